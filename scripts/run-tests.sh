@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds, and runs every test: the normal build, then the sanitizer build, then the
+# bounded fuzz runs. Exits non-zero on the first failure.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+scripts/setup.sh
+
+echo "== build (RelWithDebInfo)"
+scripts/build.sh "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== tests"
+(cd build && ctest --output-on-failure --timeout 900 -j"$(nproc)")
+
+echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer)"
+scripts/build.sh "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTOMMERLY_SANITIZE=ON
+echo "== tests under sanitizers"
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --output-on-failure --timeout 1800 -j"$(nproc)")
+
+if [ -x scripts/run-fuzz.sh ]; then
+  echo "== fuzzing (bounded)"
+  scripts/run-fuzz.sh
+fi
