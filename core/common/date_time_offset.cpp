@@ -9,7 +9,9 @@ namespace {
 // Days from 0001-01-01 to 1970-01-01 in the proleptic Gregorian calendar.
 constexpr int64_t DaysTo1970 = 719'162;
 
-bool InRange(int64_t ticks) { return ticks >= 0 && ticks <= DateTimeOffset::MaxTicks; }
+bool InRange(int64_t ticks) {
+    return ticks >= 0 && ticks <= DateTimeOffset::MaxTicks;
+}
 
 }  // namespace
 
@@ -31,12 +33,13 @@ DateTimeOffset DateTimeOffset::FromParts(int year, int month, int day, int hour,
     const year_month_day ymd{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
                              std::chrono::day(static_cast<unsigned>(day))};
     if (year < 1 || year > 9999 || !ymd.ok()) throw std::out_of_range("not a calendar date");
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || fractionTicks < 0 ||
-        fractionTicks >= TimeSpan::TicksPerSecond)
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
+        fractionTicks < 0 || fractionTicks >= TimeSpan::TicksPerSecond)
         throw std::out_of_range("not a time of day");
     const int64_t days = sys_days(ymd).time_since_epoch().count() + DaysTo1970;
     const int64_t ticks = days * TimeSpan::TicksPerDay + hour * TimeSpan::TicksPerHour +
-                          minute * TimeSpan::TicksPerMinute + second * TimeSpan::TicksPerSecond + fractionTicks;
+                          minute * TimeSpan::TicksPerMinute + second * TimeSpan::TicksPerSecond +
+                          fractionTicks;
     return DateTimeOffset(ticks, offset);
 }
 
@@ -52,9 +55,15 @@ DateTimeOffset::Civil DateTimeOffset::Date() const {
             static_cast<int>(static_cast<unsigned>(ymd.day()))};
 }
 
-int DateTimeOffset::Year() const { return Date().year; }
-int DateTimeOffset::Month() const { return Date().month; }
-int DateTimeOffset::Day() const { return Date().day; }
+int DateTimeOffset::Year() const {
+    return Date().year;
+}
+int DateTimeOffset::Month() const {
+    return Date().month;
+}
+int DateTimeOffset::Day() const {
+    return Date().day;
+}
 int DateTimeOffset::Hour() const {
     return static_cast<int>(_localTicks % TimeSpan::TicksPerDay / TimeSpan::TicksPerHour);
 }
@@ -67,9 +76,13 @@ int DateTimeOffset::Second() const {
 int DateTimeOffset::Millisecond() const {
     return static_cast<int>(_localTicks % TimeSpan::TicksPerSecond / TimeSpan::TicksPerMillisecond);
 }
-int DateTimeOffset::FractionTicks() const { return static_cast<int>(_localTicks % TimeSpan::TicksPerSecond); }
+int DateTimeOffset::FractionTicks() const {
+    return static_cast<int>(_localTicks % TimeSpan::TicksPerSecond);
+}
 
-DateTimeOffset DateTimeOffset::ToOffset(TimeSpan offset) const { return FromUtcTicks(UtcTicks(), offset); }
+DateTimeOffset DateTimeOffset::ToOffset(TimeSpan offset) const {
+    return FromUtcTicks(UtcTicks(), offset);
+}
 
 DateTimeOffset DateTimeOffset::operator+(TimeSpan d) const {
     const int64_t t = _localTicks + d.Ticks();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <compare>
+#include <cstdint>
 
 #include "core/common/time_span.h"
 
@@ -10,7 +10,7 @@ namespace tommerly::core {
 // A local date and time with its offset from UTC, to the 100-ns tick. Equality and ordering compare the
 // instants, so 10:00+02:00 is earlier than 09:30+00:00; `SameClockAndOffset` compares the stored parts.
 class DateTimeOffset {
-public:
+  public:
     // Ticks of 9999-12-31T23:59:59.9999999 counted from 0001-01-01T00:00:00.
     static constexpr int64_t MaxTicks = 3'155'378'975'999'999'999LL;
     static constexpr int MaxOffsetMinutes = 14 * 60;
@@ -33,7 +33,9 @@ public:
     static DateTimeOffset MaxValue() { return DateTimeOffset(MaxTicks, TimeSpan::Zero()); }
 
     int64_t LocalTicks() const { return _localTicks; }
-    int64_t UtcTicks() const { return _localTicks - static_cast<int64_t>(_offsetMinutes) * TimeSpan::TicksPerMinute; }
+    int64_t UtcTicks() const {
+        return _localTicks - static_cast<int64_t>(_offsetMinutes) * TimeSpan::TicksPerMinute;
+    }
     TimeSpan Offset() const { return TimeSpan::FromMinutes(_offsetMinutes); }
     int OffsetMinutes() const { return _offsetMinutes; }
 
@@ -62,7 +64,7 @@ public:
         return _localTicks == o._localTicks && _offsetMinutes == o._offsetMinutes;
     }
 
-private:
+  private:
     struct Civil {
         int year, month, day;
     };

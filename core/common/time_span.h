@@ -1,13 +1,13 @@
 #pragma once
 
-#include <cstdint>
 #include <compare>
+#include <cstdint>
 
 namespace tommerly::core {
 
 // A signed duration in 100-nanosecond ticks.
 class TimeSpan {
-public:
+  public:
     static constexpr int64_t TicksPerMillisecond = 10'000;
     static constexpr int64_t TicksPerSecond = 10'000'000;
     static constexpr int64_t TicksPerMinute = 60 * TicksPerSecond;
@@ -37,7 +37,7 @@ public:
     constexpr TimeSpan operator*(int64_t k) const { return TimeSpan(_ticks * k); }
     constexpr auto operator<=>(const TimeSpan&) const = default;
 
-private:
+  private:
     int64_t _ticks = 0;
 };
 

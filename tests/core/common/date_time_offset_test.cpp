@@ -7,7 +7,9 @@
 namespace tommerly::core {
 namespace {
 
-TimeSpan Hours(int h) { return TimeSpan::FromHours(h); }
+TimeSpan Hours(int h) {
+    return TimeSpan::FromHours(h);
+}
 
 TEST(DateTimeOffset, ComparesInstantsNotClocks) {
     const auto tenAtPlusTwo = DateTimeOffset::FromParts(2026, 5, 4, 10, 0, 0, Hours(2));
@@ -26,12 +28,14 @@ TEST(DateTimeOffset, CalendarPartsRoundTrip) {
         int64_t frac;
         int offsetMin;
     };
-    const Case cases[] = {{1, 1, 1, 0, 0, 0, 0, 0},          {2024, 2, 29, 23, 59, 59, 9'999'999, 60},
-                          {9999, 12, 31, 23, 59, 59, 0, 0},  {1970, 1, 1, 0, 0, 0, 1, -300},
+    const Case cases[] = {{1, 1, 1, 0, 0, 0, 0, 0},
+                          {2024, 2, 29, 23, 59, 59, 9'999'999, 60},
+                          {9999, 12, 31, 23, 59, 59, 0, 0},
+                          {1970, 1, 1, 0, 0, 0, 1, -300},
                           {2026, 12, 23, 6, 43, 42, 1234567, 120}};
     for (const auto& c : cases) {
-        const auto v = DateTimeOffset::FromParts(c.y, c.mo, c.d, c.h, c.mi, c.s, TimeSpan::FromMinutes(c.offsetMin),
-                                                 c.frac);
+        const auto v = DateTimeOffset::FromParts(c.y, c.mo, c.d, c.h, c.mi, c.s,
+                                                 TimeSpan::FromMinutes(c.offsetMin), c.frac);
         EXPECT_EQ(v.Year(), c.y) << c.y << "-" << c.mo << "-" << c.d;
         EXPECT_EQ(v.Month(), c.mo);
         EXPECT_EQ(v.Day(), c.d);
