@@ -1,0 +1,427 @@
+#include "engine/gltf/gltf_importer.h"
+
+#include <tiny_gltf.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#define GLM_ENABLE_EXPERIMENTAL
+#include <glm/gtx/matrix_decompose.hpp>
+
+#include "engine/gltf/gltf_content.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/game_object.h"
+
+namespace tommerly::engine {
+namespace {
+
+// A .glb carries its buffers inside; the loader must never be led to read (or write) other files.
+bool NoFileExists(const std::string&, void*) {
+    return false;
+}
+std::string NoExpand(const std::string& p, void*) {
+    return p;
+}
+bool NoRead(std::vector<unsigned char>*, std::string* err, const std::string& path, void*) {
+    if (err) *err += "external file refused: " + path + "\n";
+    return false;
+}
+bool NoWrite(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+    if (err) *err += "writing refused\n";
+    return false;
+}
+// Pictures are not used by the app; skipping them keeps untrusted image data away from the decoder.
+bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
+               void*) {
+    return true;
+}
+
+int ComponentSize(int componentType) {
+    switch (componentType) {
+        case TINYGLTF_COMPONENT_TYPE_BYTE:
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            return 1;
+        case TINYGLTF_COMPONENT_TYPE_SHORT:
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+            return 2;
+        case TINYGLTF_COMPONENT_TYPE_INT:
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+        case TINYGLTF_COMPONENT_TYPE_FLOAT:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+int ComponentCount(int type) {
+    switch (type) {
+        case TINYGLTF_TYPE_SCALAR:
+            return 1;
+        case TINYGLTF_TYPE_VEC2:
+            return 2;
+        case TINYGLTF_TYPE_VEC3:
+            return 3;
+        case TINYGLTF_TYPE_VEC4:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+// The bytes of an accessor's elements, checked against its buffer; null with an error when it does not fit.
+struct AccessorView {
+    const uint8_t* base = nullptr;
+    size_t stride = 0;
+    size_t count = 0;
+    int componentType = 0;
+    int components = 0;
+    bool normalized = false;
+};
+
+bool View(const tinygltf::Model& m, int index, AccessorView& out, std::string& error) {
+    if (index < 0 || static_cast<size_t>(index) >= m.accessors.size())
+        return error = "accessor out of range", false;
+    const auto& a = m.accessors[static_cast<size_t>(index)];
+    if (a.sparse.isSparse) return error = "sparse accessors are not supported", false;
+    if (a.bufferView < 0 || static_cast<size_t>(a.bufferView) >= m.bufferViews.size())
+        return error = "accessor without buffer view", false;
+    const auto& v = m.bufferViews[static_cast<size_t>(a.bufferView)];
+    if (v.buffer < 0 || static_cast<size_t>(v.buffer) >= m.buffers.size())
+        return error = "view without buffer", false;
+    const auto& buffer = m.buffers[static_cast<size_t>(v.buffer)].data;
+    const int csize = ComponentSize(a.componentType);
+    const int ccount = ComponentCount(a.type);
+    if (csize == 0 || ccount == 0) return error = "unsupported accessor type", false;
+    const uint64_t element = static_cast<uint64_t>(csize) * static_cast<uint64_t>(ccount);
+    const uint64_t stride = v.byteStride == 0 ? element : static_cast<uint64_t>(v.byteStride);
+    if (stride < element) return error = "byte stride smaller than an element", false;
+    const uint64_t viewEnd = static_cast<uint64_t>(v.byteOffset) + v.byteLength;
+    if (viewEnd > buffer.size()) return error = "buffer view beyond its buffer", false;
+    const uint64_t start = static_cast<uint64_t>(v.byteOffset) + a.byteOffset;
+    if (a.count > 0) {
+        const uint64_t count = a.count;
+        if (count > (UINT64_MAX - element) / stride) return error = "accessor too large", false;
+        if (start + (count - 1) * stride + element > viewEnd)
+            return error = "accessor beyond its buffer view", false;
+    }
+    out = {buffer.data() + start, static_cast<size_t>(stride), a.count, a.componentType, ccount,
+           a.normalized};
+    return true;
+}
+
+float ReadComponent(const uint8_t* p, int componentType, bool normalized) {
+    switch (componentType) {
+        case TINYGLTF_COMPONENT_TYPE_FLOAT: {
+            float f;
+            std::memcpy(&f, p, 4);
+            return f;
+        }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            return normalized ? p[0] / 255.0f : p[0];
+        case TINYGLTF_COMPONENT_TYPE_BYTE: {
+            const auto b = static_cast<int8_t>(p[0]);
+            return normalized ? std::max(b / 127.0f, -1.0f) : b;
+        }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+            uint16_t s;
+            std::memcpy(&s, p, 2);
+            return normalized ? s / 65535.0f : s;
+        }
+        case TINYGLTF_COMPONENT_TYPE_SHORT: {
+            int16_t s;
+            std::memcpy(&s, p, 2);
+            return normalized ? std::max(s / 32767.0f, -1.0f) : s;
+        }
+        default:
+            return 0;
+    }
+}
+
+// Reads an accessor of `want` components per element as floats.
+bool ReadFloats(const tinygltf::Model& m, int index, int want, std::vector<float>& out, std::string& error) {
+    AccessorView v;
+    if (!View(m, index, v, error)) return false;
+    if (v.components != want) return error = "accessor has the wrong number of components", false;
+    const int csize = ComponentSize(v.componentType);
+    if (v.componentType == TINYGLTF_COMPONENT_TYPE_INT ||
+        v.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)
+        return error = "integer vertex attributes are not supported", false;
+    out.resize(v.count * static_cast<size_t>(want));
+    for (size_t i = 0; i < v.count; ++i)
+        for (int c = 0; c < want; ++c)
+            out[i * static_cast<size_t>(want) + static_cast<size_t>(c)] = ReadComponent(
+                v.base + i * v.stride + static_cast<size_t>(c * csize), v.componentType, v.normalized);
+    return true;
+}
+
+bool ReadIndices(const tinygltf::Model& m, int index, std::vector<uint32_t>& out, std::string& error) {
+    AccessorView v;
+    if (!View(m, index, v, error)) return false;
+    if (v.components != 1) return error = "indices must be scalars", false;
+    out.resize(v.count);
+    for (size_t i = 0; i < v.count; ++i) {
+        const uint8_t* p = v.base + i * v.stride;
+        switch (v.componentType) {
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                out[i] = p[0];
+                break;
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+                uint16_t s;
+                std::memcpy(&s, p, 2);
+                out[i] = s;
+                break;
+            }
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+                std::memcpy(&out[i], p, 4);
+                break;
+            default:
+                return error = "indices must be unsigned integers", false;
+        }
+    }
+    return true;
+}
+
+// One file mesh to one scene mesh: primitives become submeshes; x is negated and the winding turned so faces
+// keep facing outward.
+bool ConvertMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, GltfContent::MeshEntry& out,
+                 std::string& error) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->Name = src.name;
+    bool anyNormals = false;
+    for (const auto& prim : src.primitives) {
+        if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) continue;
+        const auto pos = prim.attributes.find("POSITION");
+        if (pos == prim.attributes.end()) continue;
+        std::vector<float> p, n, uv;
+        if (!ReadFloats(m, pos->second, 3, p, error)) return false;
+        const size_t count = p.size() / 3;
+        const auto nrm = prim.attributes.find("NORMAL");
+        if (nrm != prim.attributes.end()) {
+            if (!ReadFloats(m, nrm->second, 3, n, error)) return false;
+            if (n.size() != p.size()) return error = "normal count differs from position count", false;
+        }
+        const auto tex = prim.attributes.find("TEXCOORD_0");
+        if (tex != prim.attributes.end()) {
+            if (!ReadFloats(m, tex->second, 2, uv, error)) return false;
+            if (uv.size() / 2 != count)
+                return error = "texture coordinate count differs from position count", false;
+        }
+        std::vector<uint32_t> idx;
+        if (prim.indices >= 0) {
+            if (!ReadIndices(m, prim.indices, idx, error)) return false;
+        } else {
+            idx.resize(count);
+            for (size_t i = 0; i < count; ++i)
+                idx[i] = static_cast<uint32_t>(i);
+        }
+        if (idx.size() % 3 != 0) return error = "triangle list length is not a multiple of three", false;
+        for (uint32_t i : idx)
+            if (i >= count) return error = "index beyond the vertices", false;
+
+        const auto base = static_cast<uint32_t>(mesh->Vertices.size());
+        if (mesh->Vertices.size() + count > UINT32_MAX) return error = "mesh too large", false;
+        // Normals stay one per vertex across primitives: fill gaps with zero.
+        if (!n.empty() && !anyNormals) {
+            mesh->Normals.assign(mesh->Vertices.size(), glm::vec3(0));
+            anyNormals = true;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            mesh->Vertices.emplace_back(-p[3 * i], p[3 * i + 1], p[3 * i + 2]);
+            if (anyNormals)
+                mesh->Normals.push_back(n.empty() ? glm::vec3(0)
+                                                  : glm::vec3(-n[3 * i], n[3 * i + 1], n[3 * i + 2]));
+            if (!uv.empty() || !mesh->Uvs[0].empty()) {
+                mesh->Uvs[0].resize(base + i);
+                mesh->Uvs[0].emplace_back(uv.empty() ? 0 : uv[2 * i], uv.empty() ? 0 : uv[2 * i + 1], 0, 0);
+            }
+        }
+        SubMesh sub{static_cast<uint32_t>(mesh->Triangles.size()), static_cast<uint32_t>(idx.size())};
+        for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+            mesh->Triangles.push_back(base + idx[t]);
+            mesh->Triangles.push_back(base + idx[t + 2]);
+            mesh->Triangles.push_back(base + idx[t + 1]);
+        }
+        mesh->SubMeshes.push_back(sub);
+        out.Materials.push_back(prim.material >= 0 && static_cast<size_t>(prim.material) < m.materials.size()
+                                    ? prim.material
+                                    : -1);
+    }
+    if (!mesh->Uvs[0].empty()) mesh->Uvs[0].resize(mesh->Vertices.size());
+    if (mesh->Vertices.empty()) {
+        out.Mesh = nullptr;
+        out.Materials.clear();
+        return true;
+    }
+    mesh->RecalculateBounds();
+    out.Mesh = std::move(mesh);
+    return true;
+}
+
+bool ConvertNode(const tinygltf::Node& src, size_t nodeCount, size_t meshCount, GltfContent::Node& out,
+                 std::string& error) {
+    out.Name = src.name;
+    out.MeshIndex = src.mesh >= 0 && static_cast<size_t>(src.mesh) < meshCount ? src.mesh : -1;
+    for (int c : src.children) {
+        if (c < 0 || static_cast<size_t>(c) >= nodeCount) return error = "child node out of range", false;
+        out.Children.push_back(c);
+    }
+    glm::vec3 t(0), s(1);
+    glm::quat r(1, 0, 0, 0);
+    if (src.matrix.size() == 16) {
+        glm::mat4 mtx;
+        for (int i = 0; i < 16; ++i)
+            mtx[i / 4][i % 4] = static_cast<float>(src.matrix[static_cast<size_t>(i)]);
+        glm::vec3 skew;
+        glm::vec4 persp;
+        if (!glm::decompose(mtx, s, r, t, skew, persp))
+            return error = "node matrix cannot be decomposed", false;
+    } else {
+        if (src.translation.size() == 3)
+            t = {static_cast<float>(src.translation[0]), static_cast<float>(src.translation[1]),
+                 static_cast<float>(src.translation[2])};
+        if (src.rotation.size() == 4)  // file order x, y, z, w
+            r = glm::quat(static_cast<float>(src.rotation[3]), static_cast<float>(src.rotation[0]),
+                          static_cast<float>(src.rotation[1]), static_cast<float>(src.rotation[2]));
+        if (src.scale.size() == 3)
+            s = {static_cast<float>(src.scale[0]), static_cast<float>(src.scale[1]),
+                 static_cast<float>(src.scale[2])};
+    }
+    // Mirroring x turns a rotation (w, x, y, z) into (w, x, −y, −z).
+    out.Translation = {-t.x, t.y, t.z};
+    out.Rotation = glm::quat(r.w, r.x, -r.y, -r.z);
+    out.Scale = s;
+    return true;
+}
+
+std::shared_ptr<Material> ConvertMaterial(const tinygltf::Material& src) {
+    const bool unlit = src.extensions.count("KHR_materials_unlit") > 0;
+    auto mat = std::make_shared<Material>(src.name, unlit ? shaders::Unlit : shaders::Lit);
+    const auto& f = src.pbrMetallicRoughness.baseColorFactor;
+    if (f.size() == 4)
+        mat->Color = {static_cast<float>(f[0]), static_cast<float>(f[1]), static_cast<float>(f[2]),
+                      static_cast<float>(f[3])};
+    return mat;
+}
+
+}  // namespace
+
+GltfImporter::GltfImporter() = default;
+
+GltfImporter::~GltfImporter() {
+    if (_pending.valid()) _pending.wait();
+}
+
+std::unique_ptr<GltfContent> GltfImporter::ParseNow(const uint8_t* data, size_t size, std::string& error) {
+    if (size > UINT32_MAX) {
+        error = "file too large";
+        return nullptr;
+    }
+    auto model = std::make_unique<tinygltf::Model>();
+    {
+        tinygltf::TinyGLTF loader;
+        loader.SetFsCallbacks({NoFileExists, NoExpand, NoRead, NoWrite, nullptr});
+        loader.SetImageLoader(SkipImage, nullptr);
+        std::string warn;
+        if (!loader.LoadBinaryFromMemory(model.get(), &error, &warn, data, static_cast<unsigned int>(size))) {
+            if (error.empty()) error = "not a glTF binary";
+            return nullptr;
+        }
+        error.clear();
+    }
+    auto content = std::make_unique<GltfContent>();
+    for (const auto& mat : model->materials)
+        content->Materials.push_back(ConvertMaterial(mat));
+    content->Meshes.resize(model->meshes.size());
+    for (size_t i = 0; i < model->meshes.size(); ++i)
+        if (!ConvertMesh(*model, model->meshes[i], content->Meshes[i], error)) return nullptr;
+    // The buffers are no longer needed once the meshes are ours.
+    model->buffers.clear();
+    model->buffers.shrink_to_fit();
+    content->Nodes.resize(model->nodes.size());
+    for (size_t i = 0; i < model->nodes.size(); ++i)
+        if (!ConvertNode(model->nodes[i], model->nodes.size(), content->Meshes.size(), content->Nodes[i],
+                         error))
+            return nullptr;
+    const int sceneIndex = model->defaultScene >= 0 ? model->defaultScene : 0;
+    if (static_cast<size_t>(sceneIndex) < model->scenes.size()) {
+        content->HasScene = true;
+        for (int n : model->scenes[static_cast<size_t>(sceneIndex)].nodes) {
+            if (n < 0 || static_cast<size_t>(n) >= content->Nodes.size()) {
+                error = "scene node out of range";
+                return nullptr;
+            }
+            content->SceneRoots.push_back(n);
+        }
+    }
+    return content;
+}
+
+void GltfImporter::LoadBinary(std::vector<uint8_t> bytes) {
+    _pending = std::async(std::launch::async, [b = std::move(bytes)]() mutable {
+        Loaded r;
+        r.content = ParseNow(b.data(), b.size(), r.error);
+        return r;
+    });
+}
+
+bool GltfImporter::LoadDone() {
+    if (_loaded) return true;
+    if (!_pending.valid() || _pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    try {
+        Loaded r = _pending.get();
+        _content = std::move(r.content);
+        _error = std::move(r.error);
+    } catch (const std::exception& e) {
+        _content = nullptr;
+        _error = e.what();
+    }
+    if (!_content && _error.empty()) _error = "the model could not be read";
+    _loaded = true;
+    return true;
+}
+
+void GltfImporter::InstantiateMainScene(Transform& parent) {
+    _instantiateStarted = true;
+    _instantiated = false;
+    if (!_content || !_content->HasScene) return;
+    const GltfContent& c = *_content;
+    std::vector<std::shared_ptr<Material>> fallback{std::make_shared<Material>("Default", shaders::Lit)};
+    std::vector<int> onPath;  // guards against node cycles in a broken file
+    std::function<void(int, GameObject&)> build = [&](int index, GameObject& under) {
+        if (onPath.size() > 256 || std::find(onPath.begin(), onPath.end(), index) != onPath.end()) return;
+        const auto& n = c.Nodes[static_cast<size_t>(index)];
+        GameObject* o = under.CreateChild(n.Name.empty() ? "Node-" + std::to_string(index) : n.Name);
+        Transform& t = o->GetTransform();
+        t.SetLocalPositionAndRotation(n.Translation, n.Rotation);
+        t.SetLocalScale(n.Scale);
+        if (n.MeshIndex >= 0) {
+            const auto& entry = c.Meshes[static_cast<size_t>(n.MeshIndex)];
+            o->AddComponent<MeshFilter>()->Mesh = entry.Mesh;
+            if (entry.Mesh) {
+                auto* r = o->AddComponent<MeshRenderer>();
+                for (int mi : entry.Materials)
+                    r->SharedMaterials.push_back(mi >= 0 ? c.Materials[static_cast<size_t>(mi)]
+                                                         : fallback[0]);
+            }
+        }
+        onPath.push_back(index);
+        for (int ch : n.Children)
+            build(ch, *o);
+        onPath.pop_back();
+    };
+    for (int root : c.SceneRoots)
+        build(root, parent.Object());
+    _instantiated = true;
+}
+
+size_t GltfImporter::MeshCount() const {
+    return _content ? _content->Meshes.size() : 0;
+}
+size_t GltfImporter::NodeCount() const {
+    return _content ? _content->Nodes.size() : 0;
+}
+
+}  // namespace tommerly::engine

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tommerly::engine {
+
+// One GET request. Reading happens off the main thread; the result becomes visible only when the main thread
+// polls `IsDone`, so nothing ever calls back on another thread. Supports file:// addresses (the app package
+// on this platform); any other scheme fails with an error text.
+class WebRequest {
+  public:
+    explicit WebRequest(std::string url);
+    WebRequest(const WebRequest&) = delete;
+    WebRequest& operator=(const WebRequest&) = delete;
+    ~WebRequest();
+
+    const std::string& Url() const { return _url; }
+    void Send();
+    bool IsDone();
+    bool Succeeded() const { return _done && _error.empty(); }
+    const std::string& Error() const { return _error; }
+    const std::vector<uint8_t>& Data() const { return _data; }
+    std::vector<uint8_t> TakeData() { return std::move(_data); }
+
+  private:
+    struct Result {
+        std::vector<uint8_t> data;
+        std::string error;
+    };
+    static Result Read(const std::string& url);
+
+    std::string _url;
+    std::future<Result> _pending;
+    bool _sent = false;
+    bool _done = false;
+    std::vector<uint8_t> _data;
+    std::string _error;
+};
+
+}  // namespace tommerly::engine

@@ -1,0 +1,47 @@
+#include "engine/scene/component.h"
+
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+
+namespace tommerly::engine {
+
+Transform& Component::GetTransform() const {
+    return _object->GetTransform();
+}
+
+World& Component::GetWorld() const {
+    return _object->GetWorld();
+}
+
+Platform& Component::GetPlatform() const {
+    return _object->GetWorld().GetPlatform();
+}
+
+bool Component::IsActiveAndEnabled() const {
+    return _enabled && !_destroyed && _object->ActiveInHierarchy();
+}
+
+void Component::SetEnabled(bool on) {
+    if (on == _enabled) return;
+    _enabled = on;
+    if (_destroyed || !_object->ActiveInHierarchy()) return;
+    World& w = GetWorld();
+    if (on && !_enabledCalled) {
+        _enabledCalled = true;
+        w.Guard(this, "OnEnable", &Component::OnEnable);
+        w.QueueStart(this);
+    } else if (!on && _enabledCalled) {
+        _enabledCalled = false;
+        w.Guard(this, "OnDisable", &Component::OnDisable);
+    }
+}
+
+void Component::StartRoutine(Routine r) {
+    GetWorld().StartRoutine(this, std::move(r));
+}
+
+void Component::StopAllRoutines() {
+    GetWorld().StopRoutines(this);
+}
+
+}  // namespace tommerly::engine
