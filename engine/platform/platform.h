@@ -6,6 +6,7 @@
 #include "engine/platform/clock.h"
 #include "engine/platform/log.h"
 #include "engine/platform/screen.h"
+#include "engine/render/shader_registry.h"
 #include "engine/scene/event.h"
 
 namespace tommerly::engine {
@@ -22,6 +23,8 @@ class Platform {
     std::string PackageFolder;
     // The persistent, app-private data folder.
     std::string DataFolder;
+    // Shaders by name: the engine's own and those of the package folder.
+    ShaderRegistry Shaders{PackageFolder};
 
     // Asks the system to move the app to the background (the back key on the home screen).
     void MoveToBackground() {
