@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/glm.hpp>
 #include <optional>
 #include <vector>
-#include <glm/glm.hpp>
 
 #include "engine/platform/gl_context.h"
 #include "engine/platform/platform.h"
@@ -20,8 +20,8 @@ namespace tommerly::engine {
 // The mouse as fingers: one, or two for a pinch or a pan.
 struct AppHost::Pointer {
     bool down = false;
-    int fingers = 0;       // how many fingers the current gesture has
-    bool pinch = false;    // two fingers mirrored about the centre (else moving together)
+    int fingers = 0;     // how many fingers the current gesture has
+    bool pinch = false;  // two fingers mirrored about the centre (else moving together)
     glm::vec2 last0{0}, last1{0};
     glm::vec2 panOffset{140, 0};
 };
@@ -30,32 +30,60 @@ namespace {
 
 std::optional<Key> KeyFor(SDL_Keycode k) {
     switch (k) {
-        case SDLK_ESCAPE: return Key::Escape;
-        case SDLK_AC_BACK: return Key::Escape;
-        case SDLK_RETURN: return Key::Return;
-        case SDLK_KP_ENTER: return Key::Return;
-        case SDLK_BACKSPACE: return Key::Backspace;
-        case SDLK_DELETE: return Key::Delete;
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_HOME: return Key::Home;
-        case SDLK_END: return Key::End;
-        case SDLK_TAB: return Key::Tab;
-        case SDLK_SPACE: return Key::Space;
-        case SDLK_w: return Key::W;
-        case SDLK_a: return Key::A;
-        case SDLK_s: return Key::S;
-        case SDLK_d: return Key::D;
-        case SDLK_q: return Key::Q;
-        case SDLK_e: return Key::E;
-        case SDLK_r: return Key::R;
-        case SDLK_f: return Key::F;
-        case SDLK_p: return Key::P;
-        case SDLK_LSHIFT: case SDLK_RSHIFT: return Key::Shift;
-        case SDLK_LCTRL: case SDLK_RCTRL: return Key::Control;
-        default: return std::nullopt;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_AC_BACK:
+            return Key::Escape;
+        case SDLK_RETURN:
+            return Key::Return;
+        case SDLK_KP_ENTER:
+            return Key::Return;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_DELETE:
+            return Key::Delete;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_HOME:
+            return Key::Home;
+        case SDLK_END:
+            return Key::End;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_w:
+            return Key::W;
+        case SDLK_a:
+            return Key::A;
+        case SDLK_s:
+            return Key::S;
+        case SDLK_d:
+            return Key::D;
+        case SDLK_q:
+            return Key::Q;
+        case SDLK_e:
+            return Key::E;
+        case SDLK_r:
+            return Key::R;
+        case SDLK_f:
+            return Key::F;
+        case SDLK_p:
+            return Key::P;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return Key::Shift;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+            return Key::Control;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -91,7 +119,8 @@ void AppHost::Open() {
         }
         _gl = GlContext::CreateWindow("Tommerly", w, h, error);
         if (!_gl) {
-            _platform.Log.Warning("[Tommerly] cannot open a window (" + error + "); running headless instead");
+            _platform.Log.Warning("[Tommerly] cannot open a window (" + error +
+                                  "); running headless instead");
             _headless = true;
         }
     }
@@ -147,7 +176,8 @@ void AppHost::PumpEvents() {
 
     std::vector<Touch> touches = in.Touches();
     auto set = [&](int id, glm::vec2 at, TouchPhase phase, glm::vec2 last) {
-        auto it = std::find_if(touches.begin(), touches.end(), [&](const Touch& t) { return t.FingerId == id; });
+        auto it =
+            std::find_if(touches.begin(), touches.end(), [&](const Touch& t) { return t.FingerId == id; });
         if (it == touches.end()) it = touches.insert(touches.end(), Touch{id});
         it->Position = at;
         it->DeltaPosition = at - last;

@@ -14,11 +14,11 @@ class RenderBackend;
 class World;
 
 struct HostOptions {
-    bool Headless = false;   // no window: an offscreen context (or none with Render off)
-    bool Render = true;      // false: the null backend, no GL at all
-    long Frames = -1;        // stop after this many frames; -1 runs until the window closes
+    bool Headless = false;           // no window: an offscreen context (or none with Render off)
+    bool Render = true;              // false: the null backend, no GL at all
+    long Frames = -1;                // stop after this many frames; -1 runs until the window closes
     float FrameSeconds = 1.0f / 60;  // the step of a headless frame
-    int Width = 390 * 2;     // headless screen in pixels
+    int Width = 390 * 2;             // headless screen in pixels
     int Height = 844 * 2;
 };
 

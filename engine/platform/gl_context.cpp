@@ -20,7 +20,8 @@ bool EnvSet(const char* name) {
 void EnsureRuntimeDir() {
     if (EnvSet("XDG_RUNTIME_DIR")) return;
     std::error_code ec;
-    const auto dir = std::filesystem::temp_directory_path(ec) / ("tommerly-runtime-" + std::to_string(getuid()));
+    const auto dir =
+        std::filesystem::temp_directory_path(ec) / ("tommerly-runtime-" + std::to_string(getuid()));
     std::filesystem::create_directories(dir, ec);
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 0);
@@ -75,7 +76,8 @@ std::unique_ptr<GlContext> GlContext::Create(const std::string& title, int width
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, t.minor);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        Uint32 flags = SDL_WINDOW_OPENGL | (visible ? SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI : SDL_WINDOW_HIDDEN);
+        Uint32 flags = SDL_WINDOW_OPENGL |
+                       (visible ? SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI : SDL_WINDOW_HIDDEN);
         SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                          height, flags);
         if (!w) {

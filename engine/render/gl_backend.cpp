@@ -28,8 +28,8 @@ namespace {
 struct Program {
     GLuint id = 0;
     bool failed = false;
-    GLint model = -1, viewProj = -1, normalMatrix = -1, color = -1, lightDir = -1, lightColor = -1, ambient = -1,
-          screen = -1, texture = -1;
+    GLint model = -1, viewProj = -1, normalMatrix = -1, color = -1, lightDir = -1, lightColor = -1,
+          ambient = -1, screen = -1, texture = -1;
     std::unordered_map<std::string, GLint> extra;  // material inputs by name
 };
 
@@ -179,7 +179,8 @@ struct GlBackend::Impl {
             char buf[2048];
             GLsizei n = 0;
             glGetProgramInfoLog(prog.id, sizeof buf, &n, buf);
-            platform.Log.Error("[render] shader \"" + name + "\" does not link: " + std::string(buf, size_t(n)));
+            platform.Log.Error("[render] shader \"" + name +
+                               "\" does not link: " + std::string(buf, size_t(n)));
             glDeleteProgram(prog.id);
             prog.id = 0;
             prog.failed = true;
@@ -220,14 +221,16 @@ struct GlBackend::Impl {
                 return;
             }
             glBindBuffer(GL_ARRAY_BUFFER, buffer);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(float) * size_t(components)), data, GL_STATIC_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(float) * size_t(components)), data,
+                         GL_STATIC_DRAW);
             glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, 0, nullptr);
             glEnableVertexAttribArray(index);
         };
         attribute(0, g.vbo[0], mesh->Vertices.data(), n, 3);
         attribute(1, g.vbo[1], mesh->Normals.data(), mesh->Normals.size(), 3);
         for (int s = 0; s < Mesh::UvSets; ++s)
-            attribute(GLuint(2 + s), g.vbo[2 + s], mesh->Uvs[size_t(s)].data(), mesh->Uvs[size_t(s)].size(), 4);
+            attribute(GLuint(2 + s), g.vbo[2 + s], mesh->Uvs[size_t(s)].data(), mesh->Uvs[size_t(s)].size(),
+                      4);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->Triangles.size() * sizeof(uint32_t)),
                      mesh->Triangles.data(), GL_STATIC_DRAW);
@@ -263,7 +266,8 @@ struct GlBackend::Impl {
             GlyphAtlas& a = GlyphAtlas::Shared();
             if (a.Picture().Version() != atlas.version) {
                 const bool regrown = a.Generation() != atlasGeneration;
-                UploadTexture(atlas, a.Picture(), regrown ? 0 : a.DirtyLo(), regrown ? a.Picture().Height : a.DirtyHi());
+                UploadTexture(atlas, a.Picture(), regrown ? 0 : a.DirtyLo(),
+                              regrown ? a.Picture().Height : a.DirtyHi());
                 atlasGeneration = a.Generation();
                 a.ClearDirty();
             }
@@ -310,7 +314,8 @@ struct GlBackend::Impl {
             size_t start = 0, count = g->indices;
             if (sub < mesh->SubMeshes.size()) {
                 start = mesh->SubMeshes[sub].Start;
-                count = std::min<size_t>(mesh->SubMeshes[sub].Count, g->indices - std::min(start, g->indices));
+                count =
+                    std::min<size_t>(mesh->SubMeshes[sub].Count, g->indices - std::min(start, g->indices));
             }
             glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(start * sizeof(uint32_t)));
@@ -327,8 +332,10 @@ struct GlBackend::Impl {
             for (size_t s = 0; s < subs; ++s) {
                 const auto& mats = r->SharedMaterials;
                 const Material* m = mats.empty() ? nullptr : mats[std::min(s, mats.size() - 1)].get();
-                if (m && m->Color.a < 0.999f) transparent.emplace_back(r, s);
-                else draw(r, s);
+                if (m && m->Color.a < 0.999f)
+                    transparent.emplace_back(r, s);
+                else
+                    draw(r, s);
             }
         }
         if (!transparent.empty()) {
@@ -365,9 +372,12 @@ struct GlBackend::Impl {
             glBindVertexArray(uiVao);
             glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
             const auto stride = GLsizei(sizeof(UiVertex));
-            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, Position)));
-            glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, Uv)));
-            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, Color)));
+            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(UiVertex, Position)));
+            glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(UiVertex, Uv)));
+            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(UiVertex, Color)));
             glEnableVertexAttribArray(0);
             glEnableVertexAttribArray(1);
             glEnableVertexAttribArray(2);
@@ -391,8 +401,10 @@ struct GlBackend::Impl {
         glActiveTexture(GL_TEXTURE0);
         for (const UiDrawCommand& c : list.Commands) {
             glBindTexture(GL_TEXTURE_2D, PictureFor(c.Picture));
-            const int x0 = std::max(0, int(std::floor(c.Clip.Min.x))), y0 = std::max(0, int(std::floor(c.Clip.Min.y)));
-            const int x1 = std::min(w, int(std::ceil(c.Clip.Max.x))), y1 = std::min(h, int(std::ceil(c.Clip.Max.y)));
+            const int x0 = std::max(0, int(std::floor(c.Clip.Min.x))),
+                      y0 = std::max(0, int(std::floor(c.Clip.Min.y)));
+            const int x1 = std::min(w, int(std::ceil(c.Clip.Max.x))),
+                      y1 = std::min(h, int(std::ceil(c.Clip.Max.y)));
             glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
             glDrawArrays(GL_TRIANGLES, GLint(c.First), GLsizei(c.Count));
         }

@@ -46,7 +46,8 @@ std::shared_ptr<Mesh> MakeSphere() {
         for (int s = 0; s <= segments; ++s) {
             const float u = float(s) / segments;
             const float phi = u * glm::two_pi<float>();
-            const glm::vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+            const glm::vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta),
+                              std::sin(theta) * std::sin(phi));
             m->Vertices.push_back(n * 0.5f);
             m->Normals.push_back(n);
             m->Uvs[0].emplace_back(u, v, 0, 0);

@@ -44,7 +44,8 @@ void RenderBackend::CamerasOf(const World& world, std::vector<Camera*>& out) {
     out.clear();
     for (const auto& r : world.Roots())
         CollectCameras(*r, out);
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->Depth < b->Depth; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Camera* a, const Camera* b) { return a->Depth < b->Depth; });
 }
 
 void RenderBackend::RenderersFor(const World& world, const Camera& camera, std::vector<MeshRenderer*>& out) {

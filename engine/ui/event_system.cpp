@@ -152,8 +152,10 @@ void EventSystem::Update() {
         auto it = std::find_if(_pointers.begin(), _pointers.end(),
                                [&](const Pointer& p) { return p.FingerId == t.FingerId; });
         if (t.Phase == TouchPhase::Began) {
-            if (it != _pointers.end()) Ended(*it, it->Last, true);
-            else it = _pointers.insert(_pointers.end(), Pointer{t.FingerId});
+            if (it != _pointers.end())
+                Ended(*it, it->Last, true);
+            else
+                it = _pointers.insert(_pointers.end(), Pointer{t.FingerId});
             Began(*it, t.Position);
         } else if (it == _pointers.end()) {
             continue;  // a finger that went down before this system was listening

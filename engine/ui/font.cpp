@@ -119,9 +119,8 @@ std::shared_ptr<Font> Font::FromResource(const std::string& packageFolder, const
         error = "no font resource " + path;
         return nullptr;
     }
-    const std::string bold =
-        first({stem + "-latin-700-normal.woff2", stem + "-latin-700-normal.woff", leaf + "-Bold.ttf",
-               leaf + "-Bold.otf"});
+    const std::string bold = first({stem + "-latin-700-normal.woff2", stem + "-latin-700-normal.woff",
+                                    leaf + "-Bold.ttf", leaf + "-Bold.otf"});
     return FromFiles(leaf, regular, bold, error);
 }
 

@@ -15,7 +15,7 @@ struct Glyph {
     glm::ivec2 Size{0};     // bitmap size
     glm::ivec2 Bearing{0};  // from the pen on the baseline to the bitmap's top-left corner (y up)
     float Advance = 0;
-    bool Missing = false;   // no face of this font (nor the built-in one) has it
+    bool Missing = false;  // no face of this font (nor the built-in one) has it
 };
 
 struct FontMetrics {
@@ -35,8 +35,8 @@ class Font {
 
     // Opens the faces from files (TrueType, OpenType, WOFF, WOFF2). Null with `error` set when the regular
     // face cannot be opened; a bold path that cannot be opened means synthetic bold.
-    static std::shared_ptr<Font> FromFiles(std::string name, const std::string& regular, const std::string& bold,
-                                           std::string& error);
+    static std::shared_ptr<Font> FromFiles(std::string name, const std::string& regular,
+                                           const std::string& bold, std::string& error);
     // The font resource at `path` ("Fonts/Archivo") of the package folder: its files are in the folder
     // "fonts" and named after the resource, as "archivo-latin-400-normal.woff2" and "-700-" for bold (or
     // "Archivo-Regular.ttf" / "Archivo-Bold.ttf"). Null when there is no such resource.

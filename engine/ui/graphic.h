@@ -14,9 +14,9 @@ class RectTransform;
 // write the same shape again, shifted and in its own colour.
 struct UiEmit {
     UiDrawList& List;
-    UiRect RectPx;      // the graphic's rectangle in pixels
-    float Scale = 1;    // pixels per canvas unit
-    UiRect Clip;        // pixels
+    UiRect RectPx;    // the graphic's rectangle in pixels
+    float Scale = 1;  // pixels per canvas unit
+    UiRect Clip;      // pixels
     glm::vec2 Offset{0};
     bool Tinted = false;
     glm::vec4 Tint{0};

@@ -172,8 +172,10 @@ void InputField::Update() {
             c = (c << 6) | (static_cast<unsigned char>(typed[i + k]) & 0x3F);
         i += len;
         if (c == '\n' || c == '\r') {
-            if (es) es->SetSelected(nullptr);
-            else OnDeselect();
+            if (es)
+                es->SetSelected(nullptr);
+            else
+                OnDeselect();
             return;
         }
         Insert(c);
@@ -195,8 +197,10 @@ void InputField::Update() {
     if (in.GetKeyDown(Key::Home)) _caret = 0;
     if (in.GetKeyDown(Key::End)) _caret = _text.size();
     if (in.GetKeyDown(Key::Return)) {
-        if (es) es->SetSelected(nullptr);
-        else OnDeselect();
+        if (es)
+            es->SetSelected(nullptr);
+        else
+            OnDeselect();
     }
 }
 

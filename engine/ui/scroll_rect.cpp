@@ -66,11 +66,15 @@ glm::vec2 ScrollRect::Offset(glm::vec2 delta) const {
         const float minOffset = view.Min[a] - lo;
         const float maxOffset = view.Max[a] - hi;
         if (a == 1) {
-            if (maxOffset > 0.001f) offset[a] = maxOffset;
-            else if (minOffset < -0.001f) offset[a] = minOffset;
+            if (maxOffset > 0.001f)
+                offset[a] = maxOffset;
+            else if (minOffset < -0.001f)
+                offset[a] = minOffset;
         } else {
-            if (minOffset < -0.001f) offset[a] = minOffset;
-            else if (maxOffset > 0.001f) offset[a] = maxOffset;
+            if (minOffset < -0.001f)
+                offset[a] = minOffset;
+            else if (maxOffset > 0.001f)
+                offset[a] = maxOffset;
         }
     }
     return offset;
@@ -112,8 +116,10 @@ void ScrollRect::OnScroll(const PointerEvent& e) {
     if (!Content || !IsActiveAndEnabled()) return;
     // A step away from the user moves the content down, back towards its start.
     glm::vec2 position = Content->AnchoredPosition;
-    if (Vertical) position.y -= e.ScrollDelta * ScrollSensitivity;
-    else position.x += e.ScrollDelta * ScrollSensitivity;
+    if (Vertical)
+        position.y -= e.ScrollDelta * ScrollSensitivity;
+    else
+        position.x += e.ScrollDelta * ScrollSensitivity;
     if (MovementType == MovementType::Clamped) position += Offset(position - Content->AnchoredPosition);
     SetContentPosition(position);
 }

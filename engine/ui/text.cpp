@@ -130,7 +130,8 @@ void Text::Layout(glm::vec2 sizePx, float scale) {
             const Glyph& g = Font->GetGlyph(_items[k].C, px, _items[k].Bold);
             if (g.Missing) ++_missing;
             if (g.Size.x > 0) {
-                const glm::vec2 lo(std::round(x) + float(g.Bearing.x), baseline + float(g.Bearing.y - g.Size.y));
+                const glm::vec2 lo(std::round(x) + float(g.Bearing.x),
+                                   baseline + float(g.Bearing.y - g.Size.y));
                 _quads.push_back({lo, lo + glm::vec2(g.Size), g.UvLo, g.UvHi});
             }
             x += g.Advance;

@@ -48,7 +48,8 @@ const UiDrawList& UiPass::Build(const World& world) {
         const float scale = c->ScaleFactor();
         const UiRect rect = c->Rect();
         const GameObject& root = c->Object();
-        if (auto* g = root.GetComponent<Graphic>(); g && g->Enabled()) EmitGraphic(*g, _list, rect, scale, rect);
+        if (auto* g = root.GetComponent<Graphic>(); g && g->Enabled())
+            EmitGraphic(*g, _list, rect, scale, rect);
         for (const auto& ch : root.Children())
             Visit(*ch, rect, rect, scale, _list);
     }
