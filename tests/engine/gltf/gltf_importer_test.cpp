@@ -66,13 +66,12 @@ TEST(GltfImporter, InstantiatesTheSceneWithFileXMirrored) {
     EXPECT_NEAR(wb.Center.x, -(5 + 2), 1e-4f);
     EXPECT_EQ(window->GetComponent<MeshRenderer>()->SharedMaterial()->Name, "WoodSoft2");
 
-    // The file's faces are counter-clockwise around their outward normals (right-handed); in the left-handed
-    // scene a front face must be clockwise around it.
+    // Mirroring flips the triangles' turning and so does the reversed winding: (b − a) × (c − a) of a face
+    // still points along its outward normal, as it does in the file.
     const glm::vec3 a = mesh.Vertices[mesh.Triangles[0]], bb = mesh.Vertices[mesh.Triangles[1]],
                     c = mesh.Vertices[mesh.Triangles[2]];
     const glm::vec3 n = mesh.Normals[mesh.Triangles[0]];
-    // Left-handed scene: a front face is clockwise, so (b − a) × (c − a) points against the normal.
-    EXPECT_LT(glm::dot(glm::cross(bb - a, c - a), n), 0);
+    EXPECT_GT(glm::dot(glm::cross(bb - a, c - a), n), 0);
 }
 
 TEST(GltfImporter, BrokenFilesFailWithAReason) {
