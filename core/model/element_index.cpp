@@ -16,6 +16,13 @@ ElementIndex::ElementIndex(std::vector<ElementPtr> elements) : _all(std::move(el
     }
 }
 
+size_t ElementIndex::KindView::Count() const {
+    size_t n = 0;
+    for (auto it = begin(); it != end(); ++it)
+        ++n;
+    return n;
+}
+
 ElementPtr ElementIndex::ById(int32_t id) const {
     const auto it = _byId.find(id);
     return it == _byId.end() ? nullptr : it->second;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,12 +28,52 @@ class ElementIndex {
     const std::vector<ElementPtr>& All() const { return _all; }
     ElementPtr ById(int32_t id) const;
 
+    // The elements of one kind, walked lazily in file order. Hand-made rather than a ranges view: the
+    // fuzzing build's clang cannot compile the standard library's views.
+    class KindView {
+      public:
+        class Iterator {
+          public:
+            using value_type = ElementPtr;
+            using difference_type = std::ptrdiff_t;
+            Iterator() = default;
+            Iterator(const KindView* v, size_t i) : _v(v), _i(i) { Skip(); }
+            const ElementPtr& operator*() const { return (*_v->_all)[_i]; }
+            const ElementPtr* operator->() const { return &(*_v->_all)[_i]; }
+            Iterator& operator++() {
+                ++_i;
+                Skip();
+                return *this;
+            }
+            Iterator operator++(int) {
+                Iterator t = *this;
+                ++*this;
+                return t;
+            }
+            bool operator==(const Iterator& o) const { return _i == o._i; }
+
+          private:
+            void Skip() {
+                while (_i < _v->_all->size() && !_v->Matches(*(*_v->_all)[_i]))
+                    ++_i;
+            }
+            const KindView* _v = nullptr;
+            size_t _i = 0;
+        };
+        KindView(const std::vector<ElementPtr>* all, std::string kind) : _all(all), _kind(std::move(kind)) {}
+        Iterator begin() const { return Iterator(this, 0); }
+        Iterator end() const { return Iterator(this, _all->size()); }
+        size_t Count() const;
+
+      private:
+        bool Matches(const Element& e) const { return _kind.empty() || e.Kind == _kind; }
+        const std::vector<ElementPtr>* _all;
+        std::string _kind;
+    };
+
     // Every element when `kind` is empty; otherwise those whose kind matches exactly (case-sensitive), in
-    // file order. Lazy: the view reads the index as it is walked.
-    auto OfKind(std::string_view kind = {}) const {
-        return _all | std::views::filter(
-                          [k = std::string(kind)](const ElementPtr& e) { return k.empty() || e->Kind == k; });
-    }
+    // file order, evaluated as the view is walked.
+    KindView OfKind(std::string_view kind = {}) const { return KindView(&_all, std::string(kind)); }
 
     // The distinct kinds, in ascending ordinal text order.
     std::vector<std::string> Kinds() const;

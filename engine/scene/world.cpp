@@ -178,6 +178,11 @@ void World::RunRoutines() {
     std::erase_if(_routines, [](const RunningRoutine& e) { return !e.top; });
 }
 
+size_t World::RunningRoutineCount() const {
+    return static_cast<size_t>(std::count_if(_routines.begin(), _routines.end(),
+                                             [](const RunningRoutine& r) { return r.top && !r.stopped; }));
+}
+
 void World::StopRoutines(const Component* owner) {
     for (auto& r : _routines) {
         if (r.owner != owner || !r.top) continue;

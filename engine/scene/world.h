@@ -59,7 +59,7 @@ class World {
     // Routines (called by components).
     void StartRoutine(Component* owner, Routine r);
     void StopRoutines(const Component* owner);
-    size_t RunningRoutineCount() const { return _routines.size(); }
+    size_t RunningRoutineCount() const;
 
   private:
     friend class GameObject;

@@ -37,9 +37,9 @@ TEST(ElementIndex, LooksUpByIdAndKind) {
     for (const auto& e : index.OfKind("wall"))
         walls.push_back(e->Id);
     EXPECT_EQ(walls, (std::vector<int>{3, 7}));
-    EXPECT_EQ(std::ranges::distance(index.OfKind("")), 3);
-    EXPECT_EQ(std::ranges::distance(index.OfKind()), 3);
-    EXPECT_EQ(std::ranges::distance(index.OfKind("Wall")), 0);
+    EXPECT_EQ(index.OfKind("").Count(), 3u);
+    EXPECT_EQ(index.OfKind().Count(), 3u);
+    EXPECT_EQ(index.OfKind("Wall").Count(), 0u);
     EXPECT_EQ(index.Kinds(), (std::vector<std::string>{"opening", "wall"}));
 }
 

@@ -1,0 +1,258 @@
+#include "app/model/element_bundle.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "engine/platform/platform.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/game_object.h"
+
+namespace tommerly::app {
+namespace {
+
+using nlohmann::json;
+
+// Field readers: a missing key or null leaves the default; a value of the wrong type makes the list
+// unreadable.
+std::string Text(const json& o, const char* key) {
+    const auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return {};
+    if (!it->is_string()) throw std::invalid_argument(fmt::format("\"{}\" must be a text", key));
+    return it->get<std::string>();
+}
+
+double Number(const json& o, const char* key) {
+    const auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return 0;
+    if (!it->is_number()) throw std::invalid_argument(fmt::format("\"{}\" must be a number", key));
+    return it->get<double>();
+}
+
+int32_t Int32(const json& o, const char* key) {
+    const auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return 0;
+    if (it->is_number_integer()) {
+        if (it->is_number_unsigned() ? it->get<uint64_t>() > static_cast<uint64_t>(INT32_MAX)
+                                     : (it->get<int64_t>() < INT32_MIN || it->get<int64_t>() > INT32_MAX))
+            throw std::invalid_argument(fmt::format("\"{}\" is outside the 32-bit range", key));
+        return static_cast<int32_t>(it->get<int64_t>());
+    }
+    if (it->is_number_float()) {
+        const double d = it->get<double>();
+        if (d != std::floor(d) || d < INT32_MIN || d > INT32_MAX)
+            throw std::invalid_argument(fmt::format("\"{}\" must be a whole 32-bit number", key));
+        return static_cast<int32_t>(d);
+    }
+    throw std::invalid_argument(fmt::format("\"{}\" must be a whole number", key));
+}
+
+std::optional<std::vector<double>> Numbers(const json& o, const char* key) {
+    const auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return std::nullopt;
+    if (!it->is_array()) throw std::invalid_argument(fmt::format("\"{}\" must be an array of numbers", key));
+    std::vector<double> out;
+    out.reserve(it->size());
+    for (const auto& v : *it) {
+        if (!v.is_number())
+            throw std::invalid_argument(fmt::format("\"{}\" must be an array of numbers", key));
+        out.push_back(v.get<double>());
+    }
+    return out;
+}
+
+std::optional<double> Nz(double v) {
+    return v == 0 ? std::nullopt : std::optional<double>(v);
+}
+
+core::ElementPtr ToElement(const json& r) {
+    if (!r.is_object()) throw std::invalid_argument("every element record must be an object");
+    auto e = std::make_shared<core::Element>();
+    e->Id = Int32(r, "id");
+    e->Node = Text(r, "node");
+    e->Kind = Text(r, "kind");
+    e->LabelNo = Text(r, "label_no");
+    e->Name = Text(r, "name");
+    e->Layer = Text(r, "layer");
+    e->Material = Text(r, "material");
+    e->DimsMm = Numbers(r, "dims_mm");
+    e->CentreMm = Numbers(r, "centre_mm").value_or(std::vector<double>{});
+    e->MinMm = Numbers(r, "min_mm").value_or(std::vector<double>{});
+    e->MaxMm = Numbers(r, "max_mm").value_or(std::vector<double>{});
+    const auto spec = r.find("spec");
+    if (spec != r.end() && !spec->is_null()) {
+        if (!spec->is_object()) throw std::invalid_argument("\"spec\" must be an object");
+        core::Spec s;
+        s.Family = Text(*spec, "family");
+        s.Type = Text(*spec, "type");
+        s.Mark = Text(*spec, "mark");
+        s.Size = Numbers(*spec, "size");
+        s.Length = Nz(Number(*spec, "length"));
+        s.Thickness = Nz(Number(*spec, "thickness"));
+        s.Cc = Nz(Number(*spec, "cc"));
+        s.Count = Nz(Number(*spec, "count"));
+        s.Height = Nz(Number(*spec, "height"));
+        s.Sill = Number(*spec, "sill");
+        e->Spec = std::move(s);
+    }
+    return e;
+}
+
+// The grid cell along one axis: the nearest whole number, halves to the even neighbour (the default rounding
+// mode), kept inside the integer range so a wild coordinate cannot overflow.
+int64_t Cell(double v) {
+    const double r = std::nearbyint(v / ElementBundle::CellMm);
+    if (!(r == r)) return 0;
+    return static_cast<int64_t>(std::clamp(r, -9.0e18, 9.0e18));
+}
+
+}  // namespace
+
+int64_t ElementBundle::Key(double x, double y, double z) {
+    constexpr int64_t Mask = 2097151;  // 21 bits per axis
+    const int64_t i = Cell(x), j = Cell(y), k = Cell(z);
+    return static_cast<int64_t>((static_cast<uint64_t>(i & Mask) << 42) |
+                                (static_cast<uint64_t>(j & Mask) << 21) | static_cast<uint64_t>(k & Mask));
+}
+
+void ElementBundle::Load(const std::string& text) {
+    const json doc = json::parse(text);
+    if (!doc.is_array()) throw std::invalid_argument("the element list must be a JSON array");
+    std::vector<core::ElementPtr> elements;
+    elements.reserve(doc.size());
+    for (const auto& r : doc)
+        elements.push_back(ToElement(r));
+    for (const auto& e : elements)
+        if (e->CentreMm.size() < 3)
+            throw std::invalid_argument(
+                fmt::format("element {} has fewer than three centre coordinates", e->Id));
+
+    auto index = std::make_shared<const core::ElementIndex>(std::move(elements));
+    const core::SelfCheckResult check = index->SelfCheck(1);
+
+    _index = std::move(index);
+    _grid.clear();
+    _grid.reserve(_index->All().size());
+    for (const auto& e : _index->All())
+        _grid[Key(e->CentreMm[0], e->CentreMm[1], e->CentreMm[2])].push_back(e);
+
+    auto& log = GetPlatform().Log;
+    log.Info(
+        fmt::format("[Tommerly] {} elements, {} with a stated size, {} agree with geometry within 1 mm "
+                    "(worst {:.1f} mm)",
+                    _index->All().size(), check.Stated, check.Agreeing, check.Worst));
+    if (check.Stated > 0 && check.Agreeing < check.Stated)
+        log.Warning(fmt::format(
+            "[Tommerly] {} elements disagree with their stated size. The bundle is wrong, not the "
+            "building — do not check against it.",
+            check.Stated - check.Agreeing));
+}
+
+void ElementBundle::Candidates(double x, double y, double z,
+                               std::vector<std::pair<core::ElementPtr, double>>& into) const {
+    into.clear();
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dz = -1; dz <= 1; ++dz) {
+                const double px = x + static_cast<float>(dx * CellMm);
+                const double py = y + static_cast<float>(dy * CellMm);
+                const double pz = z + static_cast<float>(dz * CellMm);
+                const auto it = _grid.find(Key(px, py, pz));
+                if (it == _grid.end()) continue;
+                for (const auto& e : it->second) {
+                    const double ex = e->CentreMm[0] - x, ey = e->CentreMm[1] - y, ez = e->CentreMm[2] - z;
+                    const double d = std::sqrt(ex * ex + ey * ey + ez * ez);
+                    if (d <= CellMm) into.emplace_back(e, d);
+                }
+            }
+}
+
+std::pair<int32_t, int32_t> ElementBundle::Attach(engine::Transform& root) {
+    _byTransform.clear();
+    _transformById.clear();
+    std::vector<engine::MeshFilter*> filters;
+    root.Object().GetComponentsInChildren<engine::MeshFilter>(filters, true);
+
+    struct Pair {
+        size_t mesh;
+        core::ElementPtr element;
+        double distance;
+    };
+    std::vector<Pair> pairs;
+    std::vector<engine::Transform*> meshObjects;
+    std::vector<std::pair<core::ElementPtr, double>> found;
+    int32_t withoutData = 0;
+    for (engine::MeshFilter* f : filters) {
+        if (!f->Mesh) {
+            ++withoutData;
+            continue;
+        }
+        engine::Transform& t = f->GetTransform();
+        const auto* renderer = f->Object().GetComponent<engine::MeshRenderer>();
+        const glm::vec3 centre =
+            renderer ? renderer->WorldBounds().Center : t.TransformPoint(f->Mesh->LocalBounds.Center);
+        const size_t meshIndex = meshObjects.size();
+        meshObjects.push_back(&t);
+        const glm::vec3 mm = SceneToFileMm(centre);
+        if (!_index) continue;
+        Candidates(mm.x, mm.y, mm.z, found);
+        for (auto& [e, d] : found)
+            pairs.push_back({meshIndex, e, d});
+    }
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const Pair& a, const Pair& b) { return a.distance < b.distance; });
+
+    std::vector<bool> meshBound(meshObjects.size(), false);
+    int32_t bound = 0;
+    for (const Pair& p : pairs) {
+        if (meshBound[p.mesh] || _transformById.contains(p.element->Id)) continue;
+        meshBound[p.mesh] = true;
+        _byTransform[meshObjects[p.mesh]] = p.element;
+        _transformById[p.element->Id] = meshObjects[p.mesh];
+        ++bound;
+    }
+    const int32_t unbound = static_cast<int32_t>(meshObjects.size()) + withoutData - bound;
+    GetPlatform().Log.Info(fmt::format("[Tommerly] attached {} meshes, {} unmatched", bound, unbound));
+    return {bound, unbound};
+}
+
+core::ElementPtr ElementBundle::ElementFor(const engine::Transform* t) const {
+    for (; t; t = t->Parent()) {
+        const auto it = _byTransform.find(t);
+        if (it != _byTransform.end()) return it->second;
+    }
+    return nullptr;
+}
+
+engine::Transform* ElementBundle::TransformFor(int32_t id) const {
+    const auto it = _transformById.find(id);
+    return it == _transformById.end() ? nullptr : it->second;
+}
+
+std::string ElementBundle::BundlePath(const std::string& file) const {
+    const std::string& folder = GetPlatform().PackageFolder;
+    if (folder.empty()) return file;
+    return folder.back() == '/' ? folder + file : folder + "/" + file;
+}
+
+glm::vec3 ElementBundle::SceneToFileMm(glm::vec3 p) {
+    return {-100.0f * p.x, 100.0f * p.y, 100.0f * p.z};
+}
+
+glm::vec3 ElementBundle::FileMmToModel(double xMm, double yMm, double zMm) {
+    return {static_cast<float>(xMm / -100.0), static_cast<float>(yMm / 100.0),
+            static_cast<float>(zMm / 100.0)};
+}
+
+glm::vec3 ElementBundle::FileMmToMetres(double xMm, double yMm, double zMm) {
+    return {static_cast<float>(xMm / -1000.0), static_cast<float>(yMm / 1000.0),
+            static_cast<float>(zMm / 1000.0)};
+}
+
+}  // namespace tommerly::app

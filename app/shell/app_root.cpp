@@ -1,0 +1,167 @@
+#include "app/shell/app_root.h"
+
+#include <fmt/format.h>
+
+#include <exception>
+#include <memory>
+
+#include "app/model/element_bundle.h"
+#include "app/model/element_picker.h"
+#include "engine/gltf/gltf_importer.h"
+#include "engine/platform/log.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/web_request.h"
+#include "engine/scene/game_object.h"
+
+namespace tommerly::app {
+
+void AppRoot::Awake() {
+    _bundle = Object().GetComponent<ElementBundle>();
+}
+
+void AppRoot::Start() {
+    if (_loadStarted) return;
+    _loadStarted = true;
+    StartRoutine(LoadSequence());
+}
+
+void AppRoot::ShowModel(bool on) {
+    if (_modelRoot) _modelRoot->SetActive(on);
+}
+
+void AppRoot::StepTo(const std::string& s) {
+    _stage = s;
+    GetPlatform().Log.Info("[Tommerly] load: " + s);
+    Progress.Raise(s);
+}
+
+void AppRoot::Fail(const std::string& msg) {
+    GetPlatform().Log.Error("[Tommerly] " + msg);
+    Failed.Raise(msg);
+}
+
+engine::Routine AppRoot::ReadStreamingBytes(engine::Platform& platform, std::string file,
+                                            std::function<void(std::vector<uint8_t>)> ok,
+                                            std::function<void(const std::string&)> err) {
+    const std::string& folder = platform.PackageFolder;
+    std::string address =
+        folder.empty() ? file : (folder.back() == '/' ? folder + file : folder + "/" + file);
+    if (address.find("://") == std::string::npos) address = "file://" + address;
+    // The request is released when this routine ends, whichever way it ends.
+    auto request = std::make_unique<engine::WebRequest>(address);
+    request->Send();
+    co_await engine::WaitUntil{[&] { return request->IsDone(); }};
+    if (request->Succeeded()) {
+        if (ok) ok(request->TakeData());
+    } else if (err) {
+        err(request->Error());
+    }
+}
+
+engine::Routine AppRoot::ReadStreamingText(engine::Platform& platform, std::string file,
+                                           std::function<void(std::string)> ok,
+                                           std::function<void(const std::string&)> err) {
+    bool arrived = false;
+    std::vector<uint8_t> bytes;
+    co_await ReadStreamingBytes(
+        platform, std::move(file),
+        [&](std::vector<uint8_t> b) {
+            bytes = std::move(b);
+            arrived = true;
+        },
+        std::move(err));
+    if (arrived && ok) ok(std::string(bytes.begin(), bytes.end()));
+}
+
+engine::Routine AppRoot::LoadSequence() {
+    engine::Platform& platform = GetPlatform();
+    engine::Log& log = platform.Log;
+
+    // 1–2: the element list.
+    StepTo("leser elementlista");
+    std::optional<std::string> text;
+    co_await ReadStreamingText(
+        platform, BundleFile, [&](std::string t) { text = std::move(t); },
+        [&](const std::string& e) { Fail("Fikk ikke lest " + BundleFile + ": " + e); });
+    if (!text) co_return;
+    if (!_bundle) _bundle = Object().GetComponent<ElementBundle>();
+    try {
+        if (!_bundle) throw std::logic_error("no element bundle on the root object");
+        _bundle->Load(*text);
+    } catch (const std::exception& e) {
+        Fail(std::string("Elementlisten er ugyldig: ") + e.what());
+        co_return;
+    }
+    text.reset();
+
+    // 3–5: the model bytes and the glTF parse.
+    StepTo("leser modellfila");
+    std::optional<std::vector<uint8_t>> bytes;
+    co_await ReadStreamingBytes(
+        platform, ModelFile, [&](std::vector<uint8_t> b) { bytes = std::move(b); },
+        [&](const std::string& e) { Fail("Fikk ikke lest " + ModelFile + ": " + e); });
+    if (!bytes) co_return;
+    StepTo(fmt::format("tolker glTF ({} MB)", bytes->size() / 1048576));
+    auto importer = std::make_unique<engine::GltfImporter>();
+    importer->LoadBinary(std::move(*bytes));
+    bytes.reset();
+    co_await engine::WaitUntil{[&] { return importer->LoadDone(); }};
+    if (!importer->LoadSucceeded()) {
+        log.Warning("[Tommerly] glTF: " + importer->Error());
+        Fail("Modellen kunne ikke lastes.");
+        co_return;
+    }
+
+    // 6: the scene.
+    StepTo("bygger scenen");
+    _modelRoot = Object().CreateChild("Model");
+    importer->InstantiateMainScene(_modelRoot->GetTransform());
+    co_await engine::WaitUntil{[&] { return importer->InstantiateDone(); }};
+    importer.reset();
+
+    // 7: binding.
+    StepTo("knytter elementer til modellen");
+    std::pair<int32_t, int32_t> attached{0, 0};
+    try {
+        attached = _bundle->Attach(_modelRoot->GetTransform());
+    } catch (const std::exception& e) {
+        Fail("Klarte ikke knytte elementer: " + engine::ExceptionTypeName(e) + " " + e.what());
+        co_return;
+    }
+    if (attached.first == 0) {
+        Fail("Ingen elementer kunne knyttes til modellen. Er elements.json laget fra den samme .glb-filen?");
+        co_return;
+    }
+    if (attached.second >= 1)
+        log.Warning(fmt::format("[Tommerly] {} mesh(es) had no element record; they will not be selectable.",
+                                attached.second));
+
+    // 8: materials. The timber look joins here.
+    StepTo("materialer");
+
+    // 9: from model units to metres; binding and materials above saw the unscaled model.
+    _modelRoot->GetTransform().SetLocalScale(glm::vec3(ElementBundle::FileUnitsToMetres));
+
+    // 10: colliders.
+    StepTo("lager kolliderer");
+    if (Picker) {
+        try {
+            Picker->BuildColliders(_modelRoot->GetTransform());
+        } catch (const std::exception& e) {
+            Fail("Klarte ikke lage kolliderer: " + engine::ExceptionTypeName(e) + " " + e.what());
+            co_return;
+        }
+    }
+
+    // 12: hidden until placement or the drawing shows it.
+    _modelRoot->SetActive(false);
+
+    // 13.
+    StepTo("klar");
+    const auto* index = _bundle->Index();
+    log.Info(fmt::format("[Tommerly] ready: {} elements, {} kinds", index ? index->All().size() : 0,
+                         index ? index->Kinds().size() : 0));
+    Ready.Raise();
+}
+
+}  // namespace tommerly::app

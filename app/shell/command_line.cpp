@@ -1,0 +1,64 @@
+#include "app/shell/command_line.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace tommerly::app {
+
+std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
+    CommandLine c;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+                error = a + " needs a value";
+                return false;
+            }
+            into = args[++i];
+            return true;
+        };
+        if (a == "--headless") {
+            c.Headless = true;
+        } else if (a == "--no-render") {
+            c.NoRender = true;
+        } else if (a == "--frames") {
+            std::string v;
+            if (!value(v)) return std::nullopt;
+            int n = 0;
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (ec != std::errc() || end != v.data() + v.size() || n < 0) {
+                error = "--frames needs a whole number of frames, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            c.Frames = n;
+        } else if (a == "--script") {
+            if (!value(c.Script)) return std::nullopt;
+        } else if (a == "--screenshot-dir") {
+            if (!value(c.ScreenshotDir)) return std::nullopt;
+        } else if (a == "--data-dir") {
+            if (!value(c.DataDir)) return std::nullopt;
+        } else if (a == "--assets") {
+            if (!value(c.AssetsDir)) return std::nullopt;
+        } else if (a == "--help" || a == "-h") {
+            c.Help = true;
+        } else {
+            error = "unknown argument \"" + a + "\"";
+            return std::nullopt;
+        }
+    }
+    return c;
+}
+
+std::string CommandLine::Usage() {
+    return "usage: tommerly [--headless] [--no-render] [--frames N] [--script FILE] [--screenshot-dir DIR]\n"
+           "                [--data-dir DIR] [--assets DIR]\n";
+}
+
+std::string CommandLine::DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/tommerly";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/tommerly";
+    return ".tommerly-data";
+}
+
+}  // namespace tommerly::app

@@ -1,0 +1,94 @@
+#include "app/shell/scene_bootstrap.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "app/model/element_bundle.h"
+#include "app/model/element_picker.h"
+#include "app/shell/app_root.h"
+#include "engine/ar/ar_managers.h"
+#include "engine/ar/ar_session.h"
+#include "engine/ar/tracked_pose_driver.h"
+#include "engine/ar/xr_origin.h"
+#include "engine/platform/platform.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+
+namespace tommerly::app {
+namespace {
+
+// Euler angles in degrees, applied about z, then x, then y.
+glm::quat Euler(float x, float y, float z) {
+    return glm::angleAxis(glm::radians(y), glm::vec3(0, 1, 0)) *
+           glm::angleAxis(glm::radians(x), glm::vec3(1, 0, 0)) *
+           glm::angleAxis(glm::radians(z), glm::vec3(0, 0, 1));
+}
+
+}  // namespace
+
+void SceneBootstrap::AddPoseDriver(engine::GameObject& camera) {
+    auto* driver = camera.AddComponent<engine::TrackedPoseDriver>();
+    driver->Tracking = engine::TrackedPoseDriver::TrackingType::RotationAndPosition;
+    driver->Updates = engine::TrackedPoseDriver::UpdateType::UpdateAndBeforeRender;
+    driver->PositionInput = {"ARCameraPosition", "<XRHMD>/centerEyePosition"};
+    driver->RotationInput = {"ARCameraRotation", "<XRHMD>/centerEyeRotation"};
+    driver->TrackingStateInput = {"ARCameraTrackingState", "<XRHMD>/trackingState"};
+}
+
+SceneBootstrap::ArRig SceneBootstrap::BuildArRig(engine::GameObject& parent) {
+    ArRig rig;
+    engine::GameObject* sessionObj = parent.CreateChild("AR Session");
+    rig.Session = sessionObj->AddComponent<engine::ArSession>();
+    sessionObj->AddComponent<engine::ArInputManager>();
+
+    engine::GameObject* originObj = parent.CreateChild("XR Origin");
+    auto* origin = originObj->AddComponent<engine::XrOrigin>();
+    rig.Raycaster = originObj->AddComponent<engine::ArRaycastManager>();
+    rig.Anchors = originObj->AddComponent<engine::ArAnchorManager>();
+    originObj->AddComponent<engine::ArPlaneManager>();
+
+    engine::GameObject* offset = originObj->CreateChild("Camera Offset");
+    engine::GameObject* camObj = offset->CreateChild("AR Camera");
+    camObj->SetTag("MainCamera");
+    rig.Camera = camObj->AddComponent<engine::Camera>();
+    rig.Camera->ClearFlags = engine::CameraClear::SolidColor;
+    rig.Camera->BackgroundColor = {0.07f, 0.086f, 0.114f, 1};
+    rig.Camera->NearClipPlane = 0.05f;
+    rig.Camera->FarClipPlane = 200;
+    camObj->AddComponent<engine::ArCameraManager>();
+    camObj->AddComponent<engine::ArCameraBackground>();
+    AddPoseDriver(*camObj);
+
+    origin->Camera = rig.Camera;
+    origin->CameraFloorOffsetObject = offset;
+
+    engine::GameObject* sun = parent.CreateChild("Sun");
+    auto* light = sun->AddComponent<engine::Light>();
+    light->Type = engine::LightType::Directional;
+    light->Intensity = 1.2f;
+    sun->GetTransform().SetLocalRotation(Euler(50, -30, 0));
+    return rig;
+}
+
+void SceneBootstrap::Boot(engine::World& world) {
+    if (world.FindComponent<AppRoot>(true)) return;
+
+    engine::GameObject* root = world.CreateObject("Tommerly");
+    root->SetActive(false);
+    root->SetKeepAcrossLoads(true);
+    const ArRig rig = BuildArRig(*root);
+
+    auto* app = root->AddComponent<AppRoot>();
+    root->AddComponent<ElementBundle>();
+    auto* picker = root->AddComponent<ElementPicker>();
+
+    // Wiring, in order.
+    picker->Cam = rig.Camera;  // 1
+    app->Picker = picker;      // 2
+
+    root->SetActive(true);
+    world.GetPlatform().Log.Info("[Tommerly] scene built in code — no scene file needed");
+}
+
+}  // namespace tommerly::app

@@ -1,0 +1,31 @@
+#pragma once
+
+namespace tommerly::engine {
+class ArAnchorManager;
+class ArRaycastManager;
+class ArSession;
+class Camera;
+class GameObject;
+class World;
+}  // namespace tommerly::engine
+
+namespace tommerly::app {
+
+// Builds the whole object graph in code at start and connects the components; there is no scene file.
+class SceneBootstrap {
+  public:
+    // Once at application start; does nothing when an app root already exists.
+    static void Boot(engine::World& world);
+
+    struct ArRig {
+        engine::ArSession* Session = nullptr;
+        engine::Camera* Camera = nullptr;
+        engine::ArRaycastManager* Raycaster = nullptr;
+        engine::ArAnchorManager* Anchors = nullptr;
+    };
+    // "AR Session", "XR Origin", "Camera Offset", "AR Camera" and "Sun" under `parent`.
+    static ArRig BuildArRig(engine::GameObject& parent);
+    static void AddPoseDriver(engine::GameObject& camera);
+};
+
+}  // namespace tommerly::app

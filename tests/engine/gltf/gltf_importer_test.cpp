@@ -1,0 +1,134 @@
+#include "engine/gltf/gltf_importer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "engine/gltf/gltf_content.h"
+#include "engine/platform/platform.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+#include "support/glb_builder.h"
+
+namespace tommerly::engine {
+namespace {
+
+using testing::GlbBuilder;
+
+std::vector<uint8_t> TwoNodeFile() {
+    GlbBuilder b;
+    const int parent =
+        b.AddMeshNode("wall", {{{0, 0, 0}, {10, 24, 2}}, {{20, 0, 0}, {21, 24, 2}}}, {5, 0, 0});
+    const int child = b.AddMeshNode("window", {{{1, 1, 0}, {3, 3, 2}}});
+    b.AddChild(parent, child);
+    b.AddEmptyNode("empty");
+    return b.Build();
+}
+
+bool Pump(GltfImporter& imp) {
+    for (int i = 0; i < 2000 && !imp.LoadDone(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return imp.LoadDone();
+}
+
+TEST(GltfImporter, InstantiatesTheSceneWithFileXMirrored) {
+    Platform platform;
+    World world(platform);
+    GameObject* root = world.CreateObject("Model");
+    GltfImporter imp;
+    imp.LoadBinary(TwoNodeFile());
+    ASSERT_TRUE(Pump(imp));
+    ASSERT_TRUE(imp.LoadSucceeded()) << imp.Error();
+    EXPECT_FALSE(imp.InstantiateDone());
+    imp.InstantiateMainScene(root->GetTransform());
+    ASSERT_TRUE(imp.InstantiateDone());
+    ASSERT_TRUE(imp.InstantiateSucceeded());
+
+    ASSERT_EQ(root->Children().size(), 2u);
+    GameObject* wall = root->FindChild("wall");
+    ASSERT_NE(wall, nullptr);
+    // File box x 0..21 translated by 5 spans x 5..26 in the file, so −26..−5 in the scene.
+    const Bounds b = wall->GetComponent<MeshRenderer>()->WorldBounds();
+    EXPECT_NEAR(b.Min().x, -26, 1e-4f);
+    EXPECT_NEAR(b.Max().x, -5, 1e-4f);
+    EXPECT_NEAR(b.Max().y, 24, 1e-4f);
+    EXPECT_NEAR(b.Max().z, 2, 1e-4f);
+    const auto& mesh = *wall->GetComponent<MeshFilter>()->Mesh;
+    EXPECT_EQ(mesh.Vertices.size(), 48u);
+    EXPECT_EQ(mesh.TriangleCount(), 24u);
+    EXPECT_EQ(mesh.Normals.size(), 48u);
+
+    GameObject* window = wall->FindChild("window");
+    ASSERT_NE(window, nullptr);
+    const Bounds wb = window->GetComponent<MeshRenderer>()->WorldBounds();
+    EXPECT_NEAR(wb.Center.x, -(5 + 2), 1e-4f);
+    EXPECT_EQ(window->GetComponent<MeshRenderer>()->SharedMaterial()->Name, "WoodSoft2");
+
+    // Mirroring flips the triangles' turning and so does the reversed winding: (b − a) × (c − a) of a face
+    // still points along its outward normal, as it does in the file.
+    const glm::vec3 a = mesh.Vertices[mesh.Triangles[0]], bb = mesh.Vertices[mesh.Triangles[1]],
+                    c = mesh.Vertices[mesh.Triangles[2]];
+    const glm::vec3 n = mesh.Normals[mesh.Triangles[0]];
+    EXPECT_GT(glm::dot(glm::cross(bb - a, c - a), n), 0);
+}
+
+TEST(GltfImporter, BrokenFilesFailWithAReason) {
+    const auto good = TwoNodeFile();
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases{{"empty", {}},
+                            {"truncated", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2)},
+                            {"not a glb", {'h', 'e', 'l', 'l', 'o'}}};
+    for (auto& c : cases) {
+        GltfImporter imp;
+        imp.LoadBinary(c.bytes);
+        ASSERT_TRUE(Pump(imp)) << c.what;
+        EXPECT_FALSE(imp.LoadSucceeded()) << c.what;
+        EXPECT_FALSE(imp.Error().empty()) << c.what;
+    }
+}
+
+// Random damage to a valid file must end in success or a reported failure, never in a crash or a hang.
+TEST(GltfImporter, SurvivesMutatedFiles) {
+    const auto good = TwoNodeFile();
+    std::mt19937 rng(1234);
+    for (int round = 0; round < 1500; ++round) {
+        auto bytes = good;
+        const int edits = 1 + static_cast<int>(rng() % 8);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = rng() % bytes.size();
+            switch (rng() % 4) {
+                case 0:
+                    bytes[at] = static_cast<uint8_t>(rng());
+                    break;
+                case 1:
+                    bytes[at] ^= static_cast<uint8_t>(1u << (rng() % 8));
+                    break;
+                case 2:
+                    bytes.resize(at + 1);
+                    break;
+                default:
+                    bytes.insert(bytes.begin() + static_cast<long>(at), static_cast<uint8_t>(rng()));
+                    break;
+            }
+        }
+        std::string error;
+        auto content = GltfImporter::ParseNow(bytes.data(), bytes.size(), error);
+        EXPECT_TRUE(content || !error.empty()) << "round " << round;
+        if (content) {
+            Platform platform;
+            World world(platform);
+            GltfImporter imp;
+            imp.LoadBinary(bytes);
+            ASSERT_TRUE(Pump(imp));
+            imp.InstantiateMainScene(world.CreateObject("Model")->GetTransform());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tommerly::engine
