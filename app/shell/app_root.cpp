@@ -7,6 +7,7 @@
 
 #include "app/model/element_bundle.h"
 #include "app/model/element_picker.h"
+#include "app/model/timber_look.h"
 #include "engine/gltf/gltf_importer.h"
 #include "engine/platform/log.h"
 #include "engine/platform/platform.h"
@@ -136,8 +137,15 @@ engine::Routine AppRoot::LoadSequence() {
         log.Warning(fmt::format("[Tommerly] {} mesh(es) had no element record; they will not be selectable.",
                                 attached.second));
 
-    // 8: materials. The timber look joins here.
+    // 8: materials. A failure here only costs the look.
     StepTo("materialer");
+    _timber = Object().GetComponent<TimberLook>();
+    if (!_timber) _timber = Object().AddComponent<TimberLook>();
+    try {
+        _timber->Apply(_bundle);
+    } catch (const std::exception& e) {
+        log.Warning("[Tommerly] timber skipped: " + engine::ExceptionTypeName(e) + " " + e.what());
+    }
 
     // 9: from model units to metres; binding and materials above saw the unscaled model.
     _modelRoot->GetTransform().SetLocalScale(glm::vec3(ElementBundle::FileUnitsToMetres));

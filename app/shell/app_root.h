@@ -19,6 +19,7 @@ namespace tommerly::app {
 class ElementBundle;
 class ElementPicker;
 class PlacementController;
+class TimberLook;
 
 // The composition root: names the package files, runs the load sequence (element list, model, glTF parse,
 // instantiation, binding, materials, scaling, colliders) and reports every stage.
@@ -31,6 +32,8 @@ class AppRoot : public engine::Component {
 
     engine::GameObject* ModelRoot() const { return _modelRoot; }
     ElementBundle* Bundle() const { return _bundle; }
+    // The timber look, set at the stage "materialer".
+    TimberLook* Timber() const { return _timber; }
     const std::string& Stage() const { return _stage; }
 
     engine::Event<> Ready;
@@ -60,6 +63,7 @@ class AppRoot : public engine::Component {
     void Fail(const std::string& msg);
 
     ElementBundle* _bundle = nullptr;
+    TimberLook* _timber = nullptr;
     engine::GameObject* _modelRoot = nullptr;
     std::string _stage = "starter";
     bool _loadStarted = false;

@@ -70,7 +70,7 @@ void main() {
     float hi = max(d.x, max(d.y, d.z));
     float second = d.x + d.y + d.z - lo - hi;
     float edge = 1.0 - smoothstep(0.0, 2.5, second);
-    albedo *= 1.0 - edge * 0.28;
+    albedo *= 1.0 - edge * 0.14;
 
     vec3 n = v_Normal;
     if (dot(n, n) < 1e-6) n = cross(dFdx(v_World), dFdy(v_World));
