@@ -118,7 +118,7 @@ void BM_LoadToReadyVsTinyGltf(benchmark::State& state) {
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1048576.0;
     state.counters["peak_MB"] = static_cast<double>(peakOverFile) / 1048576.0;
     state.counters["peak_per_file"] = static_cast<double>(peakOverFile) / static_cast<double>(bytes.size());
-    for (const auto& [k, v] : stages) state.counters["ms " + k] = v / n * 1e3;
+    for (const auto& [k, v] : stages) state.counters["stage_ms[" + k + "]"] = v / n * 1e3;
 }
 BENCHMARK(BM_LoadToReadyVsTinyGltf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -153,7 +153,7 @@ void BM_PickerFrame(benchmark::State& state) {
     auto* picker = app.root->Picker;
     engine::Camera* cam = picker->Cam;
     const bool aimAtWall = state.range(0) == 1;
-    // Stand 6 m in front of the first house looking at it, or look straight up at the sky.
+    // Stand 6 m in front of the first house looking at it, or turn round and look away from every house.
     const auto* bundle = app.root->Bundle();
     const auto first = bundle->Index()->All().front();
     const glm::vec3 target =
@@ -161,7 +161,7 @@ void BM_PickerFrame(benchmark::State& state) {
     engine::Transform& ct = cam->GetTransform();
     ct.SetPosition(target + glm::vec3(0, 0, -6));
     ct.SetRotation(aimAtWall ? glm::quatLookAtLH(glm::normalize(target - ct.Position()), glm::vec3(0, 1, 0))
-                             : glm::quatLookAtLH(glm::vec3(0, 1, 0), glm::vec3(0, 0, 1)));
+                             : glm::quatLookAtLH(glm::vec3(0, 0, -1), glm::vec3(0, 1, 0)));
     picker->Sample();  // the collider index is built on the first cast
     const uint64_t allocsBefore = bench::AllocCounter::Allocations();
     bool found = false;
