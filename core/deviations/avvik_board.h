@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/deviations/avvik.h"
+
+namespace tommerly::core {
+
+// The deviations of one context (a project, or the feature tabs) and the questions a leader asks of them.
+// Every answer keeps the board's order and reads the deviations as they are at the call.
+class AvvikBoard {
+  public:
+    // A missing deviation is ignored.
+    void Add(AvvikPtr a);
+    const std::vector<AvvikPtr>& All() const { return _all; }
+
+    std::vector<AvvikPtr> Open() const;
+    std::vector<AvvikPtr> Orphaned() const;
+    std::vector<AvvikPtr> Overdue(const DateTimeOffset& now) const;
+    // The open deviations owned by `person`, ignoring letter case.
+    std::vector<AvvikPtr> For(std::string_view person) const;
+
+    std::string SummaryNo(const DateTimeOffset& now) const;
+
+  private:
+    std::vector<AvvikPtr> _all;
+};
+
+}  // namespace tommerly::core
