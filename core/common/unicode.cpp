@@ -198,10 +198,20 @@ std::string_view Unicode::Trim(std::string_view s) {
         if (!IsWhiteSpace(Next(s, j))) break;
         start = j;
     }
-    size_t end = start;
-    for (size_t i = start; i < s.size();) {
-        const bool white = IsWhiteSpace(Next(s, i));
-        if (!white) end = i;
+    size_t end = s.size();
+    while (end > start) {
+        // Step back to the first byte of the last character.
+        size_t first = end - 1;
+        while (first > start && (static_cast<unsigned char>(s[first]) & 0xC0) == 0x80 && end - first < 4)
+            --first;
+        size_t j = first;
+        const char32_t c = Next(s, j);
+        if (j != end) {
+            // Not one well-formed character: the last byte stands alone (and is no white space).
+            break;
+        }
+        if (!IsWhiteSpace(c)) break;
+        end = first;
     }
     return s.substr(start, end - start);
 }

@@ -24,6 +24,7 @@ class FlatObject {
     }
     bool Contains(std::string_view key) const { return Find(key) != nullptr; }
     size_t Size() const { return _members.size(); }
+    void Reserve(size_t n) { _members.reserve(n); }
     const std::vector<std::pair<std::string, Value>>& Members() const { return _members; }
 
   private:

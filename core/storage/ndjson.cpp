@@ -27,6 +27,7 @@ class FlatReader {
 
     std::optional<FlatObject> Read() {
         FlatObject f;
+        f.Reserve(12);  // both record kinds have nine or ten keys
         SkipWhite();
         if (!Take('{')) return std::nullopt;
         SkipWhite();

@@ -56,6 +56,8 @@ TEST(Unicode, TrimAndBlankUseUnicodeWhiteSpace) {
     EXPECT_EQ(Unicode::Trim("\u00A0 Hus 15 \n"), "Hus 15");
     EXPECT_EQ(Unicode::Trim("ø"), "ø");
     EXPECT_EQ(Unicode::Trim("   "), "");
+    EXPECT_EQ(Unicode::Trim("å\u3000"), "å");
+    EXPECT_EQ(Unicode::Trim(" x\xA0"), "x\xA0");  // a stray byte is no white space
 }
 
 }  // namespace
