@@ -15,14 +15,15 @@ namespace {
 class CurrentPick {
   public:
     void Offer(const ObservationPtr& o) {
+        const int64_t at = o->At.UtcTicks();
         if (!_best) {
-            _best = &o;
+            Take(o, at);
             return;
         }
         const Observation* best = _best->get();
-        if (o.get() == best || o->At < best->At) return;
-        if (o->At > best->At) {
-            _best = &o;
+        if (o.get() == best || at < _bestAt) return;
+        if (at > _bestAt) {
+            Take(o, at);
             _tied.clear();
             return;
         }
@@ -31,13 +32,19 @@ class CurrentPick {
         if (std::find(_tied.begin(), _tied.end(), o.get()) != _tied.end()) return;
         if (_tied.empty()) _tied.push_back(best);
         _tied.push_back(o.get());
-        _best = &o;
+        Take(o, at);
     }
 
     ObservationPtr Best() const { return _best ? *_best : nullptr; }
 
   private:
+    void Take(const ObservationPtr& o, int64_t at) {
+        _best = &o;
+        _bestAt = at;  // kept here so the scan need not revisit the best observation
+    }
+
     const ObservationPtr* _best = nullptr;
+    int64_t _bestAt = 0;
     std::vector<const Observation*> _tied;  // everything seen at the best instant, when more than one
 };
 

@@ -21,9 +21,12 @@ TEST(OrgRecords, ValidityRunsFromFraInclusiveToTilExclusive) {
         bool active;
     };
     const Case cases[] = {
-        {At(1), true},         {At(1) - TimeSpan(1), false}, {At(10) - TimeSpan(1), true},
-        {At(10), false},       {At(10, 13, 2), true},  // 13:00+02:00 is 11:00 UTC, before the end at 12:00
-                                                       // UTC
+        {At(1), true},
+        {At(1) - TimeSpan(1), false},
+        {At(10) - TimeSpan(1), true},
+        {At(10), false},
+        {At(10, 13, 2), true},  // 13:00+02:00 is 11:00 UTC, before the end at 12:00
+                                // UTC
         {At(1, 13, 2), false},
     };
     for (const Case& c : cases) {
