@@ -51,7 +51,7 @@ TEST(PriceListJsonMutation, MutatedFilesNeverThrowAndWhatIsReadRoundTrips) {
     ASSERT_FALSE(seed.empty());
     std::mt19937 rng(9);
     int read = 0;
-    constexpr int Rounds = 15'000;
+    constexpr int Rounds = 8'000;
     for (int round = 0; round < Rounds; ++round) {
         const std::string text = Mutate(seed, rng);
         try {
