@@ -1,4 +1,6 @@
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -28,10 +30,16 @@ int main(int argc, char** argv) {
     engine::World world(platform);
     app::SceneBootstrap::Boot(world);
 
+    // Frames keep the phone's pace, 60 a second, so background reads finish within as many frames as on a
+    // device.
     const int frames = options->Frames.value_or(600);
+    const auto frameLength = std::chrono::microseconds(1'000'000 / 60);
+    auto next = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) {
         world.Step(1.0f / 60.0f);
         platform.Input.EndFrame();
+        next += frameLength;
+        std::this_thread::sleep_until(next);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 namespace tommerly::engine {
 class GameObject;
 class Platform;
+class WebRequest;
 }  // namespace tommerly::engine
 
 namespace tommerly::app {
@@ -53,11 +55,17 @@ class AppRoot : public engine::Component {
                                              std::function<void(std::string)> ok,
                                              std::function<void(const std::string&)> err);
 
-  protected:
+      // The address of a package file for the platform's web request.
+    static std::string PackageAddress(const engine::Platform& platform, const std::string& file);
+
+protected:
     void Awake() override;
     void Start() override;
 
   private:
+    static engine::Routine Receive(std::unique_ptr<engine::WebRequest> request,
+                                   std::function<void(std::vector<uint8_t>)> ok,
+                                   std::function<void(const std::string&)> err);
     engine::Routine LoadSequence();
     void StepTo(const std::string& s);
     void Fail(const std::string& msg);
