@@ -39,6 +39,9 @@ vec3 Spruce(vec2 fromPith, float along, float seed) {
     float r = length(fromPith) + wobble;
     float ring = fract(r / (3.6 + seed * 1.4));
     float late = smoothstep(0.62, 0.86, ring) * (1.0 - smoothstep(0.92, 1.0, ring));
+    // Rings finer than a couple of pixels blend into their average instead of shimmering.
+    float blur = clamp(fwidth(r) / 2.5, 0.0, 1.0);
+    late = mix(late, 0.22, blur);
     vec3 early = vec3(0.93, 0.80, 0.58);
     vec3 lateWood = vec3(0.78, 0.58, 0.36);
     vec3 c = mix(early, lateWood, late * 0.85);

@@ -108,7 +108,7 @@ void AppHost::Open() {
     if (!_headless && _options.Render) {
         // Phone-shaped: the reference canvas scaled to most of the screen's height.
         int w = 390, h = 844;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        if (GlContext::HasDisplay() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             SDL_Rect usable;
             if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
                 const float s = std::min(1.4f, float(usable.h) * 0.92f / 844.0f);
@@ -262,6 +262,13 @@ bool AppHost::Frame() {
     if (_quit) return false;
     if (BeforeFrame) BeforeFrame(_frames);
     float dt = _options.FrameSeconds;
+    if (_headless && _options.Paced) {
+        const double freq = double(SDL_GetPerformanceFrequency());
+        const double now = double(SDL_GetPerformanceCounter()) / freq;
+        if (_nextFrameAt == 0) _nextFrameAt = now;
+        if (_nextFrameAt > now) SDL_Delay(Uint32((_nextFrameAt - now) * 1000));
+        _nextFrameAt = std::max(_nextFrameAt + _options.FrameSeconds, now - 0.25);
+    }
     if (!_headless) {
         const uint64_t now = SDL_GetPerformanceCounter();
         dt = std::clamp(float(double(now - _lastTicks) / double(SDL_GetPerformanceFrequency())), 0.0f, 0.1f);

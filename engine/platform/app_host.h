@@ -18,7 +18,10 @@ struct HostOptions {
     bool Render = true;              // false: the null backend, no GL at all
     long Frames = -1;                // stop after this many frames; -1 runs until the window closes
     float FrameSeconds = 1.0f / 60;  // the step of a headless frame
-    int Width = 390 * 2;             // headless screen in pixels
+    // Headless frames keep the phone's pace in real time, so background reads finish within as many frames
+    // as on a device; off, they run as fast as they can (tests).
+    bool Paced = true;
+    int Width = 390 * 2;  // headless screen in pixels
     int Height = 844 * 2;
 };
 
@@ -45,6 +48,8 @@ class AppHost {
     // False once the host should stop.
     bool Frame();
     void Quit() { _quit = true; }
+    // Changes the frame count to stop at (-1: until the window closes).
+    void SetFrameLimit(long frames) { _options.Frames = frames; }
 
     // Writes the next frame drawn to `path` as a PNG. The result is logged.
     void CaptureNextFrame(std::string path);
@@ -76,6 +81,7 @@ class AppHost {
     bool _quit = false;
     long _frames = 0;
     uint64_t _lastTicks = 0;
+    double _nextFrameAt = 0;  // seconds on the performance counter
     struct Pointer;
     std::unique_ptr<Pointer> _pointer;
 };
