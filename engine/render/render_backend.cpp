@@ -44,8 +44,10 @@ void RenderBackend::CamerasOf(const World& world, std::vector<Camera*>& out) {
     out.clear();
     for (const auto& r : world.Roots())
         CollectCameras(*r, out);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Camera* a, const Camera* b) { return a->Depth < b->Depth; });
+    // Insertion sort: stable, in place and allocation-free for the handful there are.
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j]->Depth < out[j - 1]->Depth; --j)
+            std::swap(out[j], out[j - 1]);
 }
 
 void RenderBackend::RenderersFor(const World& world, const Camera& camera, std::vector<MeshRenderer*>& out) {

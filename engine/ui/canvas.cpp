@@ -42,8 +42,10 @@ void Canvas::All(const World& world, std::vector<Canvas*>& out) {
     out.clear();
     for (const auto& r : world.Roots())
         Collect(*r, out);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->SortingOrder < b->SortingOrder; });
+    // Insertion sort: stable, in place and allocation-free for the handful there are.
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j]->SortingOrder < out[j - 1]->SortingOrder; --j)
+            std::swap(out[j], out[j - 1]);
 }
 
 }  // namespace tommerly::engine
