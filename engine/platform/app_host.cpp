@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/platform/gl_context.h"
+#include "engine/platform/mouse_fingers.h"
 #include "engine/platform/platform.h"
 #include "engine/render/gl_backend.h"
 #include "engine/render/null_backend.h"
@@ -16,15 +17,6 @@
 #include "engine/scene/world.h"
 
 namespace tommerly::engine {
-
-// The mouse as fingers: one, or two for a pinch or a pan.
-struct AppHost::Pointer {
-    bool down = false;
-    int fingers = 0;     // how many fingers the current gesture has
-    bool pinch = false;  // two fingers mirrored about the centre (else moving together)
-    glm::vec2 last0{0}, last1{0};
-    glm::vec2 panOffset{140, 0};
-};
 
 namespace {
 
@@ -90,7 +82,7 @@ std::optional<Key> KeyFor(SDL_Keycode k) {
 }  // namespace
 
 AppHost::AppHost(Platform& platform, World& world, HostOptions options)
-    : _platform(platform), _world(world), _options(options), _pointer(std::make_unique<Pointer>()) {}
+    : _platform(platform), _world(world), _options(options), _pointer(std::make_unique<MouseFingers>()) {}
 
 AppHost::~AppHost() {
     _drawing.Reset();
@@ -172,19 +164,10 @@ void AppHost::PumpEvents() {
     const glm::ivec2 win = _gl->WindowSize(), px = _gl->DrawableSize();
     const glm::vec2 toPx = win.x > 0 && win.y > 0 ? glm::vec2(px) / glm::vec2(win) : glm::vec2(1);
     auto pixel = [&](int x, int y) { return glm::vec2(float(x) * toPx.x, float(win.y - y) * toPx.y); };
-    const glm::vec2 centre = glm::vec2(px) * 0.5f;
 
     std::vector<Touch> touches = in.Touches();
-    auto set = [&](int id, glm::vec2 at, TouchPhase phase, glm::vec2 last) {
-        auto it =
-            std::find_if(touches.begin(), touches.end(), [&](const Touch& t) { return t.FingerId == id; });
-        if (it == touches.end()) it = touches.insert(touches.end(), Touch{id});
-        it->Position = at;
-        it->DeltaPosition = at - last;
-        // Within one frame, a finger that went down stays "began" until the frame has seen it.
-        if (!(it->Phase == TouchPhase::Began && phase == TouchPhase::Moved)) it->Phase = phase;
-    };
-    Pointer& p = *_pointer;
+    MouseFingers& fingers = *_pointer;
+    fingers.BeginFrame(touches);
     const SDL_Keymod mods = SDL_GetModState();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -211,41 +194,20 @@ void AppHost::PumpEvents() {
                 in.Scroll(pixel(mx, my), float(e.wheel.y));
                 break;
             }
-            case SDL_MOUSEBUTTONDOWN: {
-                if (e.button.button != SDL_BUTTON_LEFT || p.down) break;
-                const glm::vec2 at = pixel(e.button.x, e.button.y);
-                p.down = true;
-                p.fingers = (mods & (KMOD_CTRL | KMOD_SHIFT)) ? 2 : 1;
-                p.pinch = (mods & KMOD_CTRL) != 0;
-                p.last0 = at;
-                set(0, at, TouchPhase::Began, at);
-                if (p.fingers == 2) {
-                    p.last1 = p.pinch ? centre * 2.0f - at : at + p.panOffset;
-                    set(1, p.last1, TouchPhase::Began, p.last1);
-                }
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button != SDL_BUTTON_LEFT) break;
+                fingers.Down(pixel(e.button.x, e.button.y),
+                             (mods & KMOD_CTRL)    ? MouseFingers::Mode::Pinch
+                             : (mods & KMOD_SHIFT) ? MouseFingers::Mode::Pan
+                                                   : MouseFingers::Mode::One,
+                             glm::vec2(px), touches);
                 break;
-            }
-            case SDL_MOUSEMOTION: {
-                if (!p.down) break;
-                const glm::vec2 at = pixel(e.motion.x, e.motion.y);
-                set(0, at, TouchPhase::Moved, p.last0);
-                if (p.fingers == 2) {
-                    const glm::vec2 second = p.pinch ? centre * 2.0f - at : at + p.panOffset;
-                    set(1, second, TouchPhase::Moved, p.last1);
-                    p.last1 = second;
-                }
-                p.last0 = at;
+            case SDL_MOUSEMOTION:
+                fingers.Move(pixel(e.motion.x, e.motion.y), touches);
                 break;
-            }
-            case SDL_MOUSEBUTTONUP: {
-                if (e.button.button != SDL_BUTTON_LEFT || !p.down) break;
-                const glm::vec2 at = pixel(e.button.x, e.button.y);
-                set(0, at, TouchPhase::Ended, p.last0);
-                if (p.fingers == 2) set(1, p.last1, TouchPhase::Ended, p.last1);
-                p.down = false;
-                p.fingers = 0;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT) fingers.Up(pixel(e.button.x, e.button.y), touches);
                 break;
-            }
             default:
                 break;
         }

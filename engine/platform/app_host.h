@@ -9,6 +9,7 @@
 namespace tommerly::engine {
 
 class GlContext;
+class MouseFingers;
 class Platform;
 class RenderBackend;
 class World;
@@ -82,8 +83,7 @@ class AppHost {
     long _frames = 0;
     uint64_t _lastTicks = 0;
     double _nextFrameAt = 0;  // seconds on the performance counter
-    struct Pointer;
-    std::unique_ptr<Pointer> _pointer;
+    std::unique_ptr<MouseFingers> _pointer;
 };
 
 }  // namespace tommerly::engine
