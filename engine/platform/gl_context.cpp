@@ -40,7 +40,16 @@ GlContext::~GlContext() {
 }
 
 std::unique_ptr<GlContext> GlContext::CreateOffscreen(int width, int height, std::string& error) {
-    return Create("Tommerly (offscreen)", width, height, false, error);
+    auto ctx = Create("Tommerly (offscreen)", width, height, false, error);
+    if (!ctx && HasDisplay()) {
+        // A display that cannot give a context (a stale DISPLAY, say): the offscreen driver may still.
+        std::string second;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        ctx = Create("Tommerly (offscreen)", width, height, false, second);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
+        if (!ctx) error += "; offscreen: " + second;
+    }
+    return ctx;
 }
 
 std::unique_ptr<GlContext> GlContext::CreateWindow(const std::string& title, int width, int height,
