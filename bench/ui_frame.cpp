@@ -18,6 +18,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/rect_transform.h"
 
 using namespace tommerly;
@@ -45,6 +46,7 @@ struct Sheet {
             backend = std::make_unique<engine::NullBackend>();
         engine::GameObject* ui = world->CreateObject("UI");
         ui->AddComponent<engine::Canvas>();
+        ui->AddComponent<engine::GraphicRaycaster>();
         engine::GameObject* es = ui->CreateChild("EventSystem");
         es->AddComponent<engine::EventSystem>();
         es->AddComponent<engine::PointerInputModule>();

@@ -5,6 +5,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 
@@ -31,6 +32,8 @@ Graphic* UiRaycaster::Raycast(const World& world, glm::vec2 pixel) {
     Canvas::All(world, canvases);
     Graphic* hit = nullptr;
     for (Canvas* c : canvases) {
+        const auto* caster = c->Object().GetComponent<GraphicRaycaster>();
+        if (!caster || !caster->Enabled()) continue;
         const float s = c->ScaleFactor();
         const glm::vec2 p = pixel / s;
         const UiRect rect = c->Rect();

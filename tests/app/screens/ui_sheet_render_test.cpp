@@ -31,13 +31,13 @@ class SheetRender : public engine::testing::GlFixture {
         float y = 16;
         Ui::Eyebrow(content->Object(), "På prosjektet", y);
         RectTransform* card = Ui::Card(content->Object(), 16, y, 357, 120);
-        display = Ui::Text(card->Object(), "Måling æøå ÆØÅ ± × — –", 16, engine::TextAnchor::UpperLeft, Ui::Ink, 12,
-                           10, 330, 24, false);
-        mono = Ui::Text(card->Object(), "1190 × 1190 ±10 — 3,5", 16, engine::TextAnchor::UpperLeft, Ui::Ink, 12, 44,
-                        330, 24, true);
+        display = Ui::Text(card->Object(), "Måling æøå ÆØÅ ± × — –", 16, engine::TextAnchor::UpperLeft,
+                           Ui::Ink, 12, 10, 330, 24, false);
+        mono = Ui::Text(card->Object(), "1190 × 1190 ±10 — 3,5", 16, engine::TextAnchor::UpperLeft, Ui::Ink,
+                        12, 44, 330, 24, true);
         mono->Font = Typo::Mono(platform);
-        hand = Ui::Text(card->Object(), "VU Zorid æøå", 19, engine::TextAnchor::UpperLeft, Ui::Ink, 12, 78, 330, 30,
-                        false);
+        hand = Ui::Text(card->Object(), "VU Zorid æøå", 19, engine::TextAnchor::UpperLeft, Ui::Ink, 12, 78,
+                        330, 30, false);
         hand->Font = Typo::Hand(platform);
         cardTop = 56 + y;
         y += 130;
@@ -87,7 +87,8 @@ TEST_F(SheetRender, TopBarBackLabelCardBorderAndButtonShowTheirColours) {
 }
 
 TEST_F(SheetRender, NorwegianLettersAndSignsAreGlyphsInAllThreeFaces) {
-    ASSERT_TRUE(std::filesystem::exists(std::string(TOMMERLY_ASSETS_DIR) + "/fonts/archivo-latin-400-normal.woff2"))
+    ASSERT_TRUE(
+        std::filesystem::exists(std::string(TOMMERLY_ASSETS_DIR) + "/fonts/archivo-latin-400-normal.woff2"))
         << "the font faces are installed by scripts/setup.sh (scripts/setup.d/fonts.sh)";
     Draw();
     for (engine::Text* t : {display, mono, hand}) {

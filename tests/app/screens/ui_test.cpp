@@ -14,6 +14,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/font.h"
+#include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
@@ -41,6 +42,7 @@ class UiTest : public ::testing::Test {
         world = std::make_unique<engine::World>(platform);
         canvas = world->CreateObject("UI");
         canvas->AddComponent<engine::Canvas>();
+        canvas->AddComponent<engine::GraphicRaycaster>();
         GameObject* es = canvas->CreateChild("EventSystem");
         es->AddComponent<engine::EventSystem>();
         es->AddComponent<engine::PointerInputModule>();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/button.h"
+#include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/ui_fixture.h"
@@ -49,6 +50,9 @@ TEST_F(EventSystemTest, HitTestingTakesTheTopmostTargetInsideEveryMask) {
     EXPECT_EQ(HitAt(110, 420), loose);
     EXPECT_TRUE(events->IsPointerOverUi({110, 844 - 420}));
     EXPECT_FALSE(events->IsPointerOverUi({380, 844 - 840}));
+    // A canvas without a graphic raycaster only draws.
+    canvasObject->GetComponent<GraphicRaycaster>()->SetEnabled(false);
+    EXPECT_EQ(HitAt(110, 420), nullptr);
 }
 
 TEST_F(EventSystemTest, AClickIsAPressAndAReleaseOnTheSameButton) {

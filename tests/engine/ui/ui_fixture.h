@@ -10,6 +10,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 
@@ -25,6 +26,7 @@ class UiFixture : public ::testing::Test {
         world = std::make_unique<World>(platform);
         canvasObject = world->CreateObject("UI");
         canvas = canvasObject->AddComponent<Canvas>();
+        canvasObject->AddComponent<GraphicRaycaster>();
         GameObject* es = canvasObject->CreateChild("EventSystem");
         events = es->AddComponent<EventSystem>();
         es->AddComponent<PointerInputModule>();
