@@ -21,6 +21,14 @@ std::shared_ptr<Texture> Texture::Load(const std::string& path, std::string& err
     return t;
 }
 
+std::shared_ptr<Texture> Texture::FromResource(const std::string& packageFolder, const std::string& path) {
+    if (path.empty() || path.find("..") != std::string::npos || path.front() == '/' ||
+        packageFolder.find("://") != std::string::npos)
+        return nullptr;
+    std::string error;
+    return Load(packageFolder + "/" + path + ".png", error);
+}
+
 bool Texture::WritePng(const std::string& path, std::string& error) const {
     if (Width <= 0 || Height <= 0 || Pixels.size() < size_t(Width) * Height * 4) {
         error = "cannot write " + path + ": the picture is empty";

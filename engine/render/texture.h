@@ -23,6 +23,9 @@ class Texture {
 
     // Reads a PNG (or any picture stb_image knows). Null with `error` set when it cannot be read.
     static std::shared_ptr<Texture> Load(const std::string& path, std::string& error);
+    // The picture resource at `path` ("mark") of the package folder: the file "<path>.png" there. Null when
+    // there is no such resource (a path reaching outside the package is none).
+    static std::shared_ptr<Texture> FromResource(const std::string& packageFolder, const std::string& path);
     // Writes the picture as a PNG; false with `error` set on failure.
     bool WritePng(const std::string& path, std::string& error) const;
 
