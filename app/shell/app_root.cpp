@@ -42,7 +42,8 @@ void AppRoot::Fail(const std::string& msg) {
 
 std::string AppRoot::PackageAddress(const engine::Platform& platform, const std::string& file) {
     const std::string& folder = platform.PackageFolder;
-    std::string address = folder.empty() ? file : (folder.back() == '/' ? folder + file : folder + "/" + file);
+    std::string address =
+        folder.empty() ? file : (folder.back() == '/' ? folder + file : folder + "/" + file);
     // A package folder that is already an address (as inside an Android package) gets no prefix.
     if (address.find("://") == std::string::npos) address = "file://" + address;
     return address;

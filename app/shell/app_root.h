@@ -52,10 +52,10 @@ class AppRoot : public engine::Component {
                                              std::function<void(std::string)> ok,
                                              std::function<void(const std::string&)> err);
 
-      // The address of a package file for the platform's web request.
+    // The address of a package file for the platform's web request.
     static std::string PackageAddress(const engine::Platform& platform, const std::string& file);
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
 

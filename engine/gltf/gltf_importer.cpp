@@ -154,7 +154,8 @@ bool ReadFloats(const tinygltf::Model& m, int index, int want, std::vector<float
         if (v.stride == element) {
             if (v.count) std::memcpy(out.data(), v.base, v.count * element);
         } else {
-            for (size_t i = 0; i < v.count; ++i) std::memcpy(&out[i * static_cast<size_t>(want)], v.base + i * v.stride, element);
+            for (size_t i = 0; i < v.count; ++i)
+                std::memcpy(&out[i * static_cast<size_t>(want)], v.base + i * v.stride, element);
         }
         return true;
     }
@@ -202,14 +203,16 @@ bool ConvertMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, GltfConten
     size_t vertexGuess = 0, indexGuess = 0;
     for (const auto& prim : src.primitives) {
         const auto pos = prim.attributes.find("POSITION");
-        if (pos != prim.attributes.end() && pos->second >= 0 && static_cast<size_t>(pos->second) < m.accessors.size())
+        if (pos != prim.attributes.end() && pos->second >= 0 &&
+            static_cast<size_t>(pos->second) < m.accessors.size())
             vertexGuess += m.accessors[static_cast<size_t>(pos->second)].count;
         if (prim.indices >= 0 && static_cast<size_t>(prim.indices) < m.accessors.size())
             indexGuess += m.accessors[static_cast<size_t>(prim.indices)].count;
     }
     // Only a hint: a broken file may claim anything, so it is capped by what the buffers could hold.
     size_t bufferBytes = 0;
-    for (const auto& b : m.buffers) bufferBytes += b.data.size();
+    for (const auto& b : m.buffers)
+        bufferBytes += b.data.size();
     mesh->Vertices.reserve(std::min(vertexGuess, bufferBytes / 12));
     mesh->Triangles.reserve(std::min(indexGuess, bufferBytes));
     for (const auto& prim : src.primitives) {
@@ -340,8 +343,8 @@ std::unique_ptr<GltfContent> GltfImporter::ParseNow(const uint8_t* data, size_t 
     return Parse(data, size, nullptr, error);
 }
 
-std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t size, std::vector<uint8_t>* owner,
-                                                 std::string& error) {
+std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t size,
+                                                 std::vector<uint8_t>* owner, std::string& error) {
     if (size > UINT32_MAX) {
         error = "file too large";
         return nullptr;
