@@ -193,10 +193,16 @@ bool ReadIndices(const tinygltf::Model& m, int index, std::vector<uint32_t>& out
     return true;
 }
 
+// Buffers reused from mesh to mesh, so converting thousands of meshes does not allocate thousands of times.
+struct Scratch {
+    std::vector<float> positions, normals, uvs;
+    std::vector<uint32_t> indices;
+};
+
 // One file mesh to one scene mesh: primitives become submeshes; x is negated and the winding turned so faces
 // keep facing outward.
-bool ConvertMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, GltfContent::MeshEntry& out,
-                 std::string& error) {
+bool ConvertMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, Scratch& scratch,
+                 GltfContent::MeshEntry& out, std::string& error) {
     auto mesh = std::make_shared<Mesh>();
     mesh->Name = src.name;
     bool anyNormals = false;
@@ -219,7 +225,12 @@ bool ConvertMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, GltfConten
         if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) continue;
         const auto pos = prim.attributes.find("POSITION");
         if (pos == prim.attributes.end()) continue;
-        std::vector<float> p, n, uv;
+        auto& p = scratch.positions;
+        auto& n = scratch.normals;
+        auto& uv = scratch.uvs;
+        auto& idx = scratch.indices;
+        n.clear();
+        uv.clear();
         if (!ReadFloats(m, pos->second, 3, p, error)) return false;
         const size_t count = p.size() / 3;
         const auto nrm = prim.attributes.find("NORMAL");
@@ -233,7 +244,6 @@ bool ConvertMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, GltfConten
             if (uv.size() / 2 != count)
                 return error = "texture coordinate count differs from position count", false;
         }
-        std::vector<uint32_t> idx;
         if (prim.indices >= 0) {
             if (!ReadIndices(m, prim.indices, idx, error)) return false;
         } else {
@@ -370,8 +380,9 @@ std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t siz
     for (const auto& mat : model->materials)
         content->Materials.push_back(ConvertMaterial(mat));
     content->Meshes.resize(model->meshes.size());
+    Scratch scratch;
     for (size_t i = 0; i < model->meshes.size(); ++i)
-        if (!ConvertMesh(*model, model->meshes[i], content->Meshes[i], error)) return nullptr;
+        if (!ConvertMesh(*model, model->meshes[i], scratch, content->Meshes[i], error)) return nullptr;
     // The buffers are no longer needed once the meshes are ours.
     model->buffers.clear();
     model->buffers.shrink_to_fit();
