@@ -1,5 +1,6 @@
-// The load sequence on the large generated model: the whole sequence to "klar" against tinygltf's bare parse of
-// the same bytes, the binding per mesh, one picker frame against the model's colliders, and the load's heap peak.
+// The load sequence on the large generated model: the whole sequence to "klar" against tinygltf's bare parse
+// of the same bytes, the binding per mesh, one picker frame against the model's colliders, and the load's
+// heap peak.
 #include <benchmark/benchmark.h>
 #include <tiny_gltf.h>
 
@@ -16,8 +17,8 @@
 #include "app/shell/app_root.h"
 #include "app/shell/scene_bootstrap.h"
 #include "bench/support/alloc_counter.h"
-#include "engine/platform/platform.h"
 #include "engine/physics/physics.h"
+#include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
@@ -34,7 +35,9 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double Seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
 
 // One booted app with the large model loaded to "klar"; stage times in seconds.
 struct LoadedApp {
@@ -67,7 +70,8 @@ struct LoadedApp {
         auto s3 = root->Failed.Subscribe([&](const std::string&) { failed = true; });
         while (!ready && !failed) {
             world->Step(1.0f / 60.0f);
-            // A frame on the phone lasts about this long; the routine waits for the background work meanwhile.
+            // A frame on the phone lasts about this long; the routine waits for the background work
+            // meanwhile.
             if (!ready && !failed) std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         total = Seconds(start, Clock::now());
@@ -75,7 +79,8 @@ struct LoadedApp {
 };
 
 bool HaveLargeModel(benchmark::State& state) {
-    if (std::filesystem::exists(LargeDir + "/model.glb") && std::filesystem::exists(LargeDir + "/elements.json"))
+    if (std::filesystem::exists(LargeDir + "/model.glb") &&
+        std::filesystem::exists(LargeDir + "/elements.json"))
         return true;
     state.SkipWithError(("no large model in " + LargeDir + " (build the large_model target)").c_str());
     return false;
@@ -97,7 +102,8 @@ void BM_LoadToReadyVsTinyGltf(benchmark::State& state) {
             return;
         }
         peakOverFile = std::max(peakOverFile, bench::AllocCounter::PeakBytes() - before);
-        for (const auto& [k, v] : app.stageSeconds) stages[k] += v;
+        for (const auto& [k, v] : app.stageSeconds)
+            stages[k] += v;
 
         const auto t0 = Clock::now();
         tinygltf::Model model;
@@ -118,7 +124,8 @@ void BM_LoadToReadyVsTinyGltf(benchmark::State& state) {
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1048576.0;
     state.counters["peak_MB"] = static_cast<double>(peakOverFile) / 1048576.0;
     state.counters["peak_per_file"] = static_cast<double>(peakOverFile) / static_cast<double>(bytes.size());
-    for (const auto& [k, v] : stages) state.counters["stage_ms[" + k + "]"] = v / n * 1e3;
+    for (const auto& [k, v] : stages)
+        state.counters["stage_ms[" + k + "]"] = v / n * 1e3;
 }
 BENCHMARK(BM_LoadToReadyVsTinyGltf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -144,7 +151,8 @@ void BM_AttachPerMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_AttachPerMesh)->Unit(benchmark::kMillisecond);
 
-// One picker frame: the worst case casts all nine rays (nothing under the middle), the usual case hits a wall.
+// One picker frame: the worst case casts all nine rays (nothing under the middle), the usual case hits a
+// wall.
 void BM_PickerFrame(benchmark::State& state) {
     if (!HaveLargeModel(state)) return;
     LoadedApp app;
@@ -171,7 +179,8 @@ void BM_PickerFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(hit);
     }
     state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::AllocCounter::Allocations() - allocsBefore) / static_cast<double>(state.iterations());
+        static_cast<double>(bench::AllocCounter::Allocations() - allocsBefore) /
+        static_cast<double>(state.iterations());
     state.counters["found"] = found;
     state.counters["colliders"] = static_cast<double>(app.world->GetPhysics().ColliderCount());
 }
