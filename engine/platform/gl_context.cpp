@@ -27,6 +27,8 @@ void EnsureRuntimeDir() {
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 0);
 }
 
+bool libraryHeld = false;
+
 }  // namespace
 
 bool GlContext::HasDisplay() {
@@ -47,6 +49,7 @@ std::unique_ptr<GlContext> GlContext::CreateOffscreen(int width, int height, std
         std::string second;
         while (SDL_WasInit(SDL_INIT_VIDEO))
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        libraryHeld = false;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         ctx = Create("Tommerly (offscreen)", width, height, false, second);
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
@@ -74,6 +77,8 @@ std::unique_ptr<GlContext> GlContext::Create(const std::string& title, int width
         error = std::string("the video system did not start: ") + SDL_GetError();
         return nullptr;
     }
+    // Holding the GL library once more than the windows do keeps the driver loaded when the last window goes.
+    if (!libraryHeld && SDL_GL_LoadLibrary(nullptr) == 0) libraryHeld = true;
     std::unique_ptr<GlContext> ctx(new GlContext());
     ctx->_offscreen = !visible;
     struct Try {
@@ -135,6 +140,10 @@ glm::ivec2 GlContext::WindowSize() const {
 
 void GlContext::Swap() {
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window));
+}
+
+void GlContext::MakeCurrent() {
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(_window), static_cast<SDL_GLContext>(_context));
 }
 
 void GlContext::Minimise() {

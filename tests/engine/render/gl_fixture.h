@@ -32,6 +32,7 @@ class GlFixture : public ::testing::Test {
         std::string error;
         gl = SharedContext(error);
         if (!gl) GTEST_SKIP() << "no GL context can be made here: " << error;
+        gl->MakeCurrent();
         platform.Log.SetPrinting(false);
         platform.PackageFolder = TOMMERLY_ASSETS_DIR;
         platform.Screen.Width = W;
