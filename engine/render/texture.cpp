@@ -3,7 +3,14 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <atomic>
+
 namespace tommerly::engine {
+
+uint64_t Texture::NextUid() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
 
 std::shared_ptr<Texture> Texture::Load(const std::string& path, std::string& error) {
     int w = 0, h = 0, channels = 0;
