@@ -5,17 +5,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "core/common/round_half_even.h"
+
 namespace tommerly::core {
 namespace {
-
-// Round to a whole number, halves to the even neighbour, whatever the floating-point rounding mode.
-double RoundHalfEven(double v) {
-    const double down = std::floor(v);
-    const double rest = v - down;
-    if (rest > 0.5) return down + 1;
-    if (rest < 0.5) return down;
-    return std::fmod(down, 2) == 0 ? down : down + 1;
-}
 
 // A non-negative double in the culture-invariant shortest round-trip form: the fewest digits that read back
 // to the same value; plain notation from 0.0001 to below 1E+15, otherwise "1.5E+15" / "1E-05".
@@ -55,7 +48,7 @@ std::string Delta::Text() const {
         sign = "+";
     else if (_deviationMm < 0)
         sign = "\u2212";
-    const double magnitude = RoundHalfEven(std::fabs(_deviationMm) * 10) / 10;
+    const double magnitude = RoundHalfEven(std::fabs(_deviationMm), 1);
     std::string number = InvariantShortest(magnitude);
     for (char& c : number)
         if (c == '.') c = ',';

@@ -6,6 +6,7 @@
 #include "core/common/device_culture.h"
 #include "core/common/invariant_number.h"
 #include "core/common/nb_no_number.h"
+#include "core/common/round_half_even.h"
 
 namespace tommerly::core {
 namespace {
@@ -80,6 +81,22 @@ TEST(InvariantNumber, FixedAndHex) {
     EXPECT_EQ(InvariantNumber::Hex4(12), "000c");
     EXPECT_EQ(InvariantNumber::Hex4(0x1F), "001f");
     EXPECT_EQ(InvariantNumber::Hex4(0x12345), "12345");
+}
+
+TEST(RoundHalfEven, JudgesTheHalfOnTheScaledDouble) {
+    struct Case {
+        double in;
+        int digits;
+        double out;
+    };
+    const Case cases[] = {
+        {2.5, 0, 2},    {3.5, 0, 4},      {-2.5, 0, -2},       {-3.5, 0, -4},
+        {0.25, 1, 0.2}, {36.25, 1, 36.2}, {36.35, 1, 36.4},    {0.05, 1, 0},  // 0.05 × 10 is exactly 0.5
+        {0.35, 1, 0.4},  // 3.5 once scaled, though 0.35 itself lies below the half ("F1" gives 0.3)
+        {1.005, 2, 1},  {2.675, 2, 2.68}, {12.3456, 2, 12.35}, {-0.04, 1, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundHalfEven(c.in, c.digits), c.out) << c.in << " to " << c.digits;
 }
 
 TEST(InvariantNumber, ParsesFloatStyle) {
