@@ -114,6 +114,13 @@ char32_t Unicode::Next(std::string_view s, size_t& i) {
     return c;
 }
 
+std::optional<char32_t> Unicode::TryNext(std::string_view s, size_t& i) {
+    const size_t start = i;
+    const char32_t c = Next(s, i);
+    if (c == Replacement && s.substr(start, i - start) != "\uFFFD") return std::nullopt;
+    return c;
+}
+
 void Unicode::Append(std::string& out, char32_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
@@ -172,6 +179,21 @@ std::string Unicode::ToUpperInvariant(std::string_view s) {
 
 std::string Unicode::ToLowerInvariant(std::string_view s) {
     return MapCase(s, ucasemap_utf8ToLower, AsciiLower);
+}
+
+char32_t Unicode::ToUpperSimple(char32_t c) {
+    return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
+}
+
+char32_t Unicode::ToLowerSimple(char32_t c) {
+    return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+}
+
+bool Unicode::EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
 }
 
 bool Unicode::IsLetter(char32_t c) {
