@@ -21,17 +21,6 @@ struct Refused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 const Json* Member(const Json& obj, const char* key) {
     const auto it = obj.find(key);
     return it == obj.end() || it->is_null() ? nullptr : &*it;
@@ -78,7 +67,7 @@ int Member(const Json& obj, const char* key, const std::string_view (&names)[N],
     const std::string text = v->get<std::string>();
     const std::string_view trimmed = Unicode::Trim(text);
     for (size_t k = 0; k < N; ++k)
-        if (SameIgnoringAsciiCase(names[k], trimmed)) return static_cast<int>(k);
+        if (Unicode::EqualsIgnoringAsciiCase(names[k], trimmed)) return static_cast<int>(k);
     const auto n = InvariantNumber::ParseInt32(trimmed);
     return n && *n >= 0 && *n < static_cast<int>(N) ? *n : 0;
 }
