@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/common/invariant_number.h"
+#include "core/common/nb_no_number.h"
 #include "core/common/round_half_even.h"
 
 namespace tommerly::core {
@@ -14,10 +15,8 @@ std::string Delta::Text() const {
         sign = "+";
     else if (_deviationMm < 0)
         sign = "\u2212";
-    std::string number = InvariantNumber::RoundTrip(RoundHalfEven(std::fabs(_deviationMm), 1));
-    for (char& c : number)
-        if (c == '.') c = ',';
-    return sign + number + " mm";
+    const double magnitude = RoundHalfEven(std::fabs(_deviationMm), 1);
+    return sign + NbNoNumber::WithDecimalComma(InvariantNumber::RoundTrip(magnitude)) + " mm";
 }
 
 }  // namespace tommerly::core

@@ -174,6 +174,12 @@ TEST(NbNoNumber, GroupsWholeKronerWithNoBreakSpaces) {
     EXPECT_EQ(NbNoNumber::Whole(Decimal(-1500)), "\u22121\u00A0500");
 }
 
+TEST(NbNoNumber, DecimalCommaReplacesOnlyThePoint) {
+    EXPECT_EQ(NbNoNumber::WithDecimalComma("-1196.5"), "-1196,5");
+    EXPECT_EQ(NbNoNumber::WithDecimalComma("1E+15"), "1E+15");
+    EXPECT_EQ(NbNoNumber::WithDecimalComma(""), "");
+}
+
 TEST(DeviceCulture, UsesTheDecimalMarkItWasGiven) {
     EXPECT_EQ(DeviceCulture::UpTo(12.5, 1), "12.5");
     DeviceCulture::Set(",", "\u2212");
