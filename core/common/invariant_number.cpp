@@ -51,21 +51,9 @@ std::string FixedFromDigits(const std::string& digits, int point) {
     return digits.substr(0, static_cast<size_t>(point)) + "." + digits.substr(static_cast<size_t>(point));
 }
 
-bool IsNumberWhite(char c) {
-    return c == ' ' || (c >= 0x09 && c <= 0x0D);
-}
-
-std::string_view TrimNumberWhite(std::string_view s) {
-    while (!s.empty() && IsNumberWhite(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsNumberWhite(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 template <typename T>
 std::optional<T> ParseInteger(std::string_view s) {
-    s = TrimNumberWhite(s);
+    s = Unicode::TrimAscii(s);
     if (s.empty()) return std::nullopt;
     if (s.front() == '+') s.remove_prefix(1);
     if (s.empty() || s.front() == '+') return std::nullopt;
@@ -147,7 +135,7 @@ std::string InvariantNumber::Hex4(uint32_t v) {
 }
 
 std::optional<double> InvariantNumber::ParseDouble(std::string_view s) {
-    s = TrimNumberWhite(s);
+    s = Unicode::TrimAscii(s);
     if (s.empty()) return std::nullopt;
     bool negative = false;
     std::string_view body = s;

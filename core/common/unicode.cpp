@@ -205,7 +205,7 @@ bool Unicode::IsDigit(char32_t c) {
 }
 
 bool Unicode::IsWhiteSpace(char32_t c) {
-    if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
+    if (c < 0x80) return IsAsciiWhiteSpace(static_cast<char>(c));
     return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0;
 }
 
@@ -236,6 +236,14 @@ std::string_view Unicode::Trim(std::string_view s) {
         end = first;
     }
     return s.substr(start, end - start);
+}
+
+std::string_view Unicode::TrimAscii(std::string_view s) {
+    while (!s.empty() && IsAsciiWhiteSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsAsciiWhiteSpace(s.back()))
+        s.remove_suffix(1);
+    return s;
 }
 
 }  // namespace tommerly::core

@@ -41,10 +41,15 @@ class Unicode {
     // The Unicode White_Space property: tab to carriage return, space, U+0085, U+00A0, U+2028 and the like.
     static bool IsWhiteSpace(char32_t c);
 
+    // Tab to carriage return and space: the padding number and date texts may carry.
+    static constexpr bool IsAsciiWhiteSpace(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
     // Empty or only white space.
     static bool IsBlank(std::string_view s);
     // Without white space at either end.
     static std::string_view Trim(std::string_view s);
+    // Without ASCII white space at either end; other bytes, U+00A0 included, stay.
+    static std::string_view TrimAscii(std::string_view s);
 };
 
 }  // namespace tommerly::core

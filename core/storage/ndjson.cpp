@@ -15,10 +15,6 @@ namespace {
 constexpr std::string_view VerdictNames[] = {"None", "Godkjent", "Avvik"};
 constexpr std::string_view SendStateNames[] = {"Pending", "Sent", "Failed"};
 
-bool IsAsciiWhite(unsigned char b) {
-    return b == ' ' || (b >= 0x09 && b <= 0x0D);
-}
-
 // A hand-written scanner over one line. It walks UTF-8 bytes but decides everything as the per-UTF-16-unit
 // rules would: white space is any Unicode white space, \u escapes are code units (pairs are joined, lone
 // halves become U+FFFD), and ill-formed input reads as U+FFFD, as the file's decoder would give it.
@@ -81,7 +77,7 @@ class FlatReader {
         const auto b = static_cast<unsigned char>(_s[i]);
         if (b < 0x80) {
             next = i + 1;
-            return IsAsciiWhite(b);
+            return Unicode::IsAsciiWhiteSpace(static_cast<char>(b));
         }
         next = i;
         return Unicode::IsWhiteSpace(Unicode::Next(_s, next));
@@ -130,15 +126,10 @@ class FlatReader {
 
     // Four characters that read as a hexadecimal number (white space around the digits allowed).
     static std::optional<char16_t> Hex4(std::string_view four) {
-        size_t a = 0, b = four.size();
-        while (a < b && IsAsciiWhite(static_cast<unsigned char>(four[a])))
-            ++a;
-        while (b > a && IsAsciiWhite(static_cast<unsigned char>(four[b - 1])))
-            --b;
-        if (a == b) return std::nullopt;
+        const std::string_view digits = Unicode::TrimAscii(four);
+        if (digits.empty()) return std::nullopt;
         unsigned v = 0;
-        for (size_t k = a; k < b; ++k) {
-            const char c = four[k];
+        for (const char c : digits) {
             unsigned d;
             if (c >= '0' && c <= '9') {
                 d = static_cast<unsigned>(c - '0');

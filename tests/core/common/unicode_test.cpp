@@ -97,5 +97,12 @@ TEST(Unicode, TrimAndBlankUseUnicodeWhiteSpace) {
     EXPECT_EQ(Unicode::Trim(" x\xA0"), "x\xA0");  // a stray byte is no white space
 }
 
+TEST(Unicode, AsciiTrimTakesOnlyTabToCarriageReturnAndSpace) {
+    EXPECT_EQ(Unicode::TrimAscii("\t 12 \r\n\v\f"), "12");
+    EXPECT_EQ(Unicode::TrimAscii("\u00A012\u2028"), "\u00A012\u2028");
+    EXPECT_EQ(Unicode::TrimAscii(" \x1F "), "\x1F");
+    EXPECT_EQ(Unicode::TrimAscii("  "), "");
+}
+
 }  // namespace
 }  // namespace tommerly::core
