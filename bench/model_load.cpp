@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -89,7 +90,7 @@ bool HaveLargeModel(benchmark::State& state) {
 void BM_LoadToReadyVsTinyGltf(benchmark::State& state) {
     if (!HaveLargeModel(state)) return;
     const auto bytes = ReadAll(LargeDir + "/model.glb");
-    double loadSum = 0, parseSum = 0;
+    double loadSum = 0, parseSum = 0, workerSum = 0;
     size_t peakOverFile = 0;
     std::map<std::string, double> stages;
     for (auto _ : state) {
@@ -113,14 +114,26 @@ void BM_LoadToReadyVsTinyGltf(benchmark::State& state) {
                                                     static_cast<unsigned int>(bytes.size()));
         const auto t1 = Clock::now();
         benchmark::DoNotOptimize(ok);
+        // The same parse on a fresh worker thread, as the app runs it: a new thread starts on a cold heap.
+        const auto t2 = Clock::now();
+        std::async(std::launch::async, [&] {
+            tinygltf::Model m;
+            tinygltf::TinyGLTF l;
+            std::string e, w;
+            return l.LoadBinaryFromMemory(&m, &e, &w, bytes.data(), static_cast<unsigned int>(bytes.size()));
+        }).get();
+        const auto t3 = Clock::now();
         loadSum += app.total;
         parseSum += Seconds(t0, t1);
+        workerSum += Seconds(t2, t3);
         state.SetIterationTime(app.total);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["load_ms"] = loadSum / n * 1e3;
     state.counters["tinygltf_ms"] = parseSum / n * 1e3;
     state.counters["ratio"] = loadSum / parseSum;
+    state.counters["tinygltf_worker_ms"] = workerSum / n * 1e3;
+    state.counters["ratio_to_worker"] = loadSum / workerSum;
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1048576.0;
     state.counters["peak_MB"] = static_cast<double>(peakOverFile) / 1048576.0;
     state.counters["peak_per_file"] = static_cast<double>(peakOverFile) / static_cast<double>(bytes.size());
@@ -160,23 +173,34 @@ void BM_PickerFrame(benchmark::State& state) {
     app.root->ShowModel(true);
     auto* picker = app.root->Picker;
     engine::Camera* cam = picker->Cam;
-    const bool aimAtWall = state.range(0) == 1;
-    // Stand 6 m in front of the first house looking at it, or turn round and look away from every house.
+    const bool allNine = state.range(0) == 1;
+    // Stand 6 m in front of the first house, looking at it.
     const auto* bundle = app.root->Bundle();
     const auto first = bundle->Index()->All().front();
     const glm::vec3 target =
         bundle->FileMmToMetres(first->CentreMm[0], first->CentreMm[1], first->CentreMm[2]) * 1.0f;
     engine::Transform& ct = cam->GetTransform();
     ct.SetPosition(target + glm::vec3(0, 0, -6));
-    ct.SetRotation(aimAtWall ? glm::quatLookAtLH(glm::normalize(target - ct.Position()), glm::vec3(0, 1, 0))
-                             : glm::quatLookAtLH(glm::vec3(0, 0, -1), glm::vec3(0, 1, 0)));
+    ct.SetRotation(glm::quatLookAtLH(glm::normalize(target - ct.Position()), glm::vec3(0, 1, 0)));
+    const auto& screen = app.platform.Screen;
+    const glm::vec2 middle(screen.Width * 0.5f, screen.Height * 0.5f);
     picker->Sample();  // the collider index is built on the first cast
     const uint64_t allocsBefore = bench::AllocCounter::Allocations();
     bool found = false;
     for (auto _ : state) {
-        auto hit = picker->Sample();
-        found = static_cast<bool>(hit.first);
-        benchmark::DoNotOptimize(hit);
+        if (allNine) {
+            auto hit = picker->Cast(middle);
+            for (int k = 0; k < 8; ++k) {
+                const float a = static_cast<float>(k) * 0.7853982f;
+                hit = picker->Cast(middle + glm::vec2(std::cos(a), std::sin(a)) * picker->SnapRadiusPx);
+            }
+            found = static_cast<bool>(hit.first);
+            benchmark::DoNotOptimize(hit);
+        } else {
+            auto hit = picker->Sample();
+            found = static_cast<bool>(hit.first);
+            benchmark::DoNotOptimize(hit);
+        }
     }
     state.counters["allocs_per_frame"] =
         static_cast<double>(bench::AllocCounter::Allocations() - allocsBefore) /

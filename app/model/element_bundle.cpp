@@ -35,8 +35,11 @@ int64_t ElementBundle::Key(double x, double y, double z) {
                                 (static_cast<uint64_t>(j & Mask) << 21) | static_cast<uint64_t>(k & Mask));
 }
 
-void ElementBundle::Load(const std::string& text) {
-    std::vector<core::ElementPtr> elements = ElementListReader::Read(text);
+std::vector<core::ElementPtr> ElementBundle::Parse(const std::string& json) {
+    return ElementListReader::Read(json);
+}
+
+void ElementBundle::Load(std::vector<core::ElementPtr> elements) {
     for (const auto& e : elements)
         if (e->CentreMm.size() < 3)
             throw std::invalid_argument(
