@@ -57,23 +57,46 @@ class Event {
             auto sl = weakSlot.lock();
             if (!st || !sl) return;
             sl->live = false;
-            std::erase(st->slots, sl);
+            if (st->raising == 0)
+                std::erase(st->slots, sl);
+            else
+                st->dirty = true;  // swept once the raise is over
         });
     }
 
     // Subscribes for the life of the event.
     void Add(Handler h) { Subscribe(std::move(h)).Release(); }
 
+    // Allocates nothing: handlers added during the raise wait for the next one, removed ones are skipped and
+    // swept afterwards.
     void Raise(Args... args) const {
         if (_state->slots.empty()) return;
-        const auto snapshot = _state->slots;  // handlers may change the list while we walk it
-        for (const auto& s : snapshot)
-            if (s->live) s->fn(args...);
+        const std::shared_ptr<State> st = _state;  // a handler may destroy the event
+        const size_t n = st->slots.size();
+        ++st->raising;
+        struct Done {
+            State& s;
+            ~Done() {
+                if (--s.raising == 0 && s.dirty) {
+                    std::erase_if(s.slots, [](const std::shared_ptr<Slot>& x) { return !x->live; });
+                    s.dirty = false;
+                }
+            }
+        } done{*st};
+        for (size_t i = 0; i < n && i < st->slots.size(); ++i) {
+            const std::shared_ptr<Slot> slot = st->slots[i];
+            if (slot->live) slot->fn(args...);
+        }
     }
     void operator()(Args... args) const { Raise(std::forward<Args>(args)...); }
 
-    bool HasSubscribers() const { return !_state->slots.empty(); }
-    size_t SubscriberCount() const { return _state->slots.size(); }
+    bool HasSubscribers() const { return SubscriberCount() > 0; }
+    size_t SubscriberCount() const {
+        size_t n = 0;
+        for (const auto& s : _state->slots)
+            n += s->live;
+        return n;
+    }
 
   private:
     struct Slot {
@@ -82,6 +105,8 @@ class Event {
     };
     struct State {
         std::vector<std::shared_ptr<Slot>> slots;
+        int raising = 0;     // nested raises under way
+        bool dirty = false;  // removed slots wait for the raise to end
     };
     std::shared_ptr<State> _state;
 };
