@@ -5,6 +5,7 @@
 #include <tiny_gltf.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -38,6 +39,20 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
+}
+
+// Resident set figures from /proc, in bytes: now, and the high-water mark since the last reset. Mapped file
+// pages count here; the heap counters miss them.
+size_t ProcStatusBytes(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return static_cast<size_t>(std::stoull(line.substr(std::strlen(key)))) * 1024;
+    return 0;
+}
+void ResetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // One booted app with the large model loaded to "klar"; stage times in seconds.
@@ -91,11 +106,13 @@ void BM_LoadToReadyVsTinyGltf(benchmark::State& state) {
     if (!HaveLargeModel(state)) return;
     const auto bytes = ReadAll(LargeDir + "/model.glb");
     double loadSum = 0, parseSum = 0, workerSum = 0;
-    size_t peakOverFile = 0;
+    size_t peakOverFile = 0, residentPeak = 0;
     std::map<std::string, double> stages;
     for (auto _ : state) {
         bench::AllocCounter::ResetPeak();
         const size_t before = bench::AllocCounter::LiveBytes();
+        ResetPeakResident();
+        const size_t residentBefore = ProcStatusBytes("VmRSS:");
         LoadedApp app;
         app.Load();
         if (!app.ready) {
@@ -103,6 +120,7 @@ void BM_LoadToReadyVsTinyGltf(benchmark::State& state) {
             return;
         }
         peakOverFile = std::max(peakOverFile, bench::AllocCounter::PeakBytes() - before);
+        residentPeak = std::max(residentPeak, ProcStatusBytes("VmHWM:") - residentBefore);
         for (const auto& [k, v] : app.stageSeconds)
             stages[k] += v;
 
@@ -137,6 +155,9 @@ void BM_LoadToReadyVsTinyGltf(benchmark::State& state) {
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1048576.0;
     state.counters["peak_MB"] = static_cast<double>(peakOverFile) / 1048576.0;
     state.counters["peak_per_file"] = static_cast<double>(peakOverFile) / static_cast<double>(bytes.size());
+    state.counters["rss_peak_MB"] = static_cast<double>(residentPeak) / 1048576.0;
+    state.counters["rss_peak_per_file"] =
+        static_cast<double>(residentPeak) / static_cast<double>(bytes.size());
     for (const auto& [k, v] : stages)
         state.counters["stage_ms[" + k + "]"] = v / n * 1e3;
 }

@@ -109,7 +109,7 @@ engine::Routine AppRoot::LoadSequence() {
     auto watchModel = [&] {
         if (!modelRequest || !modelRequest->IsDone()) return;
         if (modelRequest->Succeeded()) {
-            std::vector<uint8_t> bytes = modelRequest->TakeData();
+            engine::Bytes bytes = modelRequest->TakeBody();
             modelBytes = bytes.size();
             importer->LoadBinary(std::move(bytes));
         } else {

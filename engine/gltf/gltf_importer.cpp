@@ -353,8 +353,8 @@ std::unique_ptr<GltfContent> GltfImporter::ParseNow(const uint8_t* data, size_t 
     return Parse(data, size, nullptr, error);
 }
 
-std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t size,
-                                                 std::vector<uint8_t>* owner, std::string& error) {
+std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t size, Bytes* owner,
+                                                 std::string& error) {
     if (size > UINT32_MAX) {
         error = "file too large";
         return nullptr;
@@ -372,10 +372,7 @@ std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t siz
         error.clear();
     }
     // The parser copied the buffers; the file bytes can go before the meshes are made.
-    if (owner) {
-        owner->clear();
-        owner->shrink_to_fit();
-    }
+    if (owner) owner->Release();
     auto content = std::make_unique<GltfContent>();
     for (const auto& mat : model->materials)
         content->Materials.push_back(ConvertMaterial(mat));
@@ -405,7 +402,7 @@ std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t siz
     return content;
 }
 
-void GltfImporter::LoadBinary(std::vector<uint8_t> bytes) {
+void GltfImporter::LoadBinary(Bytes bytes) {
     _pending = std::async(std::launch::async, [b = std::move(bytes)]() mutable {
         Loaded r;
         r.content = Parse(b.data(), b.size(), &b, r.error);

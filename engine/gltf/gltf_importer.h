@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/bytes.h"
+
 namespace tommerly::engine {
 
 class Transform;
@@ -23,7 +25,8 @@ class GltfImporter {
     ~GltfImporter();
 
     // Starts parsing. The importer keeps the bytes only until they are parsed.
-    void LoadBinary(std::vector<uint8_t> bytes);
+    void LoadBinary(Bytes bytes);
+    void LoadBinary(std::vector<uint8_t> bytes) { LoadBinary(Bytes(std::move(bytes))); }
     bool LoadDone();
     bool LoadSucceeded() const { return _loaded && _content; }
     // Why the load failed; empty after success.
@@ -44,7 +47,7 @@ class GltfImporter {
 
   private:
     // Frees `owner` (the bytes at `data`) as soon as the parser no longer needs them.
-    static std::unique_ptr<GltfContent> Parse(const uint8_t* data, size_t size, std::vector<uint8_t>* owner,
+    static std::unique_ptr<GltfContent> Parse(const uint8_t* data, size_t size, Bytes* owner,
                                               std::string& error);
 
     struct Loaded {

@@ -27,7 +27,7 @@ bool WebRequest::IsDone() {
     if (!_sent || !_pending.valid()) return false;
     if (_pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
     Result r = _pending.get();
-    _data = std::move(r.data);
+    _body = std::move(r.body);
     _error = std::move(r.error);
     _done = true;
     return true;
@@ -37,30 +37,40 @@ WebRequest::Result WebRequest::Read(const std::string& url) {
     constexpr std::string_view scheme = "file://";
     if (url.rfind(scheme, 0) != 0) return {{}, "unsupported address: " + url};
     const std::string path = url.substr(scheme.size());
+    // Big files (the model) are mapped: no zero-filled buffer, no copy.
+    constexpr off_t MapFrom = 1 << 20;
+    struct stat pre {};
+    if (::stat(path.c_str(), &pre) == 0 && S_ISREG(pre.st_mode) && pre.st_size >= MapFrom) {
+        Result mapped;
+        std::string why;
+        if (Bytes::MapFile(path, mapped.body, why)) return mapped;
+    }
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return {{}, "cannot open " + path + ": " + std::strerror(errno)};
     Result r;
+    std::vector<uint8_t> data;
     // Read into a buffer of the file's size: growing it step by step would briefly hold the file twice over.
     struct stat st {};
     size_t expected = 0;
     if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) expected = static_cast<size_t>(st.st_size);
-    r.data.resize(expected);
+    data.resize(expected);
     size_t used = 0;
-    while (used < r.data.size()) {
-        const size_t n = std::fread(r.data.data() + used, 1, r.data.size() - used, f);
+    while (used < data.size()) {
+        const size_t n = std::fread(data.data() + used, 1, data.size() - used, f);
         if (n == 0) break;
         used += n;
     }
-    r.data.resize(used);
+    data.resize(used);
     // Whatever is beyond the size seen at opening (a growing file, a pipe) follows in chunks.
     char chunk[1 << 16];
     for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
-        r.data.insert(r.data.end(), chunk, chunk + n);
+        data.insert(data.end(), chunk, chunk + n);
     if (std::ferror(f)) {
         r.error = "cannot read " + path + ": " + std::strerror(errno);
-        r.data.clear();
+        data.clear();
     }
     std::fclose(f);
+    r.body = Bytes(std::move(data));
     return r;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/bytes.h"
+
 namespace tommerly::engine {
 
 // One GET request. Reading happens off the main thread; the result becomes visible only when the main thread
@@ -23,12 +25,13 @@ class WebRequest {
     bool IsDone();
     bool Succeeded() const { return _done && _error.empty(); }
     const std::string& Error() const { return _error; }
-    const std::vector<uint8_t>& Data() const { return _data; }
-    std::vector<uint8_t> TakeData() { return std::move(_data); }
+    const engine::Bytes& Body() const { return _body; }
+    engine::Bytes TakeBody() { return std::move(_body); }
+    std::vector<uint8_t> TakeData() { return _body.TakeVector(); }
 
   private:
     struct Result {
-        std::vector<uint8_t> data;
+        engine::Bytes body;
         std::string error;
     };
     static Result Read(const std::string& url);
@@ -37,7 +40,7 @@ class WebRequest {
     std::future<Result> _pending;
     bool _sent = false;
     bool _done = false;
-    std::vector<uint8_t> _data;
+    engine::Bytes _body;
     std::string _error;
 };
 

@@ -1,0 +1,59 @@
+#include "engine/platform/web_request.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/temp_dir.h"
+
+namespace tommerly::engine {
+namespace {
+
+bool Finish(WebRequest& r) {
+    r.Send();
+    for (int i = 0; i < 5000 && !r.IsDone(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return r.IsDone();
+}
+
+TEST(WebRequest, ReadsSmallFilesAndMapsLargeOnes) {
+    testing::TempDir dir;
+    dir.Write("small.txt", std::string("æøå\n"));
+    std::string big(3 << 20, 'x');
+    big[12345] = 'y';
+    dir.Write("big.bin", big);
+
+    WebRequest small("file://" + dir.File("small.txt"));
+    ASSERT_TRUE(Finish(small));
+    ASSERT_TRUE(small.Succeeded()) << small.Error();
+    EXPECT_FALSE(small.Body().IsMapped());
+    const auto text = small.TakeData();
+    EXPECT_EQ(std::string(text.begin(), text.end()), "æøå\n");
+
+    WebRequest large("file://" + dir.File("big.bin"));
+    ASSERT_TRUE(Finish(large));
+    ASSERT_TRUE(large.Succeeded()) << large.Error();
+    EXPECT_TRUE(large.Body().IsMapped());
+    Bytes body = large.TakeBody();
+    ASSERT_EQ(body.size(), big.size());
+    EXPECT_EQ(body.data()[12345], 'y');
+    const auto copy = body.TakeVector();
+    EXPECT_EQ(copy.size(), big.size());
+    EXPECT_TRUE(body.empty()) << "taking the vector gives the mapping up";
+}
+
+TEST(WebRequest, FailuresCarryAReason) {
+    testing::TempDir dir;
+    for (const std::string& url : {"file://" + dir.File("missing.glb"), "file://" + dir.Path(),
+                                   std::string("https://example.invalid/model.glb")}) {
+        WebRequest r(url);
+        ASSERT_TRUE(Finish(r)) << url;
+        EXPECT_FALSE(r.Succeeded()) << url;
+        EXPECT_FALSE(r.Error().empty()) << url;
+        EXPECT_TRUE(r.Body().empty()) << url;
+    }
+}
+
+}  // namespace
+}  // namespace tommerly::engine
