@@ -84,6 +84,7 @@ void SceneBootstrap::Boot(engine::World& world) {
     const ArRig rig = BuildArRig(*root);
 
     auto* app = root->AddComponent<AppRoot>();
+    app->SetPersona(0);  // signed in before anything is wired or alive
     root->AddComponent<ElementBundle>();
     auto* picker = root->AddComponent<ElementPicker>();
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/checking/observation.h"
+#include "core/org/project.h"
+#include "core/storage/ndjson.h"
+#include "core/storage/outbox.h"
+
+namespace tommerly::engine {
+class Platform;
+}
+
+namespace tommerly::app {
+
+// The NDJSON files on the device, under the platform's persistent data folder:
+//   vezaraz/prosjekt/<safe project id>/log.ndjson   one project's observations, appended line by line
+//   vezaraz/outbox.ndjson                           the whole outbox, replaced on every save
+// Nothing here throws: every failure is one error line in the platform log and the caller goes on. Main
+// thread only; no state is held between calls.
+class LocalStore {
+  public:
+    static constexpr std::string_view Folder = "vezaraz";
+
+    static std::string Root(const engine::Platform& platform);
+    static std::string LogPath(const engine::Platform& platform, const std::optional<std::string>& projectId);
+    static std::string OutboxPath(const engine::Platform& platform);
+    // The id as a file name: letters, digits, "-" and "_" stay, every other UTF-16 code unit becomes "_";
+    // absent becomes "ukjent".
+    static std::string Safe(const std::optional<std::string>& id);
+
+    // Reads the project's stored observations into its log, in file order; broken lines are counted and
+    // skipped. A project without a file gives (0, 0) silently.
+    static core::Ndjson::LoadCount LoadLog(engine::Platform& platform, core::Project* project);
+    // Adds one observation line to the project's log file, on the disk before this returns.
+    static void Append(engine::Platform& platform, const std::optional<std::string>& projectId,
+                       const core::Observation* o);
+    // Restores every readable entry of the outbox file; unreadable lines are skipped silently.
+    static void LoadOutbox(engine::Platform& platform, core::Outbox* box);
+    // Replaces the outbox file by the outbox's entries, in list order; the old file stays whole until the new
+    // one is complete.
+    static void SaveOutbox(engine::Platform& platform, const core::Outbox* box);
+};
+
+}  // namespace tommerly::app

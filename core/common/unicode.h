@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tommerly::core {
+
+// Text is UTF-8 everywhere; rules stated per UTF-16 code unit work on `ToUtf16`. Case mapping and character
+// classes follow ICU's root (culture-independent) rules.
+class Unicode {
+  public:
+    static constexpr char32_t Replacement = 0xFFFD;
+
+    // Ill-formed UTF-8 becomes U+FFFD, one per maximal ill-formed subsequence.
+    static std::u16string ToUtf16(std::string_view utf8);
+    // A lone surrogate becomes U+FFFD.
+    static std::string ToUtf8(std::u16string_view utf16);
+
+    // The code point starting at byte `i`, advancing `i` past it; ill-formed input gives U+FFFD and advances
+    // by at least one byte. `i` must be below `s.size()`.
+    static char32_t Next(std::string_view s, size_t& i);
+    static void Append(std::string& out, char32_t c);
+
+    static std::string ToUpperInvariant(std::string_view s);
+    static std::string ToLowerInvariant(std::string_view s);
+
+    // General category L (letters) and Nd (decimal digits); surrogate halves are neither.
+    static bool IsLetter(char32_t c);
+    static bool IsDigit(char32_t c);
+    static bool IsLetterOrDigit(char32_t c) { return IsLetter(c) || IsDigit(c); }
+    // The Unicode White_Space property: tab to carriage return, space, U+0085, U+00A0, U+2028 and the like.
+    static bool IsWhiteSpace(char32_t c);
+
+    // Empty or only white space.
+    static bool IsBlank(std::string_view s);
+    // Without white space at either end.
+    static std::string_view Trim(std::string_view s);
+};
+
+}  // namespace tommerly::core

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/common/device_culture.h"
+#include "core/common/invariant_number.h"
+#include "core/common/nb_no_number.h"
+
+namespace tommerly::core {
+namespace {
+
+TEST(InvariantNumber, RoundTripFollowsTheShortestRoundTripRules) {
+    struct Case {
+        double in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {42, "42"},
+        {-1, "-1"},
+        {0.1, "0.1"},
+        {1196.5, "1196.5"},
+        {0.30000000000000004, "0.30000000000000004"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-05"},
+        {1.5e-7, "1.5E-07"},
+        {123456789012345, "123456789012345"},
+        {1e14, "100000000000000"},
+        {1e15, "1E+15"},
+        {1234567890123456, "1234567890123456"},  // sixteen digits still fit
+        {1e21, "1E+21"},
+        {1.5e300, "1.5E+300"},
+        {5e-324, "5E-324"},
+        {-0.0, "-0"},
+        {0.0, "0"},
+        {-2147483648.0, "-2147483648"},
+        {std::numeric_limits<double>::infinity(), "Infinity"},
+        {-std::numeric_limits<double>::infinity(), "-Infinity"},
+        {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InvariantNumber::RoundTrip(c.in), c.out) << c.out;
+}
+
+TEST(InvariantNumber, RoundTripTextsReadBackToTheSameBits) {
+    const double values[] = {0.1,      1.0 / 3, 2.0 / 3 * 1e-9, 6.02214076e23, 1e-310, 1.7976931348623157e308,
+                             -123.456, 598.0,   1e15 + 1};
+    for (const double v : values) {
+        const auto back = InvariantNumber::ParseDouble(InvariantNumber::RoundTrip(v));
+        ASSERT_TRUE(back.has_value()) << v;
+        EXPECT_EQ(*back, v) << InvariantNumber::RoundTrip(v);
+    }
+}
+
+TEST(InvariantNumber, UpToRoundsFifteenDigitsHalfAwayFromZero) {
+    struct Case {
+        double in;
+        int decimals;
+        const char* out;
+    };
+    const Case cases[] = {
+        {2.25, 1, "2.3"},   {2.35, 1, "2.4"},     {0.15, 1, "0.2"},  {1.05, 1, "1.1"},
+        {598, 1, "598"},    {2.5, 1, "2.5"},      {12.5, 1, "12.5"}, {36.2, 1, "36.2"},
+        {9.96, 1, "10"},    {0.04, 1, "0"},       {-0.04, 1, "0"},   {-2.25, 1, "-2.3"},
+        {1.005, 2, "1.01"}, {3.14159, 2, "3.14"}, {0.5, 0, "1"},     {1e20, 1, "100000000000000000000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InvariantNumber::UpTo(c.in, c.decimals), c.out) << c.in;
+    EXPECT_EQ(InvariantNumber::UpTo(*Decimal::Parse("12.50"), 1), "12.5");
+    EXPECT_EQ(InvariantNumber::UpTo(*Decimal::Parse("10.00"), 1), "10");
+    EXPECT_EQ(InvariantNumber::UpTo(*Decimal::Parse("2.25"), 1), "2.3");
+}
+
+TEST(InvariantNumber, FixedAndHex) {
+    EXPECT_EQ(InvariantNumber::Fixed(1.5, 1), "1.5");
+    EXPECT_EQ(InvariantNumber::Fixed(2.5, 0), "2");     // an exact tie goes to even
+    EXPECT_EQ(InvariantNumber::Fixed(0.15, 1), "0.1");  // 0.1499999... in binary
+    EXPECT_EQ(InvariantNumber::Fixed(3, 2), "3.00");
+    EXPECT_EQ(InvariantNumber::Hex4(8), "0008");
+    EXPECT_EQ(InvariantNumber::Hex4(12), "000c");
+    EXPECT_EQ(InvariantNumber::Hex4(0x1F), "001f");
+    EXPECT_EQ(InvariantNumber::Hex4(0x12345), "12345");
+}
+
+TEST(InvariantNumber, ParsesFloatStyle) {
+    struct Case {
+        const char* in;
+        std::optional<double> out;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"42", 42},
+        {"-1.5", -1.5},
+        {"+3", 3},
+        {".5", 0.5},
+        {"5.", 5},
+        {"1e3", 1000},
+        {"1E+3", 1000},
+        {"2.5e-3", 0.0025},
+        {" 7 ", 7},
+        {"\t7\n", 7},
+        {"1e400", inf},
+        {"-1e400", -inf},
+        {"1e-400", 0},
+        {"0e999999", 0},
+        {"Infinity", inf},
+        {"-infinity", -inf},
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {"-", std::nullopt},
+        {"1e", std::nullopt},
+        {"1,5", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1 2", std::nullopt},
+        {"--1", std::nullopt},
+        {"+-1", std::nullopt},
+        {"\u00A07", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"e5", std::nullopt},
+        {"true", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(InvariantNumber::ParseDouble(c.in), c.out) << '"' << c.in << '"';
+    }
+    EXPECT_TRUE(std::isnan(InvariantNumber::ParseDouble("NaN").value()));
+}
+
+TEST(InvariantNumber, ParsesIntegerStyle) {
+    struct Case {
+        const char* in;
+        std::optional<int32_t> out;
+    };
+    const Case cases[] = {
+        {"42", 42},
+        {" -7 ", -7},
+        {"+5", 5},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"42.0", std::nullopt},
+        {"1e3", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"4 2", std::nullopt},
+        {"++4", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InvariantNumber::ParseInt32(c.in), c.out) << '"' << c.in << '"';
+}
+
+TEST(NbNoNumber, GroupsWholeKronerWithNoBreakSpaces) {
+    EXPECT_EQ(NbNoNumber::Whole(Decimal(2'562'500)), "2\u00A0562\u00A0500");
+    EXPECT_EQ(NbNoNumber::Whole(Decimal(999)), "999");
+    EXPECT_EQ(NbNoNumber::Whole(Decimal(1000)), "1\u00A0000");
+    EXPECT_EQ(NbNoNumber::Whole(Decimal()), "0");
+    EXPECT_EQ(NbNoNumber::Whole(*Decimal::Parse("12651.5")), "12\u00A0652");
+    EXPECT_EQ(NbNoNumber::Whole(Decimal(-1500)), "\u22121\u00A0500");
+}
+
+TEST(DeviceCulture, UsesTheDecimalMarkItWasGiven) {
+    EXPECT_EQ(DeviceCulture::UpTo(12.5, 1), "12.5");
+    DeviceCulture::Set(",", "\u2212");
+    EXPECT_EQ(DeviceCulture::UpTo(12.5, 1), "12,5");
+    EXPECT_EQ(DeviceCulture::UpTo(-2.25, 1), "\u22122,3");
+    EXPECT_EQ(DeviceCulture::UpTo(*Decimal::Parse("12.5"), 1), "12,5");
+    DeviceCulture::Reset();
+    EXPECT_EQ(DeviceCulture::UpTo(12.5, 1), "12.5");
+}
+
+}  // namespace
+}  // namespace tommerly::core
