@@ -1,13 +1,53 @@
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/shell/app_root.h"
 #include "app/shell/command_line.h"
 #include "app/shell/scene_bootstrap.h"
+#include "engine/platform/app_host.h"
 #include "engine/platform/platform.h"
+#include "engine/render/camera.h"
+#include "engine/render/orbit_view.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
 using namespace tommerly;
+
+namespace {
+
+// Once the model has loaded: one picture of it from the drawing's default view, then everything as it was.
+void PictureOfTheModel(engine::World& world, engine::AppHost& host, app::AppRoot& root,
+                       const std::string& file) {
+    root.Ready.Add([&world, &host, &root, file] {
+        engine::GameObject* model = root.ModelRoot();
+        if (!model) return;
+        root.ShowModel(true);
+        engine::Bounds box;
+        if (!engine::OrbitView::BoundsOf(*model, box)) return;
+        engine::GameObject* camObject = world.CreateObject("Snapshot");
+        auto* cam = camObject->AddComponent<engine::Camera>();
+        cam->BackgroundColor = {0.067f, 0.082f, 0.110f, 1};
+        cam->NearClipPlane = 0.05f;
+        cam->FarClipPlane = 500;
+        cam->FieldOfView = 55;
+        cam->Depth = 100;
+        engine::OrbitView view;
+        view.FrameToFit(box, cam->FieldOfView, cam->Aspect());
+        view.Apply(camObject->GetTransform());
+        host.CaptureNextFrame(file);
+        const long at = host.FrameCount();
+        host.AfterFrame = [&world, &host, &root, camObject, at](long frame) {
+            if (frame <= at) return;
+            world.Destroy(camObject);
+            root.ShowModel(false);
+            host.AfterFrame = nullptr;
+        };
+    });
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
@@ -24,14 +64,30 @@ int main(int argc, char** argv) {
     engine::Platform platform;
     platform.PackageFolder = options->AssetsDir.empty() ? TOMMERLY_ASSETS_DIR : options->AssetsDir;
     platform.DataFolder = options->DataDir.empty() ? app::CommandLine::DefaultDataDir() : options->DataDir;
-
     engine::World world(platform);
-    app::SceneBootstrap::Boot(world);
 
-    const int frames = options->Frames.value_or(600);
-    for (int i = 0; i < frames; ++i) {
-        world.Step(1.0f / 60.0f);
-        platform.Input.EndFrame();
+    engine::HostOptions hostOptions;
+    hostOptions.Headless = options->Headless || options->NoRender;
+    hostOptions.Render = !options->NoRender;
+    engine::AppHost host(platform, world, hostOptions);
+    host.Open();
+    std::string shots = options->ScreenshotDir;
+    if (host.Headless() && !hostOptions.Headless && shots.empty()) {
+        shots = (std::filesystem::absolute(platform.DataFolder) / "screenshots").string();
+        platform.Log.Info("[Tommerly] no window on this machine — running headless; screenshots go to " +
+                          shots);
     }
+    // A window runs until it is closed; a headless run stops after its frames.
+    host.SetFrameLimit(options->Frames ? *options->Frames : host.Headless() ? 600 : -1);
+
+    app::SceneBootstrap::Boot(world);
+    if (!shots.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(shots, ec);
+        if (auto* root = world.FindComponent<app::AppRoot>(true))
+            PictureOfTheModel(world, host, *root, shots + "/model.png");
+    }
+    host.Run();
+    if (!shots.empty()) host.CaptureNow(shots + "/last-frame.png");
     return 0;
 }

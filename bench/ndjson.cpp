@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,18 +83,24 @@ void NlohmannParse(benchmark::State& state) {
 BENCHMARK(NdjsonLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(NlohmannParse)->Unit(benchmark::kMillisecond);
 
-// Prints as usual and keeps each benchmark's lines per second for the ratio.
+// Prints as usual and keeps each benchmark's lines per second for the ratio: the median when repetitions
+// were asked for, else the single run.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
             const auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
+            if (it == run.counters.end()) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median ||
+                (run.run_type == Run::RT_Iteration && !medians.contains(run.run_name.function_name)))
                 rates[run.run_name.function_name] = it->second.value;
+            if (median) medians.insert(run.run_name.function_name);
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> rates;
+    std::set<std::string> medians;
 };
 
 }  // namespace

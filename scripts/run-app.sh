@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and starts Tommerly. Arguments are passed to the program.
+# Sets up the machine, builds, and starts Tommerly in its window. Arguments are passed to the program. On a
+# machine without a display it says so and runs headless instead, writing its pictures to build/screenshots.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/setup.sh
 scripts/build.sh "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  shots="$root/build/screenshots"
+  echo "run-app: no display here, so no window; running headless and writing screenshots to $shots"
+  exec "$root/build/app/tommerly" --headless --screenshot-dir "$shots" "$@"
+fi
 exec "$root/build/app/tommerly" "$@"

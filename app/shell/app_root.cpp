@@ -8,6 +8,7 @@
 
 #include "app/model/element_bundle.h"
 #include "app/model/element_picker.h"
+#include "app/model/timber_look.h"
 #include "app/storage/local_store.h"
 #include "core/org/access.h"
 #include "engine/gltf/gltf_importer.h"
@@ -47,15 +48,19 @@ void AppRoot::Fail(const std::string& msg) {
     Failed.Raise(msg);
 }
 
-engine::Routine AppRoot::ReadStreamingBytes(engine::Platform& platform, std::string file,
-                                            std::function<void(std::vector<uint8_t>)> ok,
-                                            std::function<void(const std::string&)> err) {
+std::string AppRoot::PackageAddress(const engine::Platform& platform, const std::string& file) {
     const std::string& folder = platform.PackageFolder;
     std::string address =
         folder.empty() ? file : (folder.back() == '/' ? folder + file : folder + "/" + file);
+    // A package folder that is already an address (as inside an Android package) gets no prefix.
     if (address.find("://") == std::string::npos) address = "file://" + address;
+    return address;
+}
+
+engine::Routine AppRoot::Receive(std::unique_ptr<engine::WebRequest> request,
+                                 std::function<void(std::vector<uint8_t>)> ok,
+                                 std::function<void(const std::string&)> err) {
     // The request is released when this routine ends, whichever way it ends.
-    auto request = std::make_unique<engine::WebRequest>(address);
     request->Send();
     co_await engine::WaitUntil{[&] { return request->IsDone(); }};
     if (request->Succeeded()) {
@@ -63,6 +68,13 @@ engine::Routine AppRoot::ReadStreamingBytes(engine::Platform& platform, std::str
     } else if (err) {
         err(request->Error());
     }
+}
+
+engine::Routine AppRoot::ReadStreamingBytes(engine::Platform& platform, std::string file,
+                                            std::function<void(std::vector<uint8_t>)> ok,
+                                            std::function<void(const std::string&)> err) {
+    co_await Receive(std::make_unique<engine::WebRequest>(PackageAddress(platform, file)), std::move(ok),
+                     std::move(err));
 }
 
 engine::Routine AppRoot::ReadStreamingText(engine::Platform& platform, std::string file,
@@ -84,6 +96,10 @@ engine::Routine AppRoot::LoadSequence() {
     engine::Platform& platform = GetPlatform();
     engine::Log& log = platform.Log;
 
+    // The model is the big read; it runs in the background while the element list is read and checked.
+    auto modelRequest = std::make_unique<engine::WebRequest>(PackageAddress(platform, ModelFile));
+    modelRequest->Send();
+
     // 1–2: the element list.
     StepTo("leser elementlista");
     std::optional<std::string> text;
@@ -104,8 +120,8 @@ engine::Routine AppRoot::LoadSequence() {
     // 3–5: the model bytes and the glTF parse.
     StepTo("leser modellfila");
     std::optional<std::vector<uint8_t>> bytes;
-    co_await ReadStreamingBytes(
-        platform, ModelFile, [&](std::vector<uint8_t> b) { bytes = std::move(b); },
+    co_await Receive(
+        std::move(modelRequest), [&](std::vector<uint8_t> b) { bytes = std::move(b); },
         [&](const std::string& e) { Fail("Fikk ikke lest " + ModelFile + ": " + e); });
     if (!bytes) co_return;
     StepTo(fmt::format("tolker glTF ({} MB)", bytes->size() / 1048576));
@@ -143,8 +159,15 @@ engine::Routine AppRoot::LoadSequence() {
         log.Warning(fmt::format("[Tommerly] {} mesh(es) had no element record; they will not be selectable.",
                                 attached.second));
 
-    // 8: materials. The timber look joins here.
+    // 8: materials. A failure here only costs the look.
     StepTo("materialer");
+    _timber = Object().GetComponent<TimberLook>();
+    if (!_timber) _timber = Object().AddComponent<TimberLook>();
+    try {
+        _timber->Apply(_bundle);
+    } catch (const std::exception& e) {
+        log.Warning("[Tommerly] timber skipped: " + engine::ExceptionTypeName(e) + " " + e.what());
+    }
 
     // 9: from model units to metres; binding and materials above saw the unscaled model.
     _modelRoot->GetTransform().SetLocalScale(glm::vec3(ElementBundle::FileUnitsToMetres));

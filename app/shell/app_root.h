@@ -20,6 +20,7 @@
 namespace tommerly::engine {
 class GameObject;
 class Platform;
+class WebRequest;
 }  // namespace tommerly::engine
 
 namespace tommerly::app {
@@ -27,6 +28,7 @@ namespace tommerly::app {
 class ElementBundle;
 class ElementPicker;
 class PlacementController;
+class TimberLook;
 
 // The composition root: names the package files, runs the load sequence (element list, model, glTF parse,
 // instantiation, binding, materials, scaling, colliders) and reports every stage. It also owns the demo
@@ -42,6 +44,8 @@ class AppRoot : public engine::Component {
 
     engine::GameObject* ModelRoot() const { return _modelRoot; }
     ElementBundle* Bundle() const { return _bundle; }
+    // The timber look, set at the stage "materialer".
+    TimberLook* Timber() const { return _timber; }
     const std::string& Stage() const { return _stage; }
 
     engine::Event<> Ready;
@@ -91,16 +95,23 @@ class AppRoot : public engine::Component {
     engine::Event<const core::PrincipalPtr&> WhoChanged;
     engine::Event<const std::string&> HouseLost;
 
+    // The address of a package file for the platform's web request.
+    static std::string PackageAddress(const engine::Platform& platform, const std::string& file);
+
   protected:
     void Awake() override;
     void Start() override;
 
   private:
+    static engine::Routine Receive(std::unique_ptr<engine::WebRequest> request,
+                                   std::function<void(std::vector<uint8_t>)> ok,
+                                   std::function<void(const std::string&)> err);
     engine::Routine LoadSequence();
     void StepTo(const std::string& s);
     void Fail(const std::string& msg);
 
     ElementBundle* _bundle = nullptr;
+    TimberLook* _timber = nullptr;
     engine::GameObject* _modelRoot = nullptr;
     std::string _stage = "starter";
     bool _loadStarted = false;

@@ -149,6 +149,15 @@ bool ReadFloats(const tinygltf::Model& m, int index, int want, std::vector<float
         v.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)
         return error = "integer vertex attributes are not supported", false;
     out.resize(v.count * static_cast<size_t>(want));
+    const size_t element = sizeof(float) * static_cast<size_t>(want);
+    if (v.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) {
+        if (v.stride == element) {
+            if (v.count) std::memcpy(out.data(), v.base, v.count * element);
+        } else {
+            for (size_t i = 0; i < v.count; ++i) std::memcpy(&out[i * static_cast<size_t>(want)], v.base + i * v.stride, element);
+        }
+        return true;
+    }
     for (size_t i = 0; i < v.count; ++i)
         for (int c = 0; c < want; ++c)
             out[i * static_cast<size_t>(want) + static_cast<size_t>(c)] = ReadComponent(
@@ -190,6 +199,19 @@ bool ConvertMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, GltfConten
     auto mesh = std::make_shared<Mesh>();
     mesh->Name = src.name;
     bool anyNormals = false;
+    size_t vertexGuess = 0, indexGuess = 0;
+    for (const auto& prim : src.primitives) {
+        const auto pos = prim.attributes.find("POSITION");
+        if (pos != prim.attributes.end() && pos->second >= 0 && static_cast<size_t>(pos->second) < m.accessors.size())
+            vertexGuess += m.accessors[static_cast<size_t>(pos->second)].count;
+        if (prim.indices >= 0 && static_cast<size_t>(prim.indices) < m.accessors.size())
+            indexGuess += m.accessors[static_cast<size_t>(prim.indices)].count;
+    }
+    // Only a hint: a broken file may claim anything, so it is capped by what the buffers could hold.
+    size_t bufferBytes = 0;
+    for (const auto& b : m.buffers) bufferBytes += b.data.size();
+    mesh->Vertices.reserve(std::min(vertexGuess, bufferBytes / 12));
+    mesh->Triangles.reserve(std::min(indexGuess, bufferBytes));
     for (const auto& prim : src.primitives) {
         if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) continue;
         const auto pos = prim.attributes.find("POSITION");
@@ -224,6 +246,7 @@ bool ConvertMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, GltfConten
         if (mesh->Vertices.size() + count > UINT32_MAX) return error = "mesh too large", false;
         // Normals stay one per vertex across primitives: fill gaps with zero.
         if (!n.empty() && !anyNormals) {
+            mesh->Normals.reserve(mesh->Vertices.capacity());
             mesh->Normals.assign(mesh->Vertices.size(), glm::vec3(0));
             anyNormals = true;
         }
@@ -314,6 +337,11 @@ GltfImporter::~GltfImporter() {
 }
 
 std::unique_ptr<GltfContent> GltfImporter::ParseNow(const uint8_t* data, size_t size, std::string& error) {
+    return Parse(data, size, nullptr, error);
+}
+
+std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t size, std::vector<uint8_t>* owner,
+                                                 std::string& error) {
     if (size > UINT32_MAX) {
         error = "file too large";
         return nullptr;
@@ -329,6 +357,11 @@ std::unique_ptr<GltfContent> GltfImporter::ParseNow(const uint8_t* data, size_t 
             return nullptr;
         }
         error.clear();
+    }
+    // The parser copied the buffers; the file bytes can go before the meshes are made.
+    if (owner) {
+        owner->clear();
+        owner->shrink_to_fit();
     }
     auto content = std::make_unique<GltfContent>();
     for (const auto& mat : model->materials)
@@ -361,7 +394,7 @@ std::unique_ptr<GltfContent> GltfImporter::ParseNow(const uint8_t* data, size_t 
 void GltfImporter::LoadBinary(std::vector<uint8_t> bytes) {
     _pending = std::async(std::launch::async, [b = std::move(bytes)]() mutable {
         Loaded r;
-        r.content = ParseNow(b.data(), b.size(), r.error);
+        r.content = Parse(b.data(), b.size(), &b, r.error);
         return r;
     });
 }

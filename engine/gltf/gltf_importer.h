@@ -43,6 +43,10 @@ class GltfImporter {
     size_t NodeCount() const;
 
   private:
+    // Frees `owner` (the bytes at `data`) as soon as the parser no longer needs them.
+    static std::unique_ptr<GltfContent> Parse(const uint8_t* data, size_t size, std::vector<uint8_t>* owner,
+                                              std::string& error);
+
     struct Loaded {
         std::unique_ptr<GltfContent> content;
         std::string error;

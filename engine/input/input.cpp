@@ -18,6 +18,7 @@ void Input::EndFrame() {
         ReleaseKey(k);
     _releaseAfterFrame.clear();
     _typed.clear();
+    _scrollSteps = 0;
 }
 
 }  // namespace tommerly::engine

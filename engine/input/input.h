@@ -58,6 +58,9 @@ class Input {
     bool GetKeyUp(Key k) const { return _up.contains(k); }
     // Text typed this frame, UTF-8.
     const std::string& TypedText() const { return _typed; }
+    // Wheel steps this frame (positive away from the user) and where the pointer was.
+    float ScrollSteps() const { return _scrollSteps; }
+    glm::vec2 ScrollPosition() const { return _scrollAt; }
 
     // Feeding.
     void SetTouches(std::vector<Touch> touches) { _touches = std::move(touches); }
@@ -73,6 +76,10 @@ class Input {
         _releaseAfterFrame.push_back(k);
     }
     void TypeText(const std::string& utf8) { _typed += utf8; }
+    void Scroll(glm::vec2 at, float steps) {
+        _scrollAt = at;
+        _scrollSteps += steps;
+    }
 
     // Moves began touches to stationary, drops ended ones, clears the one-frame key and text state.
     void EndFrame();
@@ -82,6 +89,8 @@ class Input {
     std::unordered_set<Key> _held, _down, _up;
     std::vector<Key> _releaseAfterFrame;
     std::string _typed;
+    float _scrollSteps = 0;
+    glm::vec2 _scrollAt{0};
 };
 
 }  // namespace tommerly::engine

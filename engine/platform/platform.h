@@ -6,6 +6,7 @@
 #include "engine/platform/clock.h"
 #include "engine/platform/log.h"
 #include "engine/platform/screen.h"
+#include "engine/render/shader_registry.h"
 #include "engine/scene/event.h"
 
 namespace tommerly::engine {
@@ -24,6 +25,8 @@ class Platform {
     std::string PackageFolder;
     // The persistent, app-private data folder.
     std::string DataFolder;
+    // Shaders by name: the engine's own and those of the package folder.
+    ShaderRegistry Shaders{PackageFolder};
     // The AR framework (camera tracking, planes, anchors); none on a device without AR. Not owned.
     ArDevice* Ar = nullptr;
 

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 namespace tommerly::engine {
 
@@ -37,12 +40,21 @@ WebRequest::Result WebRequest::Read(const std::string& url) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return {{}, "cannot open " + path + ": " + std::strerror(errno)};
     Result r;
-    char buffer[1 << 16];
-    for (;;) {
-        const size_t n = std::fread(buffer, 1, sizeof buffer, f);
-        r.data.insert(r.data.end(), buffer, buffer + n);
-        if (n < sizeof buffer) break;
+    // Read into a buffer of the file's size: growing it step by step would briefly hold the file twice over.
+    struct stat st {};
+    size_t expected = 0;
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) expected = static_cast<size_t>(st.st_size);
+    r.data.resize(expected);
+    size_t used = 0;
+    while (used < r.data.size()) {
+        const size_t n = std::fread(r.data.data() + used, 1, r.data.size() - used, f);
+        if (n == 0) break;
+        used += n;
     }
+    r.data.resize(used);
+    // Whatever is beyond the size seen at opening (a growing file, a pipe) follows in chunks.
+    char chunk[1 << 16];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) r.data.insert(r.data.end(), chunk, chunk + n);
     if (std::ferror(f)) {
         r.error = "cannot read " + path + ": " + std::strerror(errno);
         r.data.clear();

@@ -67,12 +67,12 @@ void World::Unregister(Component* c) {
         _components[c->_registryIndex] = nullptr;
         ++_deadComponents;
     }
-    std::erase(_pendingStart, c);
     StopRoutines(c);
 }
 
 void World::QueueStart(Component* c) {
-    if (!c->_started) _pendingStart.push_back(c);
+    // By registry slot, so a component freed before its start leaves an empty slot rather than a dangling entry.
+    if (!c->_started) _pendingStart.push_back(c->_registryIndex);
 }
 
 void World::Guard(Component* c, const char* what, void (Component::*fn)()) {
@@ -95,8 +95,9 @@ void World::Step(float deltaTime) {
 
     auto starting = std::move(_pendingStart);
     _pendingStart.clear();
-    for (Component* c : starting) {
-        if (c->_started || !c->IsActiveAndEnabled()) continue;
+    for (size_t slot : starting) {
+        Component* c = slot < _components.size() ? _components[slot] : nullptr;
+        if (!c || c->_started || !c->IsActiveAndEnabled()) continue;
         c->_started = true;
         Guard(c, "Start", &Component::Start);
     }
@@ -232,7 +233,7 @@ void World::FlushDestroyed() {
     }
 
     // Keep the registry dense once many entries have gone.
-    if (_deadComponents > 64 && _deadComponents * 2 > _components.size()) {
+    if (_pendingStart.empty() && _deadComponents > 64 && _deadComponents * 2 > _components.size()) {
         std::erase(_components, nullptr);
         _deadComponents = 0;
         for (size_t i = 0; i < _components.size(); ++i)

@@ -1,0 +1,344 @@
+#include "app/model/timber_look.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "app/model/element_bundle.h"
+#include "engine/platform/platform.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/transform.h"
+
+namespace tommerly::app {
+
+float TimberLook::Frame::MiddleMm() const {
+    return std::max(std::min(LenA, LenU), std::min(std::max(LenA, LenU), LenV));
+}
+
+std::optional<TimberLook::Kind> TimberLook::KindFor(const core::Element& e) {
+    if (e.Material == "WoodSoft2" || e.Material == "WoodSoftBasePaint2") return Kind::Timber;
+    if (e.Material == "Masonite") return Kind::Hardboard;
+    return std::nullopt;
+}
+
+float TimberLook::MmPerUnit(const engine::Mesh& mesh, const core::Element& e) {
+    if (!e.DimsMm || e.DimsMm->size() < 3) return 1;
+    const auto& d = *e.DimsMm;
+    const float largest = std::max({float(d[0]), float(d[1]), float(d[2])});
+    const glm::vec3 ext = mesh.LocalBounds.Extents;
+    const float side = 2 * std::max({ext.x, ext.y, ext.z});
+    if (side < 1e-5f || largest < 1e-5f) return 1;
+    return largest / side;
+}
+
+float TimberLook::Frac(float f) {
+    return f - std::floor(f);
+}
+
+float TimberLook::Hash(float n) {
+    return Frac(std::sin(n * 127.1f) * 43758.547f);
+}
+
+uint64_t TimberLook::Key(int64_t i, int64_t j, int64_t k) {
+    constexpr uint64_t mask = 2097151;
+    return (uint64_t(i) & mask) | ((uint64_t(j) & mask) << 21) | ((uint64_t(k) & mask) << 42);
+}
+
+int TimberLook::Find(std::vector<int>& parent, int i) {
+    while (parent[size_t(i)] != i) {
+        parent[size_t(i)] = parent[size_t(parent[size_t(i)])];  // path halving
+        i = parent[size_t(i)];
+    }
+    return i;
+}
+
+void TimberLook::Union(std::vector<int>& parent, int a, int b) {
+    const int ra = Find(parent, a), rb = Find(parent, b);
+    if (ra != rb) parent[size_t(rb)] = ra;
+}
+
+std::vector<int> TimberLook::Pieces(const std::vector<glm::vec3>& vertices,
+                                    const std::vector<uint32_t>& triangles, float mmPerUnit, int& count) {
+    const size_t n = vertices.size();
+    const float s = mmPerUnit / WeldMm;
+    // Rounded in double precision, halves to even (the default rounding mode).
+    auto grid = [s](float x) { return int64_t(std::nearbyint(double(s * x))); };
+    std::unordered_map<uint64_t, int> welds;
+    welds.reserve(n);
+    std::vector<int> weld(n);
+    for (size_t v = 0; v < n; ++v) {
+        const glm::vec3 p = vertices[v];
+        const auto [it, added] = welds.emplace(Key(grid(p.x), grid(p.y), grid(p.z)), int(welds.size()));
+        weld[v] = it->second;
+    }
+    std::vector<int> parent(welds.size());
+    for (size_t i = 0; i < parent.size(); ++i)
+        parent[i] = int(i);
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        const uint32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
+        if (a >= n || b >= n || c >= n) continue;  // a broken index joins nothing
+        Union(parent, weld[a], weld[b]);
+        Union(parent, weld[a], weld[c]);
+    }
+    std::unordered_map<int, int> pieceOfRoot;
+    pieceOfRoot.reserve(parent.size());
+    std::vector<int> piece(n);
+    for (size_t v = 0; v < n; ++v) {
+        const int root = Find(parent, weld[v]);
+        const auto [it, added] = pieceOfRoot.emplace(root, int(pieceOfRoot.size()));
+        piece[v] = it->second;
+    }
+    count = int(pieceOfRoot.size());
+    return piece;
+}
+
+void TimberLook::Span3(const std::vector<glm::vec3>& vertices, const std::vector<int>& members,
+                       glm::vec3 axis, float& lo, float& hi) {
+    lo = 3.4028235e38f;
+    hi = -3.4028235e38f;
+    for (int m : members) {
+        const float d = glm::dot(vertices[size_t(m)], axis);
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
+    }
+}
+
+int TimberLook::Farthest(const std::vector<glm::vec3>& vertices, const std::vector<int>& members,
+                         glm::vec3 from) {
+    int best = members.empty() ? -1 : members[0];
+    float bestD = -1;
+    for (int m : members) {
+        const glm::vec3 d = vertices[size_t(m)] - from;
+        const float d2 = glm::dot(d, d);
+        if (d2 > bestD) {
+            bestD = d2;
+            best = m;
+        }
+    }
+    return best;
+}
+
+void TimberLook::Across(glm::vec3 p, float lp, glm::vec3 q, float lq, Frame& frame) {
+    if (lp <= lq) {
+        frame.U = p;
+        frame.V = q;
+    } else {
+        frame.U = q;
+        frame.V = p;
+    }
+}
+
+TimberLook::Frame TimberLook::FrameFor(const std::vector<glm::vec3>& vertices,
+                                       const std::vector<glm::vec3>& normals, const std::vector<int>& members,
+                                       float mmPerUnit) {
+    glm::vec3 c(0);
+    for (int m : members)
+        c += vertices[size_t(m)];
+    if (!members.empty()) c /= float(members.size());
+
+    glm::vec3 ax1(1, 0, 0), ax2(0, 1, 0), ax3(0, 0, 1);
+    bool fromNormals = false;
+    if (!normals.empty() && normals.size() == vertices.size()) {
+        // Group the faces' directions; a box-like piece has three groups at right angles.
+        struct Group {
+            glm::vec3 dir;
+            int count;
+        };
+        std::vector<Group> groups;
+        for (int m : members) {
+            glm::vec3 nrm = normals[size_t(m)];
+            if (glm::dot(nrm, nrm) < 0.25f) continue;
+            nrm = glm::normalize(nrm);
+            auto g = std::find_if(groups.begin(), groups.end(),
+                                  [&](const Group& x) { return std::abs(glm::dot(x.dir, nrm)) > 0.995f; });
+            if (g == groups.end())
+                groups.push_back({nrm, 1});
+            else
+                ++g->count;
+        }
+        int d1 = -1, d2 = -1;
+        for (size_t i = 0; i < groups.size(); ++i)
+            if (d1 < 0 || groups[i].count > groups[size_t(d1)].count) d1 = int(i);
+        if (d1 >= 0)
+            for (size_t i = 0; i < groups.size(); ++i)
+                if (std::abs(glm::dot(groups[i].dir, groups[size_t(d1)].dir)) <= 0.1f &&
+                    (d2 < 0 || groups[i].count > groups[size_t(d2)].count))
+                    d2 = int(i);
+        if (d1 >= 0 && d2 >= 0) {
+            ax1 = groups[size_t(d1)].dir;
+            const glm::vec3 b = groups[size_t(d2)].dir;
+            ax2 = glm::normalize(b - glm::dot(b, ax1) * ax1);
+            ax3 = glm::normalize(glm::cross(ax1, ax2));
+            fromNormals = true;
+        }
+    }
+    if (!fromNormals) {
+        // Without usable normals: the longest chord is the first axis.
+        const int p = Farthest(vertices, members, c);
+        const int q = Farthest(vertices, members, vertices[size_t(p)]);
+        const glm::vec3 d = vertices[size_t(q)] - vertices[size_t(p)];
+        ax1 = d == glm::vec3(0) ? glm::vec3(1, 0, 0) : glm::normalize(d);
+        const glm::vec3 h = std::abs(ax1.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+        ax2 = glm::normalize(h - glm::dot(h, ax1) * ax1);
+        ax3 = glm::normalize(glm::cross(ax1, ax2));
+    }
+
+    float lo1, hi1, lo2, hi2, lo3, hi3;
+    Span3(vertices, members, ax1, lo1, hi1);
+    Span3(vertices, members, ax2, lo2, hi2);
+    Span3(vertices, members, ax3, lo3, hi3);
+    const float e1 = hi1 - lo1, e2 = hi2 - lo2, e3 = hi3 - lo3;
+    Frame f;
+    if (e1 >= e2 && e1 >= e3) {
+        f.A = ax1;
+        Across(ax2, e2, ax3, e3, f);
+    } else if (e2 >= e3) {
+        f.A = ax2;
+        Across(ax3, e3, ax1, e1, f);
+    } else {
+        f.A = ax3;
+        Across(ax1, e1, ax2, e2, f);
+    }
+    float hi;
+    Span3(vertices, members, f.A, f.A0, hi);
+    f.LenA = (hi - f.A0) * mmPerUnit;
+    Span3(vertices, members, f.U, f.U0, hi);
+    f.LenU = (hi - f.U0) * mmPerUnit;
+    Span3(vertices, members, f.V, f.V0, hi);
+    f.LenV = (hi - f.V0) * mmPerUnit;
+    f.Seed = Frac((0.7391f * c.x + 1.3271f * c.y + 2.1137f * c.z) * 0.618034f);
+    return f;
+}
+
+int TimberLook::Bake(engine::Mesh& mesh, float mmPerUnit, Kind kind, glm::vec3 up) {
+    const auto& vs = mesh.Vertices;
+    if (vs.empty() || mesh.Triangles.empty()) return 0;
+    int count = 0;
+    const std::vector<int> piece = Pieces(vs, mesh.Triangles, mmPerUnit, count);
+    if (count == 0) return 0;
+
+    // 1: the vertices of each piece, and its frame.
+    std::vector<std::vector<int>> members(static_cast<size_t>(count));
+    for (size_t v = 0; v < vs.size(); ++v)
+        members[size_t(piece[v])].push_back(int(v));
+    std::vector<Frame> frames(static_cast<size_t>(count));
+    const bool hasNormals = mesh.Normals.size() == vs.size();
+    for (size_t f = 0; f < frames.size(); ++f) {
+        Frame& fr = frames[f];
+        fr = FrameFor(vs, mesh.Normals, members[f], mmPerUnit);
+        // 2: the grain runs along the piece, never up a board that stands: a standing stud's length is
+        // its second cross axis, so the rings show on its ends and the figure runs up its faces.
+        if (std::abs(glm::dot(up, fr.A)) > std::abs(glm::dot(up, fr.V))) {
+            std::swap(fr.A, fr.V);
+            std::swap(fr.A0, fr.V0);
+            std::swap(fr.LenA, fr.LenV);
+        }
+    }
+
+    std::vector<glm::vec4> ch1(vs.size()), ch2(vs.size());
+    const float kindNumber = kind == Kind::Timber ? 0.0f : 1.0f;
+    for (size_t v = 0; v < vs.size(); ++v) {
+        const Frame& f = frames[size_t(piece[v])];
+        const glm::vec3 p = vs[v];
+        // 3: position in the piece, mm.
+        const float a = (glm::dot(p, f.A) - f.A0) * mmPerUnit;
+        const float u = (glm::dot(p, f.U) - f.U0) * mmPerUnit;
+        const float w = (glm::dot(p, f.V) - f.V0) * mmPerUnit;
+        // 4: the pith, 15 to 130 mm outside the thin face, within 50 mm of the middle of the wide one.
+        float pu = 0, pv = 0;
+        if (kind == Kind::Timber) {
+            const float h1 = std::clamp(Hash(f.Seed + 3), 0.0f, 1.0f);
+            const float h2 = std::clamp(Hash(f.Seed + 7), 0.0f, 1.0f);
+            pu = -(115 * h1 + 15);
+            pv = f.LenV / 2 + (100 * h2 - 50);
+        }
+        // 5: rings from the pith, along the grain, kind and seed.
+        ch1[v] = {u - pu, w - pv, a, std::min(f.Seed, 0.999f) + kindNumber};
+        // 6: distances to the nearest end and faces, and how end-on the surface is.
+        float endOn = 0;
+        if (hasNormals) {
+            glm::vec3 n = mesh.Normals[v];
+            const float len = glm::length(n);
+            n = len > 1e-5f ? n / len : glm::vec3(0);
+            endOn = std::abs(glm::dot(n, f.A));
+        }
+        ch2[v] = {std::min(a, f.LenA - a), std::min(u, f.LenU - u), std::min(w, f.LenV - w), endOn};
+    }
+    // 7.
+    mesh.Uvs[1] = std::move(ch1);
+    mesh.Uvs[2] = std::move(ch2);
+    mesh.MarkChanged();
+    return count;
+}
+
+int TimberLook::Apply(ElementBundle* bundle) {
+    if (!bundle || !bundle->Index()) return 0;
+    engine::Platform& platform = GetPlatform();
+    auto shader = platform.Shaders.Find("Timber");
+    if (!shader) {
+        platform.Log.Warning("[Tommerly] no Timber shader — timber stays as delivered");
+        return 0;
+    }
+    _material = std::make_shared<engine::Material>("Timber", shader->Name);
+
+    int pieces = 0, bakedMeshes = 0, asDelivered = 0, unreadable = 0;
+    int perKind[2] = {0, 0};
+    std::unordered_map<const engine::Mesh*, bool> seen;  // mesh -> baked
+    for (const core::ElementPtr& e : bundle->Index()->All()) {
+        const auto kind = KindFor(*e);
+        engine::Transform* t = bundle->TransformFor(e->Id);
+        auto* filter = t ? t->Object().GetComponent<engine::MeshFilter>() : nullptr;
+        auto* renderer = t ? t->Object().GetComponent<engine::MeshRenderer>() : nullptr;
+        if (!kind || !t || !filter || !filter->Mesh || !renderer) {
+            ++asDelivered;
+            continue;
+        }
+        engine::Mesh& mesh = *filter->Mesh;
+        if (!mesh.IsReadable) {
+            ++unreadable;
+            continue;
+        }
+        auto it = seen.find(&mesh);
+        if (it == seen.end()) {
+            const float mm = MmPerUnit(mesh, *e);
+            glm::vec3 up = t->InverseTransformDirection(glm::vec3(0, 1, 0));
+            const float len = glm::length(up);
+            up = len > 1e-5f ? up / len : glm::vec3(0);
+            const int n = Bake(mesh, mm, *kind, up);
+            it = seen.emplace(&mesh, n > 0).first;
+            if (n > 0) {
+                pieces += n;
+                ++bakedMeshes;
+            }
+        }
+        if (!it->second) {
+            ++asDelivered;
+            continue;
+        }
+        ++perKind[int(*kind)];
+        renderer->SetSharedMaterial(_material);
+    }
+    if (unreadable > 0)
+        platform.Log.Warning(fmt::format(
+            "[Tommerly] timber: {} meshes are not readable — those pieces stay flat", unreadable));
+    std::string kinds;
+    for (Kind k : {Kind::Timber, Kind::Hardboard}) {
+        if (perKind[int(k)] == 0) continue;
+        if (!kinds.empty()) kinds += ", ";
+        kinds += fmt::format("{} {}", perKind[int(k)], KindName(k));
+    }
+    platform.Log.Info(
+        fmt::format("[Tommerly] timber: {} pieces across {} meshes ({}); {} left exactly as delivered",
+                    pieces, bakedMeshes, kinds, asDelivered));
+    return pieces;
+}
+
+}  // namespace tommerly::app

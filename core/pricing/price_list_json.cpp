@@ -1,0 +1,163 @@
+#include "core/pricing/price_list_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+#include "core/common/invariant_number.h"
+#include "core/common/unicode.h"
+
+namespace tommerly::core {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::string_view QuantityNames[] = {"None",       "VeggArealM2",   "GulvArealM2",
+                                              "TakArealM2", "AntallVinduer", "AntallDorer"};
+constexpr std::string_view KindNames[] = {"Fast", "PerEnhet", "Prosent"};
+
+// A refusal with the place in the file it concerns.
+struct Refused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+const Json* Member(const Json& obj, const char* key) {
+    const auto it = obj.find(key);
+    return it == obj.end() || it->is_null() ? nullptr : &*it;
+}
+
+std::string Text(const Json& obj, const char* key, const std::string& where) {
+    const Json* v = Member(obj, key);
+    if (!v) return "";
+    if (!v->is_string()) throw Refused(where + "\"" + key + "\" must be text");
+    return v->get<std::string>();
+}
+
+bool Flag(const Json& obj, const char* key, const std::string& where) {
+    const Json* v = Member(obj, key);
+    if (!v) return false;
+    if (!v->is_boolean()) throw Refused(where + "\"" + key + "\" must be true or false");
+    return v->get<bool>();
+}
+
+Decimal Amount(const Json& obj, const char* key, const std::string& where) {
+    const Json* v = Member(obj, key);
+    if (!v) return Decimal();
+    try {
+        if (v->is_number_unsigned()) return Decimal(v->get<uint64_t>());
+        if (v->is_number_integer()) return Decimal(v->get<int64_t>());
+        if (v->is_number_float()) return Decimal::FromDouble(v->get<double>());
+    } catch (const std::overflow_error&) {
+        throw Refused(where + "\"" + key + "\" is too large");
+    }
+    throw Refused(where + "\"" + key + "\" must be a number");
+}
+
+// A member name in any letter case or a member's number; anything else gives the first member.
+template <size_t N>
+int Member(const Json& obj, const char* key, const std::string_view (&names)[N], const std::string& where) {
+    const Json* v = Member(obj, key);
+    if (!v) return 0;
+    if (v->is_number_integer()) {
+        const auto n = v->get<int64_t>();
+        return n >= 0 && n < static_cast<int64_t>(N) ? static_cast<int>(n) : 0;
+    }
+    if (v->is_number()) return 0;
+    if (!v->is_string()) throw Refused(where + "\"" + key + "\" must be a member name");
+    const std::string text = v->get<std::string>();
+    const std::string_view trimmed = Unicode::Trim(text);
+    for (size_t k = 0; k < N; ++k)
+        if (SameIgnoringAsciiCase(names[k], trimmed)) return static_cast<int>(k);
+    const auto n = InvariantNumber::ParseInt32(trimmed);
+    return n && *n >= 0 && *n < static_cast<int>(N) ? *n : 0;
+}
+
+TilvalgOption ReadOption(const Json& o, const std::string& where) {
+    if (!o.is_object()) throw Refused(where + "must be an object");
+    TilvalgOption option;
+    option.Id = Text(o, "id", where);
+    option.GroupId = Text(o, "groupId", where);
+    option.LabelNo = Text(o, "labelNo", where);
+    option.Quantity = static_cast<Quantity>(Member(o, "quantity", QuantityNames, where));
+    option.Kind = static_cast<PriceKind>(Member(o, "kind", KindNames, where));
+    option.PercentOfGroupId = Text(o, "percentOfGroupId", where);
+    option.Amount = Amount(o, "amount", where);
+    option.IsStandard = Flag(o, "isStandard", where);
+    option.GuestVisible = Flag(o, "guestVisible", where);
+    return option;
+}
+
+template <size_t N>
+std::string NameOf(int value, const std::string_view (&names)[N]) {
+    return value >= 0 && value < static_cast<int>(N) ? std::string(names[value]) : std::to_string(value);
+}
+
+}  // namespace
+
+PriceListJson::ReadResult PriceListJson::Parse(std::string_view text) {
+    Json root;
+    try {
+        root = Json::parse(text.begin(), text.end());
+    } catch (const Json::exception& e) {
+        return {std::nullopt, e.what()};
+    }
+    if (!root.is_object()) return {std::nullopt, "the price list must be a JSON object"};
+    try {
+        PriceList list;
+        list.Id = Text(root, "id", "");
+        list.BusinessId = Text(root, "businessId", "");
+        list.Version = Text(root, "version", "");
+        if (const Json* options = Member(root, "options")) {
+            if (!options->is_array()) throw Refused("\"options\" must be a list");
+            for (size_t i = 0; i < options->size(); ++i)
+                list.Options.push_back(ReadOption((*options)[i], "option " + std::to_string(i + 1) + ": "));
+        }
+        return {std::move(list), ""};
+    } catch (const Refused& e) {
+        return {std::nullopt, e.what()};
+    } catch (const Json::exception& e) {
+        return {std::nullopt, e.what()};
+    }
+}
+
+std::string PriceListJson::ToJson(const PriceList& list) {
+    nlohmann::ordered_json root;
+    root["id"] = list.Id;
+    root["businessId"] = list.BusinessId;
+    root["version"] = list.Version;
+    nlohmann::ordered_json options = nlohmann::ordered_json::array();
+    for (const auto& o : list.Options) {
+        nlohmann::ordered_json j;
+        j["id"] = o.Id;
+        j["groupId"] = o.GroupId;
+        j["labelNo"] = o.LabelNo;
+        j["quantity"] = NameOf(static_cast<int>(o.Quantity), QuantityNames);
+        j["kind"] = NameOf(static_cast<int>(o.Kind), KindNames);
+        j["percentOfGroupId"] = o.PercentOfGroupId;
+        // Whole amounts stay integers in the file; others go through double, as the format has it.
+        const bool whole = o.Amount.Round(0, MidpointRounding::ToEven) == o.Amount;
+        if (whole && o.Amount < Decimal(INT64_MAX) && o.Amount > Decimal(INT64_MIN)) {
+            j["amount"] = o.Amount.ToInt64();
+        } else {
+            j["amount"] = o.Amount.ToDouble();
+        }
+        j["isStandard"] = o.IsStandard;
+        j["guestVisible"] = o.GuestVisible;
+        options.push_back(std::move(j));
+    }
+    root["options"] = std::move(options);
+    return root.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace tommerly::core

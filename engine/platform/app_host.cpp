@@ -1,0 +1,258 @@
+#include "engine/platform/app_host.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <glm/glm.hpp>
+#include <optional>
+#include <vector>
+
+#include "engine/platform/gl_context.h"
+#include "engine/platform/mouse_fingers.h"
+#include "engine/platform/platform.h"
+#include "engine/render/gl_backend.h"
+#include "engine/render/null_backend.h"
+#include "engine/render/texture.h"
+#include "engine/scene/world.h"
+
+namespace tommerly::engine {
+
+namespace {
+
+std::optional<Key> KeyFor(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_AC_BACK:
+            return Key::Escape;
+        case SDLK_RETURN:
+            return Key::Return;
+        case SDLK_KP_ENTER:
+            return Key::Return;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_DELETE:
+            return Key::Delete;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_HOME:
+            return Key::Home;
+        case SDLK_END:
+            return Key::End;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_w:
+            return Key::W;
+        case SDLK_a:
+            return Key::A;
+        case SDLK_s:
+            return Key::S;
+        case SDLK_d:
+            return Key::D;
+        case SDLK_q:
+            return Key::Q;
+        case SDLK_e:
+            return Key::E;
+        case SDLK_r:
+            return Key::R;
+        case SDLK_f:
+            return Key::F;
+        case SDLK_p:
+            return Key::P;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return Key::Shift;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+            return Key::Control;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+AppHost::AppHost(Platform& platform, World& world, HostOptions options)
+    : _platform(platform), _world(world), _options(options), _pointer(std::make_unique<MouseFingers>()) {}
+
+AppHost::~AppHost() {
+    _drawing.Reset();
+    _backend.reset();  // GL objects go while the context is still current
+    _gl.reset();
+}
+
+bool AppHost::DrawsPixels() const {
+    return _backend && _backend->DrawsPixels();
+}
+
+void AppHost::Open() {
+    _headless = _options.Headless;
+    std::string error;
+    if (!_headless && _options.Render) {
+        // Phone-shaped: the reference canvas scaled to most of the screen's height.
+        int w = 390, h = 844;
+        if (GlContext::HasDisplay() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            SDL_Rect usable;
+            if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+                const float s = std::min(1.4f, float(usable.h) * 0.92f / 844.0f);
+                w = int(std::lround(390 * s));
+                h = int(std::lround(844 * s));
+            }
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        _gl = GlContext::CreateWindow("Tommerly", w, h, error);
+        if (!_gl) {
+            _platform.Log.Warning("[Tommerly] cannot open a window (" + error +
+                                  "); running headless instead");
+            _headless = true;
+        }
+    }
+    if (_headless && _options.Render) {
+        _gl = GlContext::CreateOffscreen(_options.Width, _options.Height, error);
+        if (!_gl) _platform.Log.Warning("[Tommerly] no offscreen GL (" + error + "); drawing nothing");
+    }
+    if (!_options.Render) _headless = true;
+    if (_gl) {
+        _platform.Log.Info("[Tommerly] GL " + _gl->Description());
+        _backend = std::make_unique<GlBackend>(_platform, _gl->IsGles(), _gl->IsOffscreen());
+        if (!_gl->IsOffscreen()) {
+            SDL_StartTextInput();
+            _background = _platform.MovedToBackground().Subscribe([this] { _gl->Minimise(); });
+        }
+    } else {
+        _backend = std::make_unique<NullBackend>();
+    }
+    if (_headless || !_gl) {
+        _platform.Screen.Width = _options.Width;
+        _platform.Screen.Height = _options.Height;
+    }
+    _drawing = _backend->Attach(_world);
+    _lastTicks = SDL_GetPerformanceCounter();
+}
+
+void AppHost::CaptureNextFrame(std::string path) {
+    _captureTo = std::move(path);
+}
+
+bool AppHost::CaptureNow(const std::string& path) {
+    Texture picture;
+    std::string error;
+    if (!_backend || !_backend->ReadPixels(picture)) {
+        _platform.Log.Error("[Tommerly] screenshot " + path + " not written: nothing is drawn in this mode");
+        return false;
+    }
+    if (!picture.WritePng(path, error)) {
+        _platform.Log.Error("[Tommerly] " + error);
+        return false;
+    }
+    _platform.Log.Info("[Tommerly] screenshot " + path);
+    return true;
+}
+
+void AppHost::PumpEvents() {
+    if (!_gl || _gl->IsOffscreen()) return;
+    Input& in = _platform.Input;
+    const glm::ivec2 win = _gl->WindowSize(), px = _gl->DrawableSize();
+    const glm::vec2 toPx = win.x > 0 && win.y > 0 ? glm::vec2(px) / glm::vec2(win) : glm::vec2(1);
+    auto pixel = [&](int x, int y) { return glm::vec2(float(x) * toPx.x, float(win.y - y) * toPx.y); };
+
+    std::vector<Touch> touches = in.Touches();
+    MouseFingers& fingers = *_pointer;
+    fingers.BeginFrame(touches);
+    const SDL_Keymod mods = SDL_GetModState();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                _quit = true;
+                break;
+            case SDL_KEYDOWN:
+                if (auto k = KeyFor(e.key.keysym.sym)) {
+                    // A held key repeats as fresh presses for editing.
+                    if (e.key.repeat) in.ReleaseKey(*k);
+                    in.PressKey(*k);
+                }
+                break;
+            case SDL_KEYUP:
+                if (auto k = KeyFor(e.key.keysym.sym)) in.ReleaseKey(*k);
+                break;
+            case SDL_TEXTINPUT:
+                in.TypeText(e.text.text);
+                break;
+            case SDL_MOUSEWHEEL: {
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                in.Scroll(pixel(mx, my), float(e.wheel.y));
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button != SDL_BUTTON_LEFT) break;
+                fingers.Down(pixel(e.button.x, e.button.y),
+                             (mods & KMOD_CTRL)    ? MouseFingers::Mode::Pinch
+                             : (mods & KMOD_SHIFT) ? MouseFingers::Mode::Pan
+                                                   : MouseFingers::Mode::One,
+                             glm::vec2(px), touches);
+                break;
+            case SDL_MOUSEMOTION:
+                fingers.Move(pixel(e.motion.x, e.motion.y), touches);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT) fingers.Up(pixel(e.button.x, e.button.y), touches);
+                break;
+            default:
+                break;
+        }
+    }
+    in.SetTouches(std::move(touches));
+    _platform.Screen.Width = px.x;
+    _platform.Screen.Height = px.y;
+}
+
+bool AppHost::Frame() {
+    if (_quit) return false;
+    if (_options.Frames >= 0 && _frames >= _options.Frames) return false;
+    PumpEvents();
+    if (_quit) return false;
+    if (BeforeFrame) BeforeFrame(_frames);
+    float dt = _options.FrameSeconds;
+    if (_headless && _options.Paced) {
+        const double freq = double(SDL_GetPerformanceFrequency());
+        const double now = double(SDL_GetPerformanceCounter()) / freq;
+        if (_nextFrameAt == 0) _nextFrameAt = now;
+        if (_nextFrameAt > now) SDL_Delay(Uint32((_nextFrameAt - now) * 1000));
+        _nextFrameAt = std::max(_nextFrameAt + _options.FrameSeconds, now - 0.25);
+    }
+    if (!_headless) {
+        const uint64_t now = SDL_GetPerformanceCounter();
+        dt = std::clamp(float(double(now - _lastTicks) / double(SDL_GetPerformanceFrequency())), 0.0f, 0.1f);
+        _lastTicks = now;
+    }
+    _world.Step(dt);
+    if (!_captureTo.empty()) {
+        CaptureNow(_captureTo);
+        _captureTo.clear();
+    }
+    if (AfterFrame) AfterFrame(_frames);
+    if (_gl && !_gl->IsOffscreen()) _gl->Swap();
+    _platform.Input.EndFrame();
+    ++_frames;
+    return true;
+}
+
+long AppHost::Run() {
+    const long start = _frames;
+    while (Frame()) {
+    }
+    return _frames - start;
+}
+
+}  // namespace tommerly::engine

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/scene/event.h"
+
+namespace tommerly::engine {
+
+class GlContext;
+class MouseFingers;
+class Platform;
+class RenderBackend;
+class World;
+
+struct HostOptions {
+    bool Headless = false;           // no window: an offscreen context (or none with Render off)
+    bool Render = true;              // false: the null backend, no GL at all
+    long Frames = -1;                // stop after this many frames; -1 runs until the window closes
+    float FrameSeconds = 1.0f / 60;  // the step of a headless frame
+    // Headless frames keep the phone's pace in real time, so background reads finish within as many frames
+    // as on a device; off, they run as fast as they can (tests).
+    bool Paced = true;
+    int Width = 390 * 2;  // headless screen in pixels
+    int Height = 844 * 2;
+};
+
+// Drives the frame loop on the desktop. With a window: a phone-shaped window that shows the 390 × 844 canvas
+// scaled to the screen; the left mouse button is one finger; Ctrl + drag makes a two-finger pinch about the
+// window's centre and Shift + drag a two-finger pan; the wheel scrolls; Escape is the back key; typed text
+// goes to the input layer (and so to the focused field). Without one: the same loop on an offscreen context
+// (or none), with a fixed frame time, for tests, scripts and screenshots.
+class AppHost {
+  public:
+    AppHost(Platform& platform, World& world, HostOptions options);
+    ~AppHost();
+    AppHost(const AppHost&) = delete;
+    AppHost& operator=(const AppHost&) = delete;
+
+    // Opens the window or the offscreen context and attaches a render backend. Without a display a window
+    // is not possible: the host then says so in the log and runs headless. Without any GL context it draws
+    // with the null backend (and cannot write pictures). Never fails.
+    void Open();
+    // Runs frames until the window is closed, `Quit` is called or the frame count is reached; returns the
+    // number of frames run.
+    long Run();
+    // One frame: events, `BeforeFrame`, the world's step (which draws), pictures asked for, buffer swap.
+    // False once the host should stop.
+    bool Frame();
+    void Quit() { _quit = true; }
+    // Changes the frame count to stop at (-1: until the window closes).
+    void SetFrameLimit(long frames) { _options.Frames = frames; }
+
+    // Writes the next frame drawn to `path` as a PNG. The result is logged.
+    void CaptureNextFrame(std::string path);
+    // Writes the frame just drawn; false (and one error line) when it cannot.
+    bool CaptureNow(const std::string& path);
+
+    bool Headless() const { return _headless; }
+    bool DrawsPixels() const;
+    RenderBackend& Backend() { return *_backend; }
+    long FrameCount() const { return _frames; }
+
+    // Runs before every frame's step, with the number of the frame to come (from 0): scripts feed input here.
+    std::function<void(long frame)> BeforeFrame;
+    // Runs after every frame has been drawn.
+    std::function<void(long frame)> AfterFrame;
+
+  private:
+    void PumpEvents();
+
+    Platform& _platform;
+    World& _world;
+    HostOptions _options;
+    std::unique_ptr<GlContext> _gl;
+    std::unique_ptr<RenderBackend> _backend;
+    Subscription _drawing;
+    Subscription _background;
+    std::string _captureTo;
+    bool _headless = false;
+    bool _quit = false;
+    long _frames = 0;
+    uint64_t _lastTicks = 0;
+    double _nextFrameAt = 0;  // seconds on the performance counter
+    std::unique_ptr<MouseFingers> _pointer;
+};
+
+}  // namespace tommerly::engine

@@ -1,0 +1,140 @@
+#include "engine/platform/gl_context.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace tommerly::engine {
+
+namespace {
+
+bool EnvSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// SDL's offscreen driver and Mesa want a private runtime folder; make one when the session has none.
+void EnsureRuntimeDir() {
+    if (EnvSet("XDG_RUNTIME_DIR")) return;
+    std::error_code ec;
+    const auto dir =
+        std::filesystem::temp_directory_path(ec) / ("tommerly-runtime-" + std::to_string(getuid()));
+    std::filesystem::create_directories(dir, ec);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 0);
+}
+
+}  // namespace
+
+bool GlContext::HasDisplay() {
+    return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
+}
+
+GlContext::~GlContext() {
+    if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
+    if (_window) SDL_DestroyWindow(static_cast<SDL_Window*>(_window));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::unique_ptr<GlContext> GlContext::CreateOffscreen(int width, int height, std::string& error) {
+    auto ctx = Create("Tommerly (offscreen)", width, height, false, error);
+    if (!ctx && HasDisplay()) {
+        // A display that cannot give a context (a stale DISPLAY, say): the offscreen driver may still.
+        std::string second;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        ctx = Create("Tommerly (offscreen)", width, height, false, second);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
+        if (!ctx) error += "; offscreen: " + second;
+    }
+    return ctx;
+}
+
+std::unique_ptr<GlContext> GlContext::CreateWindow(const std::string& title, int width, int height,
+                                                   std::string& error) {
+    if (!HasDisplay()) {
+        error = "no display to open a window on";
+        return nullptr;
+    }
+    return Create(title, width, height, true, error);
+}
+
+std::unique_ptr<GlContext> GlContext::Create(const std::string& title, int width, int height, bool visible,
+                                             std::string& error) {
+    EnsureRuntimeDir();
+    const bool offscreenDriver = !visible && !HasDisplay();
+    if (offscreenDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("the video system did not start: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<GlContext> ctx(new GlContext());
+    ctx->_offscreen = !visible;
+    struct Try {
+        int profile, major, minor;
+        bool gles;
+    };
+    const Try tries[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false}, {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true}};
+    std::string why;
+    for (const Try& t : tries) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, t.profile);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, t.major);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, t.minor);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        Uint32 flags = SDL_WINDOW_OPENGL |
+                       (visible ? SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI : SDL_WINDOW_HIDDEN);
+        SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                         height, flags);
+        if (!w) {
+            why = SDL_GetError();
+            continue;
+        }
+        SDL_GLContext c = SDL_GL_CreateContext(w);
+        if (!c) {
+            why = SDL_GetError();
+            SDL_DestroyWindow(w);
+            continue;
+        }
+        SDL_GL_MakeCurrent(w, c);
+        ctx->_window = w;
+        ctx->_context = c;
+        ctx->_gles = t.gles;
+        break;
+    }
+    if (!ctx->_context) {
+        error = "no OpenGL 3.3 or OpenGL ES 3.0 context: " + why;
+        return nullptr;  // the destructor ends the video system again
+    }
+    if (visible) SDL_GL_SetSwapInterval(1);
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    ctx->_description = std::string(version ? version : "?") + " on " + (renderer ? renderer : "?") + " (" +
+                        SDL_GetCurrentVideoDriver() + ")";
+    return ctx;
+}
+
+glm::ivec2 GlContext::DrawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(_window), &w, &h);
+    return {w, h};
+}
+
+glm::ivec2 GlContext::WindowSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(_window), &w, &h);
+    return {w, h};
+}
+
+void GlContext::Swap() {
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window));
+}
+
+void GlContext::Minimise() {
+    SDL_MinimizeWindow(static_cast<SDL_Window*>(_window));
+}
+
+}  // namespace tommerly::engine

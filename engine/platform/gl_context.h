@@ -1,0 +1,48 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <string>
+
+namespace tommerly::engine {
+
+// A window with an OpenGL context, or an offscreen context with no window to see, made through SDL.
+// OpenGL 3.3 core is asked for first, OpenGL ES 3.0 second. Offscreen on a machine without a display, SDL's
+// offscreen video driver is used (an EGL context on the software rasteriser). The context is current on the
+// creating thread from creation to destruction; only one exists at a time.
+class GlContext {
+  public:
+    ~GlContext();
+    GlContext(const GlContext&) = delete;
+    GlContext& operator=(const GlContext&) = delete;
+
+    // Null with `error` saying why when no context can be made.
+    static std::unique_ptr<GlContext> CreateOffscreen(int width, int height, std::string& error);
+    static std::unique_ptr<GlContext> CreateWindow(const std::string& title, int width, int height,
+                                                   std::string& error);
+    // Whether a display (X11 or Wayland) is there to open a window on.
+    static bool HasDisplay();
+
+    bool IsGles() const { return _gles; }
+    bool IsOffscreen() const { return _offscreen; }
+    const std::string& Description() const { return _description; }
+    // The size of the drawing surface in pixels, and of the window in its own coordinates.
+    glm::ivec2 DrawableSize() const;
+    glm::ivec2 WindowSize() const;
+    void Swap();
+    void Minimise();
+
+  private:
+    GlContext() = default;
+    static std::unique_ptr<GlContext> Create(const std::string& title, int width, int height, bool visible,
+                                             std::string& error);
+
+    void* _window = nullptr;   // SDL_Window
+    void* _context = nullptr;  // SDL_GLContext
+    bool _gles = false;
+    bool _offscreen = false;
+    std::string _description;
+};
+
+}  // namespace tommerly::engine

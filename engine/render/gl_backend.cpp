@@ -1,0 +1,501 @@
+#include "engine/render/gl_backend.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/type_ptr.hpp>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/platform/platform.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/shader_registry.h"
+#include "engine/render/texture.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+#include "engine/ui/glyph_atlas.h"
+#include "engine/ui/ui_pass.h"
+
+namespace tommerly::engine {
+
+namespace {
+
+struct Program {
+    GLuint id = 0;
+    bool failed = false;
+    GLint model = -1, viewProj = -1, normalMatrix = -1, color = -1, lightDir = -1, lightColor = -1,
+          ambient = -1, screen = -1, texture = -1;
+    std::unordered_map<std::string, GLint> extra;  // material inputs by name
+};
+
+struct GpuMesh {
+    std::weak_ptr<Mesh> source;
+    GLuint vao = 0, ebo = 0;
+    GLuint vbo[2 + Mesh::UvSets] = {};
+    uint64_t version = ~0ull;
+    size_t indices = 0;
+};
+
+struct GpuTexture {
+    GLuint id = 0;
+    uint64_t version = ~0ull;
+    int w = 0, h = 0;
+};
+
+GLuint Compile(GLenum kind, const std::string& source, bool gles, std::string& log) {
+    std::string text = source;
+    // The files are GLSL ES 3.00; desktop GL 3.3 core takes the same text under its own version line.
+    if (!gles) {
+        const auto at = text.find("#version 300 es");
+        if (at != std::string::npos) text.replace(at, 15, "#version 330 core");
+    }
+    GLuint s = glCreateShader(kind);
+    const char* p = text.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[2048];
+        GLsizei n = 0;
+        glGetShaderInfoLog(s, sizeof buf, &n, buf);
+        log.assign(buf, size_t(n));
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+struct GlBackend::Impl {
+    Platform& platform;
+    bool gles;
+    bool offscreen;
+    std::unordered_map<std::string, Program> programs;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const Texture*, GpuTexture> pictures;
+    std::vector<std::weak_ptr<const Texture>> pictureOwners;
+    GpuTexture atlas;
+    uint64_t atlasGeneration = 0;
+    GLuint uiVao = 0, uiVbo = 0;
+    size_t uiCapacity = 0;
+    GLuint fbo = 0, colorRb = 0, depthRb = 0;
+    int fbW = 0, fbH = 0;
+    int frames = 0;
+    std::vector<Camera*> cameras;
+    std::vector<Light*> lights;
+    std::vector<MeshRenderer*> renderers;
+    std::vector<std::pair<MeshRenderer*, size_t>> transparent;
+    UiPass ui;
+
+    Impl(Platform& p, bool es, bool off) : platform(p), gles(es), offscreen(off) {}
+
+    ~Impl() {
+        for (auto& [_, prog] : programs)
+            if (prog.id) glDeleteProgram(prog.id);
+        for (auto& [_, m] : meshes)
+            Free(m);
+        for (auto& [_, t] : pictures)
+            glDeleteTextures(1, &t.id);
+        if (atlas.id) glDeleteTextures(1, &atlas.id);
+        if (uiVbo) glDeleteBuffers(1, &uiVbo);
+        if (uiVao) glDeleteVertexArrays(1, &uiVao);
+        FreeFramebuffer();
+    }
+
+    static void Free(GpuMesh& m) {
+        glDeleteBuffers(GLsizei(std::size(m.vbo)), m.vbo);
+        if (m.ebo) glDeleteBuffers(1, &m.ebo);
+        if (m.vao) glDeleteVertexArrays(1, &m.vao);
+    }
+
+    void FreeFramebuffer() {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (colorRb) glDeleteRenderbuffers(1, &colorRb);
+        if (depthRb) glDeleteRenderbuffers(1, &depthRb);
+        fbo = colorRb = depthRb = 0;
+    }
+
+    void EnsureFramebuffer(int w, int h) {
+        if (!offscreen) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return;
+        }
+        if (fbo && w == fbW && h == fbH) {
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            return;
+        }
+        FreeFramebuffer();
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glGenRenderbuffers(1, &colorRb);
+        glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
+        glGenRenderbuffers(1, &depthRb);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            platform.Log.Error("[render] the offscreen framebuffer is incomplete");
+        fbW = w;
+        fbH = h;
+    }
+
+    Program* ProgramFor(const std::string& name) {
+        auto it = programs.find(name);
+        if (it != programs.end()) return it->second.failed ? nullptr : &it->second;
+        Program& prog = programs[name];
+        auto shader = platform.Shaders.Find(name);
+        if (!shader) {
+            prog.failed = true;
+            platform.Log.Warning("[render] no shader \"" + name + "\"; drawn with the lit default");
+            return nullptr;
+        }
+        std::string log;
+        GLuint vs = Compile(GL_VERTEX_SHADER, shader->Vertex, gles, log);
+        GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, shader->Fragment, gles, log) : 0;
+        if (!vs || !fs) {
+            if (vs) glDeleteShader(vs);
+            prog.failed = true;
+            platform.Log.Error("[render] shader \"" + name + "\" does not compile: " + log);
+            return nullptr;
+        }
+        prog.id = glCreateProgram();
+        glAttachShader(prog.id, vs);
+        glAttachShader(prog.id, fs);
+        glLinkProgram(prog.id);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(prog.id, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char buf[2048];
+            GLsizei n = 0;
+            glGetProgramInfoLog(prog.id, sizeof buf, &n, buf);
+            platform.Log.Error("[render] shader \"" + name +
+                               "\" does not link: " + std::string(buf, size_t(n)));
+            glDeleteProgram(prog.id);
+            prog.id = 0;
+            prog.failed = true;
+            return nullptr;
+        }
+        auto loc = [&](const char* u) { return glGetUniformLocation(prog.id, u); };
+        prog.model = loc("u_Model");
+        prog.viewProj = loc("u_ViewProj");
+        prog.normalMatrix = loc("u_NormalMatrix");
+        prog.color = loc("u_Color");
+        prog.lightDir = loc("u_LightDir");
+        prog.lightColor = loc("u_LightColor");
+        prog.ambient = loc("u_Ambient");
+        prog.screen = loc("u_Screen");
+        prog.texture = loc("u_Texture");
+        return &prog;
+    }
+
+    GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh) {
+        GpuMesh& g = meshes[mesh.get()];
+        if (g.source.lock() != mesh) {
+            Free(g);
+            g = GpuMesh{};
+            g.source = mesh;
+        }
+        if (g.version == mesh->Version() && g.vao) return &g;
+        if (!mesh->IsReadable && mesh->Vertices.empty()) return g.vao ? &g : nullptr;
+        if (!g.vao) {
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(GLsizei(std::size(g.vbo)), g.vbo);
+            glGenBuffers(1, &g.ebo);
+        }
+        glBindVertexArray(g.vao);
+        const size_t n = mesh->Vertices.size();
+        auto attribute = [&](GLuint index, GLuint buffer, const void* data, size_t count, int components) {
+            if (count != n || n == 0) {
+                glDisableVertexAttribArray(index);
+                return;
+            }
+            glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(float) * size_t(components)), data,
+                         GL_STATIC_DRAW);
+            glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, 0, nullptr);
+            glEnableVertexAttribArray(index);
+        };
+        attribute(0, g.vbo[0], mesh->Vertices.data(), n, 3);
+        attribute(1, g.vbo[1], mesh->Normals.data(), mesh->Normals.size(), 3);
+        for (int s = 0; s < Mesh::UvSets; ++s)
+            attribute(GLuint(2 + s), g.vbo[2 + s], mesh->Uvs[size_t(s)].data(), mesh->Uvs[size_t(s)].size(),
+                      4);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->Triangles.size() * sizeof(uint32_t)),
+                     mesh->Triangles.data(), GL_STATIC_DRAW);
+        g.indices = mesh->Triangles.size();
+        g.version = mesh->Version();
+        glBindVertexArray(0);
+        return &g;
+    }
+
+    void UploadTexture(GpuTexture& t, const Texture& src, int rowLo, int rowHi) {
+        const bool fresh = !t.id || t.w != src.Width || t.h != src.Height;
+        if (!t.id) glGenTextures(1, &t.id);
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (fresh) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, src.Width, src.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         src.Pixels.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            t.w = src.Width;
+            t.h = src.Height;
+        } else if (rowHi > rowLo) {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rowLo, src.Width, rowHi - rowLo, GL_RGBA, GL_UNSIGNED_BYTE,
+                            src.Pixels.data() + size_t(rowLo) * size_t(src.Width) * 4);
+        }
+        t.version = src.Version();
+    }
+
+    GLuint PictureFor(const Texture* tex) {
+        if (!tex) {
+            GlyphAtlas& a = GlyphAtlas::Shared();
+            if (a.Picture().Version() != atlas.version) {
+                const bool regrown = a.Generation() != atlasGeneration;
+                UploadTexture(atlas, a.Picture(), regrown ? 0 : a.DirtyLo(),
+                              regrown ? a.Picture().Height : a.DirtyHi());
+                atlasGeneration = a.Generation();
+                a.ClearDirty();
+            }
+            return atlas.id;
+        }
+        GpuTexture& t = pictures[tex];
+        if (t.version != tex->Version() || !t.id) UploadTexture(t, *tex, 0, tex->Height);
+        return t.id;
+    }
+
+    void DrawMeshes(World& world, const Camera& cam, const glm::mat4& viewProj, glm::vec3 lightDir,
+                    glm::vec3 lightColor) {
+        RenderBackend::RenderersFor(world, cam, renderers);
+        transparent.clear();
+        int draws = 0;
+        auto draw = [&](MeshRenderer* r, size_t sub) {
+            const auto& mesh = r->Object().GetComponent<MeshFilter>()->Mesh;
+            GpuMesh* g = Upload(mesh);
+            if (!g || g->indices == 0) return;
+            const auto& mats = r->SharedMaterials;
+            const Material* mat = mats.empty() ? nullptr : mats[std::min(sub, mats.size() - 1)].get();
+            Program* prog = ProgramFor(mat ? mat->Shader : shaders::Lit);
+            if (!prog) prog = ProgramFor(shaders::Lit);
+            if (!prog) return;
+            glUseProgram(prog->id);
+            const glm::mat4& model = r->Object().GetTransform().LocalToWorld();
+            const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+            glUniformMatrix4fv(prog->model, 1, GL_FALSE, glm::value_ptr(model));
+            glUniformMatrix4fv(prog->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+            glUniformMatrix3fv(prog->normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+            const glm::vec4 color = mat ? mat->Color : glm::vec4(0.8f, 0.8f, 0.8f, 1);
+            glUniform4fv(prog->color, 1, glm::value_ptr(color));
+            glUniform3fv(prog->lightDir, 1, glm::value_ptr(lightDir));
+            glUniform3fv(prog->lightColor, 1, glm::value_ptr(lightColor));
+            const glm::vec3 ambient(0.42f);
+            glUniform3fv(prog->ambient, 1, glm::value_ptr(ambient));
+            if (mat) {
+                for (const auto& [name, value] : mat->Floats)
+                    if (GLint l = Extra(*prog, name); l >= 0) glUniform1f(l, value);
+                for (const auto& [name, value] : mat->Vectors)
+                    if (GLint l = Extra(*prog, name); l >= 0) glUniform4fv(l, 1, glm::value_ptr(value));
+            }
+            glBindVertexArray(g->vao);
+            size_t start = 0, count = g->indices;
+            if (sub < mesh->SubMeshes.size()) {
+                start = mesh->SubMeshes[sub].Start;
+                count =
+                    std::min<size_t>(mesh->SubMeshes[sub].Count, g->indices - std::min(start, g->indices));
+            }
+            glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(start * sizeof(uint32_t)));
+            ++draws;
+        };
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        for (MeshRenderer* r : renderers) {
+            const auto& mesh = r->Object().GetComponent<MeshFilter>()->Mesh;
+            const size_t subs = std::max<size_t>(1, mesh->SubMeshes.size());
+            for (size_t s = 0; s < subs; ++s) {
+                const auto& mats = r->SharedMaterials;
+                const Material* m = mats.empty() ? nullptr : mats[std::min(s, mats.size() - 1)].get();
+                if (m && m->Color.a < 0.999f)
+                    transparent.emplace_back(r, s);
+                else
+                    draw(r, s);
+            }
+        }
+        if (!transparent.empty()) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            for (auto [r, s] : transparent)
+                draw(r, s);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        }
+        glBindVertexArray(0);
+        _draws += draws;
+    }
+
+    GLint Extra(Program& prog, const std::string& name) {
+        auto it = prog.extra.find(name);
+        if (it != prog.extra.end()) return it->second;
+        const GLint l = glGetUniformLocation(prog.id, ("u_" + name).c_str());
+        prog.extra.emplace(name, l);
+        return l;
+    }
+
+    void DrawUi(World& world, int w, int h, FrameStats& stats) {
+        const UiDrawList& list = ui.Build(world);
+        stats.UiDrawCalls = int(list.Commands.size());
+        stats.UiQuads = int(list.Vertices.size() / 6);
+        if (list.Commands.empty()) return;
+        Program* prog = ProgramFor(ShaderRegistry::UiShader);
+        if (!prog) return;
+        if (!uiVao) {
+            glGenVertexArrays(1, &uiVao);
+            glGenBuffers(1, &uiVbo);
+            glBindVertexArray(uiVao);
+            glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+            const auto stride = GLsizei(sizeof(UiVertex));
+            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(UiVertex, Position)));
+            glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(UiVertex, Uv)));
+            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(UiVertex, Color)));
+            glEnableVertexAttribArray(0);
+            glEnableVertexAttribArray(1);
+            glEnableVertexAttribArray(2);
+        }
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        const size_t bytes = list.Vertices.size() * sizeof(UiVertex);
+        if (bytes > uiCapacity) {
+            uiCapacity = std::max(bytes, uiCapacity * 2);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiCapacity), nullptr, GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), list.Vertices.data());
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_SCISSOR_TEST);
+        glUseProgram(prog->id);
+        glUniform2f(prog->screen, float(w), float(h));
+        glUniform1i(prog->texture, 0);
+        glActiveTexture(GL_TEXTURE0);
+        for (const UiDrawCommand& c : list.Commands) {
+            glBindTexture(GL_TEXTURE_2D, PictureFor(c.Picture));
+            const int x0 = std::max(0, int(std::floor(c.Clip.Min.x))),
+                      y0 = std::max(0, int(std::floor(c.Clip.Min.y)));
+            const int x1 = std::min(w, int(std::ceil(c.Clip.Max.x))),
+                      y1 = std::min(h, int(std::ceil(c.Clip.Max.y)));
+            glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+            glDrawArrays(GL_TRIANGLES, GLint(c.First), GLsizei(c.Count));
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glBindVertexArray(0);
+    }
+
+    void Sweep() {
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (it->second.source.expired()) {
+                Free(it->second);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    int _draws = 0;
+};
+
+GlBackend::GlBackend(Platform& platform, bool gles, bool offscreen)
+    : _impl(std::make_unique<Impl>(platform, gles, offscreen)) {}
+
+GlBackend::~GlBackend() = default;
+
+void GlBackend::DrawFrame(World& world) {
+    Impl& m = *_impl;
+    _stats = {};
+    const int w = std::max(1, m.platform.Screen.Width), h = std::max(1, m.platform.Screen.Height);
+    m.EnsureFramebuffer(w, h);
+    glViewport(0, 0, w, h);
+    // Generic values for the texture sets and normals a mesh does not have.
+    for (GLuint i = 1; i < 2 + Mesh::UvSets; ++i)
+        glVertexAttrib4f(i, 0, 0, 0, 0);
+
+    glm::vec3 lightDir = glm::normalize(glm::vec3(0.3f, -1, 0.5f));
+    glm::vec3 lightColor(0.9f);
+    {
+        m.lights.clear();
+        for (const auto& r : world.Roots())
+            r->GetComponentsInChildren<Light>(m.lights);
+        for (Light* l : m.lights)
+            if (l->Enabled() && l->Type == LightType::Directional) {
+                lightDir = l->GetTransform().Forward();
+                lightColor = l->Color * l->Intensity * 0.75f;
+                break;
+            }
+    }
+
+    RenderBackend::CamerasOf(world, m.cameras);
+    if (m.cameras.empty()) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    m._draws = 0;
+    for (Camera* cam : m.cameras) {
+        ++_stats.Cameras;
+        if (cam->ClearFlags == CameraClear::SolidColor) {
+            const glm::vec4 c = cam->BackgroundColor;
+            glClearColor(c.r, c.g, c.b, c.a);
+            glDepthMask(GL_TRUE);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else if (cam->ClearFlags == CameraClear::Depth) {
+            glDepthMask(GL_TRUE);
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        m.DrawMeshes(world, *cam, cam->ProjectionMatrix() * cam->ViewMatrix(), lightDir, lightColor);
+    }
+    _stats.MeshDraws = m._draws;
+    m.DrawUi(world, w, h, _stats);
+    if (++m.frames % 120 == 0) m.Sweep();
+}
+
+bool GlBackend::ReadPixels(Texture& out) {
+    Impl& m = *_impl;
+    const int w = std::max(1, m.platform.Screen.Width), h = std::max(1, m.platform.Screen.Height);
+    if (m.offscreen && !m.fbo) return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.offscreen ? m.fbo : 0);
+    out = Texture(w, h);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<uint8_t> rows(size_t(w) * size_t(h) * 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    // GL counts rows from the bottom; pictures from the top.
+    const size_t stride = size_t(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::copy_n(rows.data() + size_t(h - 1 - y) * stride, stride, out.Pixels.data() + size_t(y) * stride);
+    out.MarkChanged();
+    return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace tommerly::engine

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/screens/typo.h"
+#include "app/screens/ui.h"
+#include "engine/render/gl_fixture.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/font.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+
+namespace tommerly::app {
+namespace {
+
+using engine::GameObject;
+using engine::RectTransform;
+
+// A sheet drawn offscreen at the reference size, one pixel per unit, read back and looked at in known places.
+class SheetRender : public engine::testing::GlFixture {
+  protected:
+    void SetUp() override {
+        GlFixture::SetUp();
+        if (IsSkipped()) return;
+        Typo::Reset();
+        GameObject* ui = world->CreateObject("UI");
+        ui->AddComponent<engine::Canvas>();
+        RectTransform* content = nullptr;
+        Ui::Overlay(*ui, "Sheet", content, nullptr, "Folk");
+        float y = 16;
+        Ui::Eyebrow(content->Object(), "På prosjektet", y);
+        RectTransform* card = Ui::Card(content->Object(), 16, y, 357, 120);
+        display = Ui::Text(card->Object(), "Måling æøå ÆØÅ ± × — –", 16, engine::TextAnchor::UpperLeft,
+                           Ui::Ink, 12, 10, 330, 24, false);
+        mono = Ui::Text(card->Object(), "1190 × 1190 ±10 — 3,5", 16, engine::TextAnchor::UpperLeft, Ui::Ink,
+                        12, 44, 330, 24, true);
+        mono->Font = Typo::Mono(platform);
+        hand = Ui::Text(card->Object(), "VU Zorid æøå", 19, engine::TextAnchor::UpperLeft, Ui::Ink, 12, 78,
+                        330, 30, false);
+        hand->Font = Typo::Hand(platform);
+        cardTop = 56 + y;
+        y += 130;
+        Ui::Button(content->Object(), "Lagre satser", 16, y, 200, 50, Ui::Timber, Ui::Ground, [] {});
+        buttonTop = 56 + y;
+    }
+    void TearDown() override {
+        GlFixture::TearDown();
+        Typo::Reset();
+    }
+
+    // Pixels within the rectangle (top-left origin) whose colour is close to `c`.
+    int Count(int x0, int y0, int x1, int y1, glm::vec4 c, int tolerance = 14) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (Near(At(x, y), c, tolerance)) ++n;
+        return n;
+    }
+
+    engine::Text *display = nullptr, *mono = nullptr, *hand = nullptr;
+    float cardTop = 0, buttonTop = 0;
+};
+
+TEST_F(SheetRender, TopBarBackLabelCardBorderAndButtonShowTheirColours) {
+    Draw();
+    EXPECT_TRUE(Near(At(300, 5), Ui::Ground)) << "top bar";
+    EXPECT_TRUE(Near(At(300, 55), Ui::Line)) << "hairline under the top bar";
+    EXPECT_TRUE(Near(At(300, 57), Ui::Ground)) << "sheet below the bar";
+    EXPECT_GT(Count(16, 10, 110, 46, Ui::Timber), 40) << "the ‹ Tilbake label is drawn in Timber";
+    EXPECT_GT(Count(150, 10, 250, 46, Ui::Ink), 20) << "the title";
+    const int top = int(cardTop);
+    EXPECT_TRUE(Near(At(16, top + 60), Ui::Line)) << "the card's left border";
+    EXPECT_TRUE(Near(At(372, top + 60), Ui::Line)) << "the card's right border";
+    EXPECT_TRUE(Near(At(200, top), Ui::Line)) << "the card's top border";
+    EXPECT_TRUE(Near(At(360, top + 115), Ui::Panel)) << "inside the card";
+    EXPECT_TRUE(Near(At(20, int(buttonTop) + 3), Ui::Timber)) << "the button's fill";
+    EXPECT_GT(Count(16, int(buttonTop), 216, int(buttonTop) + 50, Ui::Ground, 20), 30) << "its dark label";
+    EXPECT_GT(Count(16, 56 + 16, 200, 56 + 40, Ui::Dim), 15) << "the eyebrow";
+    // Fills and text share one atlas: the sheet, its clipped content and the bar over it are three calls.
+    EXPECT_EQ(backend->Stats().UiDrawCalls, 3);
+    if (const char* dir = std::getenv("TOMMERLY_TEST_PICTURES")) {
+        std::string error;
+        EXPECT_TRUE(frame.WritePng(std::string(dir) + "/sheet.png", error)) << error;
+    }
+    EXPECT_EQ(problems, "");
+}
+
+TEST_F(SheetRender, NorwegianLettersAndSignsAreGlyphsInAllThreeFaces) {
+    ASSERT_TRUE(
+        std::filesystem::exists(std::string(TOMMERLY_ASSETS_DIR) + "/fonts/archivo-latin-400-normal.woff2"))
+        << "the font faces are installed by scripts/setup.sh (scripts/setup.d/fonts.sh)";
+    Draw();
+    for (engine::Text* t : {display, mono, hand}) {
+        ASSERT_NE(t->Font, Typo::Fallback()) << t->Content;
+        EXPECT_EQ(t->MissingGlyphs(), 0) << t->Content;
+        const engine::UiRect r = t->Rect()->CanvasRect();
+        const int x0 = int(r.Min.x), x1 = int(r.Max.x), y0 = 844 - int(r.Max.y), y1 = 844 - int(r.Min.y);
+        EXPECT_GT(Count(x0, y0, x1, y1, Ui::Ink), 60) << t->Content;
+    }
+    for (char32_t c : {U'æ', U'ø', U'å', U'Æ', U'Ø', U'Å', U'±', U'×', U'—', U'–', U'‹', U'·'}) {
+        EXPECT_TRUE(display->Font->HasCharacter(c)) << "Archivo lacks U+" << std::hex << uint32_t(c);
+        EXPECT_TRUE(mono->Font->HasCharacter(c)) << "IBM Plex Mono lacks U+" << std::hex << uint32_t(c);
+    }
+    for (char32_t c : {U'æ', U'ø', U'å', U'Æ', U'Ø', U'Å'})
+        EXPECT_TRUE(hand->Font->HasCharacter(c)) << "Architects Daughter lacks U+" << std::hex << uint32_t(c);
+}
+
+}  // namespace
+}  // namespace tommerly::app

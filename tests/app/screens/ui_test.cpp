@@ -1,0 +1,240 @@
+#include "app/screens/ui.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/screens/typo.h"
+#include "engine/platform/platform.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/primitives.h"
+#include "engine/scene/world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/font.h"
+#include "engine/ui/graphic_raycaster.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_mask.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
+#include "support/temp_dir.h"
+
+namespace tommerly::app {
+namespace {
+
+using engine::GameObject;
+using engine::RectTransform;
+
+class UiTest : public ::testing::Test {
+  protected:
+    UiTest() {
+        Typo::Reset();
+        Ui::ResetShaderCache();
+        platform.Log.SetPrinting(false);
+        platform.PackageFolder = TOMMERLY_ASSETS_DIR;
+        platform.Screen.Width = 390;
+        platform.Screen.Height = 844;
+        listening = platform.Log.Listen([this](const std::string& m, const std::string&, engine::LogLevel l) {
+            if (l == engine::LogLevel::Warning) warnings.push_back(m);
+        });
+        world = std::make_unique<engine::World>(platform);
+        canvas = world->CreateObject("UI");
+        canvas->AddComponent<engine::Canvas>();
+        canvas->AddComponent<engine::GraphicRaycaster>();
+        GameObject* es = canvas->CreateChild("EventSystem");
+        es->AddComponent<engine::EventSystem>();
+        es->AddComponent<engine::PointerInputModule>();
+    }
+    ~UiTest() override { Typo::Reset(); }
+
+    void Finger(engine::TouchPhase phase, float x, float y) {
+        const glm::vec2 at(x, 844 - y);
+        platform.Input.SetTouches({engine::Touch{0, at, at - last, phase}});
+        last = at;
+        Step();
+    }
+    void Step(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            world->Step(1.0f / 60);
+            platform.Input.EndFrame();
+        }
+    }
+
+    engine::Platform platform;
+    std::unique_ptr<engine::World> world;
+    GameObject* canvas = nullptr;
+    std::vector<std::string> warnings;
+    engine::Subscription listening;
+    glm::vec2 last{0};
+};
+
+TEST_F(UiTest, EyebrowIsUpperCaseLetterSpacedAndAdvancesTheRunningY) {
+    EXPECT_EQ(Ui::Spaced("På prosjektet"), "P Å   P R O S J E K T E T");
+    EXPECT_EQ(Ui::Spaced(""), "");
+    EXPECT_EQ(Ui::Spaced("æøå"), "Æ Ø Å");
+    float y = 40;
+    Ui::Eyebrow(*canvas, "På prosjektet", y);
+    EXPECT_EQ(y, 70);
+    auto* t = canvas->Children().back()->GetComponent<engine::Text>();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Content, "P Å   P R O S J E K T E T");
+    EXPECT_EQ(t->FontSize, 11);
+    EXPECT_EQ(t->Style, engine::FontStyle::Bold);
+    EXPECT_EQ(t->Alignment, engine::TextAnchor::LowerLeft);
+    EXPECT_EQ(t->HorizontalOverflow, engine::HorizontalWrapMode::Overflow);
+    EXPECT_EQ(t->Color, Ui::Dim);
+    const engine::UiRect r = t->Rect()->CanvasRect();
+    EXPECT_EQ(r.Min.x, 16);
+    EXPECT_EQ(r.Max.y, 844 - 40);
+    EXPECT_EQ(r.Size(), glm::vec2(357, 24));
+}
+
+TEST_F(UiTest, BuildersPlaceTopLeftWithYDownward) {
+    RectTransform* card = Ui::Card(*canvas, 16, 100, 357, 62);
+    EXPECT_EQ(card->Object().Name(), "Card");
+    EXPECT_EQ(card->Object().GetComponent<engine::Image>()->Color, Ui::Line);
+    GameObject* bg = card->Object().FindChild("bg");
+    ASSERT_TRUE(bg);
+    const engine::UiRect outer = card->CanvasRect(), inner = bg->GetComponent<RectTransform>()->CanvasRect();
+    EXPECT_EQ(outer.Min, glm::vec2(16, 844 - 162));
+    EXPECT_EQ(inner.Min, outer.Min + glm::vec2(1));
+    EXPECT_EQ(inner.Max, outer.Max - glm::vec2(1));
+    EXPECT_EQ(bg->GetComponent<engine::Image>()->Color, Ui::Panel);
+
+    int clicks = 0;
+    RectTransform* b =
+        Ui::Button(*canvas, "Lagre", 16, 300, 200, 50, Ui::Timber, Ui::Ground, [&] { ++clicks; });
+    EXPECT_EQ(b->Object().Name(), "Button Lagre");
+    auto* label = b->Object().Children()[0]->GetComponent<engine::Text>();
+    EXPECT_EQ(label->FontSize, 14);
+    EXPECT_EQ(label->Style, engine::FontStyle::Bold);
+    EXPECT_EQ(label->Alignment, engine::TextAnchor::MiddleCenter);
+    EXPECT_FALSE(label->RaycastTarget);
+    Finger(engine::TouchPhase::Began, 100, 320);
+    Finger(engine::TouchPhase::Ended, 100, 320);
+    EXPECT_EQ(clicks, 1);
+
+    engine::Text* t =
+        Ui::Text(*canvas, "Hei", 13, engine::TextAnchor::UpperRight, Ui::Ink, 10, 20, 100, 30, false);
+    EXPECT_EQ(t->Object().Name(), "Text");
+    EXPECT_EQ(t->HorizontalOverflow, engine::HorizontalWrapMode::Wrap);
+    EXPECT_EQ(t->VerticalOverflow, engine::VerticalWrapMode::Overflow);
+    EXPECT_EQ(t->Font, Typo::Display(platform));
+
+    Ui::Clear(*canvas);
+    for (const auto& c : canvas->Children())
+        EXPECT_FALSE(c->ActiveSelf());
+    Step();
+    EXPECT_TRUE(canvas->Children().empty());
+}
+
+TEST_F(UiTest, OverlaySheetScrollsUnderItsTopBarAndSpringsBack) {
+    RectTransform* content = nullptr;
+    engine::Text* title = nullptr;
+    int backs = 0;
+    GameObject* sheet = Ui::Overlay(
+        *canvas, "Folk", content, [&] { ++backs; }, "Folk", title);
+    ASSERT_TRUE(sheet && content && title);
+    EXPECT_EQ(title->Content, "Folk");
+    EXPECT_EQ(sheet->GetComponent<RectTransform>()->CanvasRect(), engine::UiRect({0, 0}, {390, 844}));
+    GameObject* top = sheet->FindChild("Top");
+    GameObject* scroll = sheet->FindChild("Scroll");
+    ASSERT_TRUE(top && scroll);
+    EXPECT_EQ(top->GetComponent<RectTransform>()->CanvasRect(), engine::UiRect({0, 788}, {390, 844}));
+    EXPECT_EQ(scroll->GetComponent<RectTransform>()->CanvasRect(), engine::UiRect({0, 0}, {390, 788}));
+    EXPECT_TRUE(scroll->GetComponent<engine::RectMask>());
+    EXPECT_EQ(content->CanvasRect(), engine::UiRect({0, 788 - 900}, {390, 788}));
+    EXPECT_EQ(top->GetTransform().SiblingIndex(), sheet->Children().size() - 1) << "the top bar draws last";
+    auto* sr = scroll->GetComponent<engine::ScrollRect>();
+    EXPECT_EQ(sr->Elasticity, 0.1f);
+    EXPECT_EQ(sr->DecelerationRate, 0.135f);
+    EXPECT_EQ(sr->ScrollSensitivity, 20);
+    EXPECT_FALSE(sr->Horizontal);
+
+    // A short sheet pulled down and up comes back to the top; the bar stays over it all the while.
+    float y = 16;
+    Ui::Eyebrow(content->Object(), "Ansatte", y);
+    Ui::Card(content->Object(), 16, y, 357, 62);
+    Ui::Height(*content, y + 62 + 24);
+    for (float to : {500.0f, 150.0f}) {
+        Finger(engine::TouchPhase::Began, 200, 300);
+        for (int i = 1; i <= 5; ++i)
+            Finger(engine::TouchPhase::Moved, 200, 300 + (to - 300) * float(i) / 5);
+        EXPECT_NE(content->AnchoredPosition.y, 0);
+        EXPECT_EQ(top->GetTransform().SiblingIndex(), sheet->Children().size() - 1);
+        Finger(engine::TouchPhase::Ended, 200, to);
+        Step(90);
+        EXPECT_NEAR(content->AnchoredPosition.y, 0, 0.5f) << "released after dragging to " << to;
+    }
+
+    Finger(engine::TouchPhase::Began, 40, 28);
+    Finger(engine::TouchPhase::Ended, 40, 28);
+    EXPECT_EQ(backs, 1);
+    // Without a back action the button is there and does nothing.
+    RectTransform* c2 = nullptr;
+    GameObject* quiet = Ui::Overlay(*canvas, "Salg", c2, nullptr, "");
+    EXPECT_TRUE(quiet->FindChild("Top")->FindChild("Back")->GetComponent<engine::Button>());
+    Finger(engine::TouchPhase::Began, 40, 28);
+    Finger(engine::TouchPhase::Ended, 40, 28);
+    EXPECT_EQ(backs, 1);
+}
+
+TEST_F(UiTest, PaintGivesEveryMarkerAFreshUnlitMaterial) {
+    GameObject* root = world->CreateObject("markers");
+    GameObject* a = engine::Primitives::CreateSphere(*root, "PickDot");
+    GameObject* b = engine::Primitives::CreateSphere(*root, "PickDot");
+    const glm::vec4 orange{1, 0.69f, 0.125f, 1};
+    Ui::Paint(a, orange);
+    Ui::Paint(b, orange);
+    auto ma = a->GetComponent<engine::MeshRenderer>()->SharedMaterial();
+    auto mb = b->GetComponent<engine::MeshRenderer>()->SharedMaterial();
+    ASSERT_TRUE(ma && mb);
+    EXPECT_NE(ma, mb);
+    EXPECT_EQ(ma->Name, "Helper");
+    EXPECT_EQ(ma->Shader, engine::shaders::Unlit);
+    EXPECT_EQ(ma->Color, orange);
+    ma->Color = {0, 1, 0, 1};
+    EXPECT_EQ(mb->Color, orange) << "changing one leaves the other";
+    Ui::Paint(a, orange);
+    EXPECT_NE(a->GetComponent<engine::MeshRenderer>()->SharedMaterial(), ma) << "a fresh one on every call";
+    Ui::Paint(nullptr, orange);
+    Ui::Paint(root, orange);  // no renderer: nothing happens
+}
+
+TEST_F(UiTest, AMissingFaceFallsBackToTheBuiltInFontWithOneWarningPerRole) {
+    tommerly::testing::TempDir package;
+    std::filesystem::create_directories(package.Path() + "/fonts");
+    for (const char* f : {"archivo-latin-400-normal.woff2", "archivo-latin-700-normal.woff2"}) {
+        const std::string from = std::string(TOMMERLY_ASSETS_DIR) + "/fonts/" + f;
+        if (std::filesystem::exists(from)) std::filesystem::copy_file(from, package.Path() + "/fonts/" + f);
+    }
+    platform.PackageFolder = package.Path();
+    Typo::Reset();
+    std::vector<engine::Text*> labels;
+    for (int i = 0; i < 5; ++i) {
+        engine::Text* t = Ui::Text(*canvas, "1190 × 1190", 14, engine::TextAnchor::UpperLeft, Ui::Ink, 0, 0,
+                                   100, 20, false);
+        t->Font = Typo::Mono(platform);
+        labels.push_back(t);
+    }
+    ASSERT_TRUE(Typo::Fallback());
+    for (auto* t : labels)
+        EXPECT_EQ(t->Font, Typo::Fallback());
+    const std::string want =
+        "[Tommerly] font Fonts/IBMPlexMono is missing — falling back to the built-in one. "
+        "The app works; it just looks wrong.";
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), want), 1);
+    if (std::filesystem::exists(package.Path() + "/fonts/archivo-latin-400-normal.woff2")) {
+        EXPECT_NE(Typo::Display(platform), Typo::Fallback());
+        EXPECT_EQ(Typo::Body(platform), Typo::Display(platform));
+    }
+    // The hand face is missing too: its own single warning.
+    Typo::Hand(platform);
+    Typo::Hand(platform);
+    EXPECT_EQ(warnings.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tommerly::app
