@@ -10,9 +10,9 @@ namespace tommerly::engine {
 namespace {
 
 constexpr int64_t BootNs = 3'600'000'000'000;  // the device has been up an hour when the app starts
-constexpr size_t MaxPoints = 4096;
+constexpr size_t MaxPoints = 1500;  // a phone's point cloud is sparse
 constexpr int GridSide = 5;           // rays a side of the grid that looks for the ground each frame
-constexpr int PointsPerFrame = 24;    // point-cloud rays each frame
+constexpr int PointsPerFrame = 12;    // point-cloud rays each frame
 constexpr float SeeAnythingM = 15;    // beyond this the camera makes out no features
 constexpr double BlindSeconds = 0.5;  // of seeing nothing before tracking is lost
 constexpr double MotionHoldSeconds = 0.3;
@@ -365,7 +365,7 @@ void SimulatedArDevice::Raycast(const Ray& ray, TrackableType mask, std::vector<
             const float t = glm::dot(v, d);
             if (!(t > 0)) continue;
             // A point counts when it lies close to the ray, as the tracker's own hit test allows.
-            if (glm::length(v - d * t) <= std::max(0.01f, 0.005f * t))
+            if (glm::length(v - d * t) <= std::max(0.005f, 0.003f * t))
                 out.push_back({_cloudId, {q, glm::quat(1, 0, 0, 0)}, t, TrackableType::FeaturePoint});
         }
     }

@@ -91,13 +91,14 @@ TEST_F(ArPlanesTest, FeaturePointsLieOnWhatTheCameraSeesAndComeNearestFirst) {
     rig.Device.Holder().Face(0, 5);
     ASSERT_TRUE(rig.UntilTracking());
     rig.Step(240);
-    EXPECT_GT(rig.Device.FeaturePointCount(), 500u);
+    EXPECT_GT(rig.Device.FeaturePointCount(), 300u);
 
     // Every hit of a sweep of rays across the wall lies on its face, 5 m ahead.
     int found = 0;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 400; ++i) {
         const Ray r{rig.Device.TrueCameraPose().Position,
-                    glm::normalize(glm::vec3(-0.3f + 0.01f * static_cast<float>(i), -0.1f, 1))};
+                    glm::normalize(glm::vec3(-0.3f + 0.03f * static_cast<float>(i % 20),
+                                             -0.25f + 0.025f * static_cast<float>(i / 20), 1))};
         if (!rig.Raycaster->Raycast(r, hits, TrackableType::FeaturePoint)) continue;
         ++found;
         for (size_t k = 1; k < hits.size(); ++k)
