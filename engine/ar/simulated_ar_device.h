@@ -48,6 +48,7 @@ class SimulatedArDevice : public ArDevice {
     ~SimulatedArDevice() override;
 
     SimulatedSite& Site() { return *_site; }
+    const SimulatedSite& Site() const { return *_site; }
     DeviceHolder& Holder() { return _holder; }
     // The device's own randomness, for the person's aim among other things.
     std::mt19937_64& Random() { return _rng; }
