@@ -30,7 +30,9 @@ class DeviceScript {
     bool Parse(const std::string& text, std::string& error);
     // Runs every command that is due, before the frame of length `dt` is stepped.
     void BeforeFrame(SimulatedArDevice& device, Platform& platform, double dt);
-    bool Finished() const { return _next >= _commands.size() && _waitFrames <= 0 && _waitSeconds <= 0; }
+    bool Finished() const {
+        return _next >= _commands.size() && _waitFrames <= 0 && _waitSeconds <= 0 && _until == Until::Nothing;
+    }
     bool QuitRequested() const { return _quit; }
 
   private:
