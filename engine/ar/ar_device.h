@@ -21,11 +21,13 @@ namespace tommerly::engine {
 
 class World;
 
-// What the device gives the camera background to draw: the scene the camera sees and from where.
+// What the device gives the camera background to draw: the scene the camera sees, from where, and the sky
+// behind it.
 struct ArCameraView {
-    const World* Scene = nullptr;
+    World* Scene = nullptr;
     Pose Eye;  // in the scene's own frame
     float VerticalFovDeg = 60;
+    glm::vec4 Sky{0.62f, 0.74f, 0.86f, 1};
 };
 
 // The AR framework of the device: availability and session state, the tracked camera, camera frames, plane
