@@ -10,11 +10,11 @@ namespace tommerly::engine {
 namespace {
 
 constexpr int64_t BootNs = 3'600'000'000'000;  // the device has been up an hour when the app starts
-constexpr size_t MaxPoints = 1500;  // a phone's point cloud is sparse
-constexpr int GridSide = 5;           // rays a side of the grid that looks for the ground each frame
-constexpr int PointsPerFrame = 12;    // point-cloud rays each frame
-constexpr float SeeAnythingM = 15;    // beyond this the camera makes out no features
-constexpr double BlindSeconds = 0.5;  // of seeing nothing before tracking is lost
+constexpr size_t MaxPoints = 1500;             // a phone's point cloud is sparse
+constexpr int GridSide = 5;                    // rays a side of the grid that looks for the ground each frame
+constexpr int PointsPerFrame = 12;             // point-cloud rays each frame
+constexpr float SeeAnythingM = 15;             // beyond this the camera makes out no features
+constexpr double BlindSeconds = 0.5;           // of seeing nothing before tracking is lost
 constexpr double MotionHoldSeconds = 0.3;
 
 float Cross(glm::vec2 o, glm::vec2 a, glm::vec2 b) {

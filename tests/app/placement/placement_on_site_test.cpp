@@ -106,6 +106,7 @@ class PlacementOnSite : public ::testing::Test {
 TEST_F(PlacementOnSite, TwoCornersPlaceTheHouseWithinTheErrorTheControllerPredicts) {
     ASSERT_TRUE(h.RunUntil([&] { return flow->Current() == Step::FirstCorner; }));
     device.ReleaseState();
+    EXPECT_EQ(check->CurrentUser, app->Who()->Konto()->Navn);  // persona 0, signed in at start
     const glm::vec3 a = flow->ModelPointA(), b = flow->ModelPointB();
     device.Holder().StandAt(OnSite(Outside(a)));
     device.Holder().Face(0, 40);
@@ -137,7 +138,8 @@ TEST_F(PlacementOnSite, TwoCornersPlaceTheHouseWithinTheErrorTheControllerPredic
     const glm::vec3 onWall = ElementBundle::FileMmToMetres(7800, 1250, 0);
     device.Holder().StandAt(OnSite(onWall + glm::vec3(0, 0, -3)));
     device.Holder().LookAt(OnSite(onWall));
-    h.Frames(2);  // the next camera picture puts the view there
+    // The view turns with the next camera picture (30 a second, the app runs at 60), so the first frame that
+    // aims at the wall is the first or the second; the sixth aiming frame selects it.
     int frames = 0;
     while (frames < 20 && (!check->Current() || check->Current()->Name != "Vegg_14_Yttervegg")) {
         h.Frames(1);
@@ -145,8 +147,8 @@ TEST_F(PlacementOnSite, TwoCornersPlaceTheHouseWithinTheErrorTheControllerPredic
     }
     ASSERT_TRUE(check->Current());
     EXPECT_EQ(check->Current()->Name, "Vegg_14_Yttervegg");
-    EXPECT_GE(frames, 5);
-    EXPECT_LE(frames, 6);
+    EXPECT_GE(frames, 6);
+    EXPECT_LE(frames, 7);
     EXPECT_GT(check->ConfidenceMm(), 0);
 
     // A project member records "Godkjent"; a worker with no open project is refused.
