@@ -1,11 +1,13 @@
-// The load sequence on the large generated model: the whole sequence to "klar" against tinygltf's bare parse of
-// the same bytes, the binding per mesh, one picker frame against the model's colliders, and the load's heap peak.
+// The load sequence on the large generated model: the whole sequence to "klar" against tinygltf's bare parse
+// of the same bytes, the binding per mesh, one picker frame against the model's colliders, and the load's
+// heap peak.
 #include <benchmark/benchmark.h>
 #include <tiny_gltf.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -16,8 +18,8 @@
 #include "app/shell/app_root.h"
 #include "app/shell/scene_bootstrap.h"
 #include "bench/support/alloc_counter.h"
-#include "engine/platform/platform.h"
 #include "engine/physics/physics.h"
+#include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
@@ -34,7 +36,9 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double Seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
 
 // One booted app with the large model loaded to "klar"; stage times in seconds.
 struct LoadedApp {
@@ -67,7 +71,8 @@ struct LoadedApp {
         auto s3 = root->Failed.Subscribe([&](const std::string&) { failed = true; });
         while (!ready && !failed) {
             world->Step(1.0f / 60.0f);
-            // A frame on the phone lasts about this long; the routine waits for the background work meanwhile.
+            // A frame on the phone lasts about this long; the routine waits for the background work
+            // meanwhile.
             if (!ready && !failed) std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         total = Seconds(start, Clock::now());
@@ -75,7 +80,8 @@ struct LoadedApp {
 };
 
 bool HaveLargeModel(benchmark::State& state) {
-    if (std::filesystem::exists(LargeDir + "/model.glb") && std::filesystem::exists(LargeDir + "/elements.json"))
+    if (std::filesystem::exists(LargeDir + "/model.glb") &&
+        std::filesystem::exists(LargeDir + "/elements.json"))
         return true;
     state.SkipWithError(("no large model in " + LargeDir + " (build the large_model target)").c_str());
     return false;
@@ -84,7 +90,7 @@ bool HaveLargeModel(benchmark::State& state) {
 void BM_LoadToReadyVsTinyGltf(benchmark::State& state) {
     if (!HaveLargeModel(state)) return;
     const auto bytes = ReadAll(LargeDir + "/model.glb");
-    double loadSum = 0, parseSum = 0;
+    double loadSum = 0, parseSum = 0, workerSum = 0;
     size_t peakOverFile = 0;
     std::map<std::string, double> stages;
     for (auto _ : state) {
@@ -97,7 +103,8 @@ void BM_LoadToReadyVsTinyGltf(benchmark::State& state) {
             return;
         }
         peakOverFile = std::max(peakOverFile, bench::AllocCounter::PeakBytes() - before);
-        for (const auto& [k, v] : app.stageSeconds) stages[k] += v;
+        for (const auto& [k, v] : app.stageSeconds)
+            stages[k] += v;
 
         const auto t0 = Clock::now();
         tinygltf::Model model;
@@ -107,18 +114,31 @@ void BM_LoadToReadyVsTinyGltf(benchmark::State& state) {
                                                     static_cast<unsigned int>(bytes.size()));
         const auto t1 = Clock::now();
         benchmark::DoNotOptimize(ok);
+        // The same parse on a fresh worker thread, as the app runs it: a new thread starts on a cold heap.
+        const auto t2 = Clock::now();
+        std::async(std::launch::async, [&] {
+            tinygltf::Model m;
+            tinygltf::TinyGLTF l;
+            std::string e, w;
+            return l.LoadBinaryFromMemory(&m, &e, &w, bytes.data(), static_cast<unsigned int>(bytes.size()));
+        }).get();
+        const auto t3 = Clock::now();
         loadSum += app.total;
         parseSum += Seconds(t0, t1);
+        workerSum += Seconds(t2, t3);
         state.SetIterationTime(app.total);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["load_ms"] = loadSum / n * 1e3;
     state.counters["tinygltf_ms"] = parseSum / n * 1e3;
     state.counters["ratio"] = loadSum / parseSum;
+    state.counters["tinygltf_worker_ms"] = workerSum / n * 1e3;
+    state.counters["ratio_to_worker"] = loadSum / workerSum;
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1048576.0;
     state.counters["peak_MB"] = static_cast<double>(peakOverFile) / 1048576.0;
     state.counters["peak_per_file"] = static_cast<double>(peakOverFile) / static_cast<double>(bytes.size());
-    for (const auto& [k, v] : stages) state.counters["stage_ms[" + k + "]"] = v / n * 1e3;
+    for (const auto& [k, v] : stages)
+        state.counters["stage_ms[" + k + "]"] = v / n * 1e3;
 }
 BENCHMARK(BM_LoadToReadyVsTinyGltf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -144,7 +164,8 @@ void BM_AttachPerMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_AttachPerMesh)->Unit(benchmark::kMillisecond);
 
-// One picker frame: the worst case casts all nine rays (nothing under the middle), the usual case hits a wall.
+// One picker frame: the worst case casts all nine rays (nothing under the middle), the usual case hits a
+// wall.
 void BM_PickerFrame(benchmark::State& state) {
     if (!HaveLargeModel(state)) return;
     LoadedApp app;
@@ -152,26 +173,38 @@ void BM_PickerFrame(benchmark::State& state) {
     app.root->ShowModel(true);
     auto* picker = app.root->Picker;
     engine::Camera* cam = picker->Cam;
-    const bool aimAtWall = state.range(0) == 1;
-    // Stand 6 m in front of the first house looking at it, or turn round and look away from every house.
+    const bool allNine = state.range(0) == 1;
+    // Stand 6 m in front of the first house, looking at it.
     const auto* bundle = app.root->Bundle();
     const auto first = bundle->Index()->All().front();
     const glm::vec3 target =
         bundle->FileMmToMetres(first->CentreMm[0], first->CentreMm[1], first->CentreMm[2]) * 1.0f;
     engine::Transform& ct = cam->GetTransform();
     ct.SetPosition(target + glm::vec3(0, 0, -6));
-    ct.SetRotation(aimAtWall ? glm::quatLookAtLH(glm::normalize(target - ct.Position()), glm::vec3(0, 1, 0))
-                             : glm::quatLookAtLH(glm::vec3(0, 0, -1), glm::vec3(0, 1, 0)));
+    ct.SetRotation(glm::quatLookAtLH(glm::normalize(target - ct.Position()), glm::vec3(0, 1, 0)));
+    const auto& screen = app.platform.Screen;
+    const glm::vec2 middle(screen.Width * 0.5f, screen.Height * 0.5f);
     picker->Sample();  // the collider index is built on the first cast
     const uint64_t allocsBefore = bench::AllocCounter::Allocations();
     bool found = false;
     for (auto _ : state) {
-        auto hit = picker->Sample();
-        found = static_cast<bool>(hit.first);
-        benchmark::DoNotOptimize(hit);
+        if (allNine) {
+            auto hit = picker->Cast(middle);
+            for (int k = 0; k < 8; ++k) {
+                const float a = static_cast<float>(k) * 0.7853982f;
+                hit = picker->Cast(middle + glm::vec2(std::cos(a), std::sin(a)) * picker->SnapRadiusPx);
+            }
+            found = static_cast<bool>(hit.first);
+            benchmark::DoNotOptimize(hit);
+        } else {
+            auto hit = picker->Sample();
+            found = static_cast<bool>(hit.first);
+            benchmark::DoNotOptimize(hit);
+        }
     }
     state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::AllocCounter::Allocations() - allocsBefore) / static_cast<double>(state.iterations());
+        static_cast<double>(bench::AllocCounter::Allocations() - allocsBefore) /
+        static_cast<double>(state.iterations());
     state.counters["found"] = found;
     state.counters["colliders"] = static_cast<double>(app.world->GetPhysics().ColliderCount());
 }

@@ -20,7 +20,6 @@ for target in "$build"/fuzz/fuzz_*; do
   [ -d "$root/fuzz/seeds/$name" ] && cp "$root/fuzz/seeds/$name"/* "$seeds/$name/" 2>/dev/null || true
 done
 [ -f "$root/assets/elements.json" ] && cp "$root/assets/elements.json" "$seeds/element_list/"
-[ -f "$root/assets/model.glb" ] && cp "$root/assets/model.glb" "$seeds/gltf_binary/"
 
 status=0
 for target in "$build"/fuzz/fuzz_*; do

@@ -1,7 +1,8 @@
 #include "app/model/element_bundle.h"
 
+#include "app/model/element_list_reader.h"
+
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cfenv>
@@ -16,93 +17,6 @@
 
 namespace tommerly::app {
 namespace {
-
-using nlohmann::json;
-
-// Field readers: a missing key or null leaves the default; a value of the wrong type makes the list
-// unreadable.
-std::string Text(const json& o, const char* key) {
-    const auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return {};
-    if (!it->is_string()) throw std::invalid_argument(fmt::format("\"{}\" must be a text", key));
-    return it->get<std::string>();
-}
-
-double Number(const json& o, const char* key) {
-    const auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return 0;
-    if (!it->is_number()) throw std::invalid_argument(fmt::format("\"{}\" must be a number", key));
-    return it->get<double>();
-}
-
-int32_t Int32(const json& o, const char* key) {
-    const auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return 0;
-    if (it->is_number_integer()) {
-        if (it->is_number_unsigned() ? it->get<uint64_t>() > static_cast<uint64_t>(INT32_MAX)
-                                     : (it->get<int64_t>() < INT32_MIN || it->get<int64_t>() > INT32_MAX))
-            throw std::invalid_argument(fmt::format("\"{}\" is outside the 32-bit range", key));
-        return static_cast<int32_t>(it->get<int64_t>());
-    }
-    if (it->is_number_float()) {
-        const double d = it->get<double>();
-        if (d != std::floor(d) || d < INT32_MIN || d > INT32_MAX)
-            throw std::invalid_argument(fmt::format("\"{}\" must be a whole 32-bit number", key));
-        return static_cast<int32_t>(d);
-    }
-    throw std::invalid_argument(fmt::format("\"{}\" must be a whole number", key));
-}
-
-std::optional<std::vector<double>> Numbers(const json& o, const char* key) {
-    const auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return std::nullopt;
-    if (!it->is_array()) throw std::invalid_argument(fmt::format("\"{}\" must be an array of numbers", key));
-    std::vector<double> out;
-    out.reserve(it->size());
-    for (const auto& v : *it) {
-        if (!v.is_number())
-            throw std::invalid_argument(fmt::format("\"{}\" must be an array of numbers", key));
-        out.push_back(v.get<double>());
-    }
-    return out;
-}
-
-std::optional<double> Nz(double v) {
-    return v == 0 ? std::nullopt : std::optional<double>(v);
-}
-
-core::ElementPtr ToElement(const json& r) {
-    if (!r.is_object()) throw std::invalid_argument("every element record must be an object");
-    auto e = std::make_shared<core::Element>();
-    e->Id = Int32(r, "id");
-    e->Node = Text(r, "node");
-    e->Kind = Text(r, "kind");
-    e->LabelNo = Text(r, "label_no");
-    e->Name = Text(r, "name");
-    e->Layer = Text(r, "layer");
-    e->Material = Text(r, "material");
-    e->DimsMm = Numbers(r, "dims_mm");
-    e->CentreMm = Numbers(r, "centre_mm").value_or(std::vector<double>{});
-    e->MinMm = Numbers(r, "min_mm").value_or(std::vector<double>{});
-    e->MaxMm = Numbers(r, "max_mm").value_or(std::vector<double>{});
-    const auto spec = r.find("spec");
-    if (spec != r.end() && !spec->is_null()) {
-        if (!spec->is_object()) throw std::invalid_argument("\"spec\" must be an object");
-        core::Spec s;
-        s.Family = Text(*spec, "family");
-        s.Type = Text(*spec, "type");
-        s.Mark = Text(*spec, "mark");
-        s.Size = Numbers(*spec, "size");
-        s.Length = Nz(Number(*spec, "length"));
-        s.Thickness = Nz(Number(*spec, "thickness"));
-        s.Cc = Nz(Number(*spec, "cc"));
-        s.Count = Nz(Number(*spec, "count"));
-        s.Height = Nz(Number(*spec, "height"));
-        s.Sill = Number(*spec, "sill");
-        e->Spec = std::move(s);
-    }
-    return e;
-}
 
 // The grid cell along one axis: the nearest whole number, halves to the even neighbour (the default rounding
 // mode), kept inside the integer range so a wild coordinate cannot overflow.
@@ -121,13 +35,11 @@ int64_t ElementBundle::Key(double x, double y, double z) {
                                 (static_cast<uint64_t>(j & Mask) << 21) | static_cast<uint64_t>(k & Mask));
 }
 
-void ElementBundle::Load(const std::string& text) {
-    const json doc = json::parse(text);
-    if (!doc.is_array()) throw std::invalid_argument("the element list must be a JSON array");
-    std::vector<core::ElementPtr> elements;
-    elements.reserve(doc.size());
-    for (const auto& r : doc)
-        elements.push_back(ToElement(r));
+std::vector<core::ElementPtr> ElementBundle::Parse(const std::string& json) {
+    return ElementListReader::Read(json);
+}
+
+void ElementBundle::Load(std::vector<core::ElementPtr> elements) {
     for (const auto& e : elements)
         if (e->CentreMm.size() < 3)
             throw std::invalid_argument(

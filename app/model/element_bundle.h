@@ -27,7 +27,10 @@ class ElementBundle : public engine::Component {
     static constexpr float FileUnitsToMetres = 0.1f;
 
     // Replaces the index and the grid; logs the self-check. Throws on unreadable input.
-    void Load(const std::string& json);
+    void Load(const std::string& json) { Load(Parse(json)); }
+    // The same in two halves: reading the text (safe on any thread) and taking the elements in.
+    static std::vector<core::ElementPtr> Parse(const std::string& json);
+    void Load(std::vector<core::ElementPtr> elements);
     const core::ElementIndex* Index() const { return _index.get(); }
 
     // Binds every mesh under `root` to the element whose centre lies within 10 mm of the mesh's bounds

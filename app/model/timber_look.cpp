@@ -70,7 +70,11 @@ std::vector<int> TimberLook::Pieces(const std::vector<glm::vec3>& vertices,
     const size_t n = vertices.size();
     const float s = mmPerUnit / WeldMm;
     // Rounded in double precision, halves to even (the default rounding mode).
-    auto grid = [s](float x) { return int64_t(std::nearbyint(double(s * x))); };
+    auto grid = [s](float x) {
+        const double g = std::nearbyint(double(s * x));
+        // Far-out or broken coordinates still get a key (converting them as they are would be undefined).
+        return g == g ? int64_t(std::clamp(g, -4.0e18, 4.0e18)) : int64_t(0);
+    };
     std::unordered_map<uint64_t, int> welds;
     welds.reserve(n);
     std::vector<int> weld(n);

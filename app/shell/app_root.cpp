@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <exception>
+#include <future>
 #include <memory>
 #include <stdexcept>
 
@@ -97,38 +99,59 @@ engine::Routine AppRoot::LoadSequence() {
     engine::Platform& platform = GetPlatform();
     engine::Log& log = platform.Log;
 
-    // The model is the big read; it runs in the background while the element list is read and checked.
+    // The model is the big read and its parse the big task: both run in the background while the element list
+    // is read and checked, and the parse starts as soon as the bytes are in. The stages still follow one
+    // another as the user sees them.
     auto modelRequest = std::make_unique<engine::WebRequest>(PackageAddress(platform, ModelFile));
     modelRequest->Send();
+    auto importer = std::make_unique<engine::GltfImporter>();
+    std::optional<size_t> modelBytes;
+    std::optional<std::string> modelError;
+    auto watchModel = [&] {
+        if (!modelRequest || !modelRequest->IsDone()) return;
+        if (modelRequest->Succeeded()) {
+            std::vector<uint8_t> bytes = modelRequest->TakeData();
+            modelBytes = bytes.size();
+            importer->LoadBinary(std::move(bytes));
+        } else {
+            modelError = modelRequest->Error();
+        }
+        modelRequest.reset();
+    };
 
-    // 1–2: the element list.
+    // 1–2: the element list, parsed off the main thread and then taken in.
     StepTo("leser elementlista");
     std::optional<std::string> text;
     co_await ReadStreamingText(
         platform, BundleFile, [&](std::string t) { text = std::move(t); },
         [&](const std::string& e) { Fail("Fikk ikke lest " + BundleFile + ": " + e); });
     if (!text) co_return;
+    auto parsed = std::async(std::launch::async, [t = std::move(*text)] { return ElementBundle::Parse(t); });
+    text.reset();
+    co_await engine::WaitUntil{[&] {
+        watchModel();
+        return parsed.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }};
     if (!_bundle) _bundle = Object().GetComponent<ElementBundle>();
     try {
         if (!_bundle) throw std::logic_error("no element bundle on the root object");
-        _bundle->Load(*text);
+        _bundle->Load(parsed.get());
     } catch (const std::exception& e) {
         Fail(std::string("Elementlisten er ugyldig: ") + e.what());
         co_return;
     }
-    text.reset();
 
     // 3–5: the model bytes and the glTF parse.
     StepTo("leser modellfila");
-    std::optional<std::vector<uint8_t>> bytes;
-    co_await Receive(
-        std::move(modelRequest), [&](std::vector<uint8_t> b) { bytes = std::move(b); },
-        [&](const std::string& e) { Fail("Fikk ikke lest " + ModelFile + ": " + e); });
-    if (!bytes) co_return;
-    StepTo(fmt::format("tolker glTF ({} MB)", bytes->size() / 1048576));
-    auto importer = std::make_unique<engine::GltfImporter>();
-    importer->LoadBinary(std::move(*bytes));
-    bytes.reset();
+    co_await engine::WaitUntil{[&] {
+        watchModel();
+        return modelBytes || modelError;
+    }};
+    if (modelError) {
+        Fail("Fikk ikke lest " + ModelFile + ": " + *modelError);
+        co_return;
+    }
+    StepTo(fmt::format("tolker glTF ({} MB)", *modelBytes / 1048576));
     co_await engine::WaitUntil{[&] { return importer->LoadDone(); }};
     if (!importer->LoadSucceeded()) {
         log.Warning("[Tommerly] glTF: " + importer->Error());

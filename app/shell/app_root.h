@@ -65,6 +65,9 @@ class AppRoot : public engine::Component {
                                              std::function<void(std::string)> ok,
                                              std::function<void(const std::string&)> err);
 
+    // The address of a package file for the platform's web request.
+    static std::string PackageAddress(const engine::Platform& platform, const std::string& file);
+
     // --- Identity: the demo seed, the signed-in principal and the open project or show house. ---
 
     DevAccounts& Dev() { return _dev; }
@@ -94,9 +97,6 @@ class AppRoot : public engine::Component {
 
     engine::Event<const core::PrincipalPtr&> WhoChanged;
     engine::Event<const std::string&> HouseLost;
-
-    // The address of a package file for the platform's web request.
-    static std::string PackageAddress(const engine::Platform& platform, const std::string& file);
 
   protected:
     void Awake() override;

@@ -1,11 +1,11 @@
 #include "core/checking/migration.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+
+#include "core/common/invariant_number.h"
 
 namespace tommerly::core {
 namespace {
@@ -17,7 +17,7 @@ bool HasPosition(const Element& e) {
 // A distance in whole millimetres ("{0:F0}": ties to even on the exact value); digits only, so the same in
 // every culture.
 std::string WholeMm(double mm) {
-    return fmt::format("{:.0f}", mm);
+    return InvariantNumber::Fixed(mm, 0);
 }
 
 MigrationRow Decide(const Observation& o, const Element& old, const Element* now) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/common/device_culture.h"
+#include "core/common/nb_no_number.h"
 
 namespace tommerly::core {
 
@@ -10,10 +11,7 @@ std::string KsLine::DeviationTextNo() const {
     if (!ValueMm || !ExpectedMm) return "";
     const double d = *ValueMm - *ExpectedMm;
     const char* sign = d > 0 ? "+" : (d < 0 ? "\u2212" : "");
-    std::string text = std::string(sign) + DeviceCulture::UpTo(std::fabs(d), 1) + " mm";
-    for (char& c : text)
-        if (c == '.') c = ',';
-    return text;
+    return sign + NbNoNumber::WithDecimalComma(DeviceCulture::UpTo(std::fabs(d), 1)) + " mm";
 }
 
 }  // namespace tommerly::core

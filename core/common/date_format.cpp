@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "core/common/unicode.h"
+
 namespace tommerly::core {
 namespace {
 
@@ -36,7 +38,7 @@ class Scanner {
         return n;
     }
     void SkipWhite() {
-        while (!AtEnd() && (Peek() == ' ' || (Peek() >= 0x09 && Peek() <= 0x0D)))
+        while (!AtEnd() && Unicode::IsAsciiWhiteSpace(Peek()))
             ++_i;
     }
 

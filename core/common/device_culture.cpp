@@ -30,7 +30,7 @@ const std::string& DeviceCulture::NegativeSign() {
     return Current().negativeSign;
 }
 
-std::string DeviceCulture::Localise(std::string invariant) {
+std::string DeviceCulture::Localise(std::string_view invariant) {
     std::string out;
     out.reserve(invariant.size() + 4);
     for (const char c : invariant) {

@@ -20,9 +20,8 @@ class DeviceCulture {
     // "0.#" / "0.##" with the device's decimal mark and minus.
     static std::string UpTo(double v, int maxDecimals);
     static std::string UpTo(const Decimal& v, int maxDecimals);
-
-  private:
-    static std::string Localise(std::string invariant);
+    // An invariant number text with the device's decimal mark for "." and its minus for "-".
+    static std::string Localise(std::string_view invariant);
 };
 
 }  // namespace tommerly::core

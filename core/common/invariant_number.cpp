@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/common/unicode.h"
+
 namespace tommerly::core {
 namespace {
 
@@ -49,32 +51,9 @@ std::string FixedFromDigits(const std::string& digits, int point) {
     return digits.substr(0, static_cast<size_t>(point)) + "." + digits.substr(static_cast<size_t>(point));
 }
 
-bool IsNumberWhite(char c) {
-    return c == ' ' || (c >= 0x09 && c <= 0x0D);
-}
-
-std::string_view TrimNumberWhite(std::string_view s) {
-    while (!s.empty() && IsNumberWhite(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsNumberWhite(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 template <typename T>
 std::optional<T> ParseInteger(std::string_view s) {
-    s = TrimNumberWhite(s);
+    s = Unicode::TrimAscii(s);
     if (s.empty()) return std::nullopt;
     if (s.front() == '+') s.remove_prefix(1);
     if (s.empty() || s.front() == '+') return std::nullopt;
@@ -156,7 +135,7 @@ std::string InvariantNumber::Hex4(uint32_t v) {
 }
 
 std::optional<double> InvariantNumber::ParseDouble(std::string_view s) {
-    s = TrimNumberWhite(s);
+    s = Unicode::TrimAscii(s);
     if (s.empty()) return std::nullopt;
     bool negative = false;
     std::string_view body = s;
@@ -164,9 +143,9 @@ std::optional<double> InvariantNumber::ParseDouble(std::string_view s) {
         negative = body.front() == '-';
         body.remove_prefix(1);
     }
-    if (EqualsIgnoringAsciiCase(body, "infinity"))
+    if (Unicode::EqualsIgnoringAsciiCase(body, "infinity"))
         return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-    if (EqualsIgnoringAsciiCase(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
+    if (Unicode::EqualsIgnoringAsciiCase(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
 
     // Validate the shape first; from_chars then does the correctly rounded conversion.
     size_t i = 0;

@@ -15,4 +15,11 @@ std::string NbNoNumber::Whole(const Decimal& v) {
     return negative ? MinusSign + out : out;
 }
 
+std::string NbNoNumber::WithDecimalComma(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c == '.') c = ',';
+    return out;
+}
+
 }  // namespace tommerly::core

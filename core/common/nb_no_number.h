@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/common/decimal.h"
 
@@ -15,6 +16,8 @@ class NbNoNumber {
     // A whole number with its thousands grouped: 2562500 → "2 562 500" (no-break spaces), −1500 →
     // "−1 500". Decimals are rounded away, halves away from zero.
     static std::string Whole(const Decimal& v);
+    // The text with every "." turned into the decimal comma; nothing else changes, a "-" included.
+    static std::string WithDecimalComma(std::string_view s);
 };
 
 }  // namespace tommerly::core

@@ -114,6 +114,13 @@ char32_t Unicode::Next(std::string_view s, size_t& i) {
     return c;
 }
 
+std::optional<char32_t> Unicode::TryNext(std::string_view s, size_t& i) {
+    const size_t start = i;
+    const char32_t c = Next(s, i);
+    if (c == Replacement && s.substr(start, i - start) != "\uFFFD") return std::nullopt;
+    return c;
+}
+
 void Unicode::Append(std::string& out, char32_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
@@ -174,6 +181,21 @@ std::string Unicode::ToLowerInvariant(std::string_view s) {
     return MapCase(s, ucasemap_utf8ToLower, AsciiLower);
 }
 
+char32_t Unicode::ToUpperSimple(char32_t c) {
+    return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
+}
+
+char32_t Unicode::ToLowerSimple(char32_t c) {
+    return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+}
+
+bool Unicode::EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}
+
 bool Unicode::IsLetter(char32_t c) {
     return u_isalpha(static_cast<UChar32>(c)) != 0;
 }
@@ -183,7 +205,7 @@ bool Unicode::IsDigit(char32_t c) {
 }
 
 bool Unicode::IsWhiteSpace(char32_t c) {
-    if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
+    if (c < 0x80) return IsAsciiWhiteSpace(static_cast<char>(c));
     return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0;
 }
 
@@ -214,6 +236,14 @@ std::string_view Unicode::Trim(std::string_view s) {
         end = first;
     }
     return s.substr(start, end - start);
+}
+
+std::string_view Unicode::TrimAscii(std::string_view s) {
+    while (!s.empty() && IsAsciiWhiteSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsAsciiWhiteSpace(s.back()))
+        s.remove_suffix(1);
+    return s;
 }
 
 }  // namespace tommerly::core

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,10 +20,19 @@ class Unicode {
     // The code point starting at byte `i`, advancing `i` past it; ill-formed input gives U+FFFD and advances
     // by at least one byte. `i` must be below `s.size()`.
     static char32_t Next(std::string_view s, size_t& i);
+    // As `Next`, but nothing where the bytes at `i` are ill-formed, so that a caller can keep them as they
+    // are; a U+FFFD spelt out in the text reads as itself.
+    static std::optional<char32_t> TryNext(std::string_view s, size_t& i);
     static void Append(std::string& out, char32_t c);
 
     static std::string ToUpperInvariant(std::string_view s);
     static std::string ToLowerInvariant(std::string_view s);
+    // Simple case mapping, one code point to one: "ß" stays "ß" where the full mapping above writes "SS".
+    // Comparing typed text character by character uses these.
+    static char32_t ToUpperSimple(char32_t c);
+    static char32_t ToLowerSimple(char32_t c);
+    // Only A–Z and a–z fold; every other byte must be the same.
+    static bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
     // General category L (letters) and Nd (decimal digits); surrogate halves are neither.
     static bool IsLetter(char32_t c);
@@ -31,10 +41,15 @@ class Unicode {
     // The Unicode White_Space property: tab to carriage return, space, U+0085, U+00A0, U+2028 and the like.
     static bool IsWhiteSpace(char32_t c);
 
+    // Tab to carriage return and space: the padding number and date texts may carry.
+    static constexpr bool IsAsciiWhiteSpace(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
     // Empty or only white space.
     static bool IsBlank(std::string_view s);
     // Without white space at either end.
     static std::string_view Trim(std::string_view s);
+    // Without ASCII white space at either end; other bytes, U+00A0 included, stay.
+    static std::string_view TrimAscii(std::string_view s);
 };
 
 }  // namespace tommerly::core

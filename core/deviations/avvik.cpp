@@ -1,30 +1,12 @@
 #include "core/deviations/avvik.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <stdexcept>
 
 #include "core/common/guid.h"
+#include "core/common/unicode.h"
 #include "core/deviations/person_name.h"
 
 namespace tommerly::core {
-namespace {
-
-// Empty or only Unicode white space.
-bool Blank(std::string_view s) {
-    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-    const int32_t n = static_cast<int32_t>(s.size());
-    int32_t i = 0;
-    while (i < n) {
-        UChar32 c;
-        U8_NEXT(p, i, n, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 AvvikStatus Avvik::Status() const {
     return _history.empty() ? AvvikStatus::Apent : _history.back().To;
@@ -60,7 +42,7 @@ bool Avvik::Overdue(const DateTimeOffset& now) const {
 }
 
 void Avvik::Assign(std::string_view to, const DateTimeOffset& due, std::string by, const DateTimeOffset& at) {
-    if (Blank(to)) throw std::invalid_argument("an avvik needs an owner");
+    if (Unicode::IsBlank(to)) throw std::invalid_argument("an avvik needs an owner");
     AvvikEvent e;
     e.To = AvvikStatus::Tildelt;
     e.By = std::move(by);
@@ -90,7 +72,7 @@ Avvik::CloseOutcome Avvik::Close(AvvikStatus to, std::optional<CloseReason> reas
         }
         if (SamePerson(by, RaisedBy)) return CloseOutcome::NeedsSecondPerson;
     }
-    if (to == AvvikStatus::Akseptert && (!note || Blank(*note))) return CloseOutcome::NeedsReason;
+    if (to == AvvikStatus::Akseptert && (!note || Unicode::IsBlank(*note))) return CloseOutcome::NeedsReason;
     AvvikEvent e;
     e.To = to;
     e.By = std::move(by);

@@ -1,33 +1,23 @@
 #include "core/deviations/person_name.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
-#include <cstdint>
+#include "core/common/unicode.h"
 
 namespace tommerly::core {
 
 bool SamePerson(std::string_view a, std::string_view b) {
-    const auto* pa = reinterpret_cast<const uint8_t*>(a.data());
-    const auto* pb = reinterpret_cast<const uint8_t*>(b.data());
-    const int32_t na = static_cast<int32_t>(a.size());
-    const int32_t nb = static_cast<int32_t>(b.size());
-    int32_t ia = 0, ib = 0;
-    while (ia < na && ib < nb) {
-        const int32_t sa = ia, sb = ib;
-        UChar32 ca, cb;
-        U8_NEXT(pa, ia, na, ca);
-        U8_NEXT(pb, ib, nb, cb);
-        if (ca < 0 || cb < 0) {
+    size_t ia = 0, ib = 0;
+    while (ia < a.size() && ib < b.size()) {
+        const size_t sa = ia, sb = ib;
+        const auto ca = Unicode::TryNext(a, ia);
+        const auto cb = Unicode::TryNext(b, ib);
+        if (!ca || !cb) {
             // Broken UTF-8 matches only the very same bytes.
-            if (a.substr(static_cast<size_t>(sa), static_cast<size_t>(ia - sa)) !=
-                b.substr(static_cast<size_t>(sb), static_cast<size_t>(ib - sb)))
-                return false;
+            if (a.substr(sa, ia - sa) != b.substr(sb, ib - sb)) return false;
             continue;
         }
-        if (ca != cb && u_toupper(ca) != u_toupper(cb)) return false;
+        if (*ca != *cb && Unicode::ToUpperSimple(*ca) != Unicode::ToUpperSimple(*cb)) return false;
     }
-    return ia == na && ib == nb;
+    return ia == a.size() && ib == b.size();
 }
 
 }  // namespace tommerly::core

@@ -1,21 +1,10 @@
 #include "core/org/invite_code.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <stdexcept>
 
+#include "core/common/unicode.h"
+
 namespace tommerly::core {
-namespace {
-
-void AppendUtf8(std::string& out, UChar32 c) {
-    uint8_t buf[U8_MAX_LENGTH];
-    int32_t n = 0;
-    U8_APPEND_UNSAFE(buf, n, c);  // c is a valid code point
-    out.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
-}
-
-}  // namespace
 
 std::string InviteCode::New(const RandomBytes& randomBytes) {
     const std::vector<uint8_t> bytes = randomBytes ? randomBytes(16) : std::vector<uint8_t>{};
@@ -39,23 +28,20 @@ std::vector<uint8_t> InviteCode::Secure(size_t n) {
 std::string InviteCode::Normalise(std::string_view typed) {
     std::string out;
     out.reserve(typed.size());
-    const auto* p = reinterpret_cast<const uint8_t*>(typed.data());
-    const int32_t n = static_cast<int32_t>(typed.size());
-    for (int32_t i = 0; i < n;) {
-        const int32_t start = i;
-        UChar32 c;
-        U8_NEXT(p, i, n, c);
-        if (c < 0) {
-            out.append(typed.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
+    for (size_t i = 0; i < typed.size();) {
+        const size_t start = i;
+        const auto c = Unicode::TryNext(typed, i);
+        if (!c) {
+            out.append(typed.substr(start, i - start));
             continue;
         }
-        c = u_toupper(c);
-        if (c == ' ' || c == '-' || c == '_') continue;
-        if (c == 'I' || c == 'L')
-            c = '1';
-        else if (c == 'O')
-            c = '0';
-        AppendUtf8(out, c);
+        char32_t upper = Unicode::ToUpperSimple(*c);
+        if (upper == ' ' || upper == '-' || upper == '_') continue;
+        if (upper == 'I' || upper == 'L')
+            upper = '1';
+        else if (upper == 'O')
+            upper = '0';
+        Unicode::Append(out, upper);
     }
     return out;
 }
@@ -66,18 +52,15 @@ std::string InviteCode::Grouped(std::string_view code) {
     out.reserve(normal.size() + normal.size() / 4);
     // Runs of four UTF-16 units, never cutting a character in two.
     int units = 0;
-    const auto* p = reinterpret_cast<const uint8_t*>(normal.data());
-    const int32_t n = static_cast<int32_t>(normal.size());
-    for (int32_t i = 0; i < n;) {
-        const int32_t start = i;
-        UChar32 c;
-        U8_NEXT(p, i, n, c);
+    for (size_t i = 0; i < normal.size();) {
+        const size_t start = i;
+        const auto c = Unicode::TryNext(normal, i);
         if (units >= 4) {
             out += '-';
             units = 0;
         }
-        out.append(normal, static_cast<size_t>(start), static_cast<size_t>(i - start));
-        units += c > 0xFFFF ? 2 : 1;
+        out.append(normal, start, i - start);
+        units += c && *c > 0xFFFF ? 2 : 1;
     }
     return out;
 }

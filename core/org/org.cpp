@@ -1,42 +1,11 @@
 #include "core/org/org.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf16.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <unordered_map>
 
+#include "core/common/unicode.h"
+
 namespace tommerly::core {
-namespace {
-
-void AppendUtf8(std::string& out, UChar32 c) {
-    uint8_t buf[U8_MAX_LENGTH];
-    int32_t n = 0;
-    U8_APPEND_UNSAFE(buf, n, c);  // c is a valid code point
-    out.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
-}
-
-// Ordinal order is the order of UTF-16 code units.
-std::u16string Utf16(std::string_view s) {
-    std::u16string out;
-    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-    const int32_t n = static_cast<int32_t>(s.size());
-    for (int32_t i = 0; i < n;) {
-        UChar32 c;
-        U8_NEXT(p, i, n, c);
-        if (c < 0) c = 0xFFFD;
-        if (U_IS_BMP(c)) {
-            out += static_cast<char16_t>(c);
-        } else {
-            out += static_cast<char16_t>(U16_LEAD(c));
-            out += static_cast<char16_t>(U16_TRAIL(c));
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 std::vector<Org::Member> Org::MemberList(const Project* project, const std::vector<KontoPtr>& kontoer,
                                          const DateTimeOffset& now) {
@@ -59,7 +28,8 @@ std::vector<Org::Member> Org::MemberList(const Project* project, const std::vect
                          : m->ErBas                                                           ? 1
                                                                                               : 2;
         const std::string& name = k && !k->Navn.empty() ? k->Navn : m->Navn;
-        entries.push_back({{m, k}, rank, Utf16(NorskKey(name))});
+        // Ordinal order is the order of UTF-16 code units.
+        entries.push_back({{m, k}, rank, Unicode::ToUtf16(NorskKey(name))});
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.rank != b.rank) return a.rank < b.rank;
@@ -80,25 +50,22 @@ int Org::SortRank(Role rolle, bool erBas) {
 std::string Org::NorskKey(std::string_view s) {
     std::string out;
     out.reserve(s.size());
-    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-    const int32_t n = static_cast<int32_t>(s.size());
-    for (int32_t i = 0; i < n;) {
-        const int32_t start = i;
-        UChar32 c;
-        U8_NEXT(p, i, n, c);
-        if (c < 0) {
-            out.append(s.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
+    for (size_t i = 0; i < s.size();) {
+        const size_t start = i;
+        const auto c = Unicode::TryNext(s, i);
+        if (!c) {
+            out.append(s.substr(start, i - start));
             continue;
         }
-        c = u_tolower(c);
-        if (c == U'æ' || c == U'ä')
+        const char32_t lower = Unicode::ToLowerSimple(*c);
+        if (lower == U'æ' || lower == U'ä')
             out += '{';
-        else if (c == U'ø' || c == U'ö')
+        else if (lower == U'ø' || lower == U'ö')
             out += '|';
-        else if (c == U'å')
+        else if (lower == U'å')
             out += '}';
         else
-            AppendUtf8(out, c);
+            Unicode::Append(out, lower);
     }
     return out;
 }

@@ -1,8 +1,8 @@
 #include "core/placement/p3.h"
 
-#include <fmt/format.h>
-
 #include <cmath>
+
+#include "core/common/invariant_number.h"
 
 namespace tommerly::core {
 
@@ -11,7 +11,8 @@ double P3::Length() const {
 }
 
 std::string P3::Text() const {
-    return fmt::format("({:.3f}, {:.3f}, {:.3f})", _x, _y, _z);
+    return "(" + InvariantNumber::Fixed(_x, 3) + ", " + InvariantNumber::Fixed(_y, 3) + ", " +
+           InvariantNumber::Fixed(_z, 3) + ")";
 }
 
 }  // namespace tommerly::core

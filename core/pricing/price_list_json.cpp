@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <span>
 #include <stdexcept>
 
-#include "core/common/invariant_number.h"
-#include "core/common/unicode.h"
+#include "core/common/enum_text.h"
 
 namespace tommerly::core {
 namespace {
@@ -20,17 +20,6 @@ constexpr std::string_view KindNames[] = {"Fast", "PerEnhet", "Prosent"};
 struct Refused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 const Json* Member(const Json& obj, const char* key) {
     const auto it = obj.find(key);
@@ -65,22 +54,17 @@ Decimal Amount(const Json& obj, const char* key, const std::string& where) {
 }
 
 // A member name in any letter case or a member's number; anything else gives the first member.
-template <size_t N>
-int Member(const Json& obj, const char* key, const std::string_view (&names)[N], const std::string& where) {
+int Member(const Json& obj, const char* key, std::span<const std::string_view> names,
+           const std::string& where) {
     const Json* v = Member(obj, key);
     if (!v) return 0;
     if (v->is_number_integer()) {
         const auto n = v->get<int64_t>();
-        return n >= 0 && n < static_cast<int64_t>(N) ? static_cast<int>(n) : 0;
+        return n >= 0 && n < static_cast<int64_t>(names.size()) ? static_cast<int>(n) : 0;
     }
     if (v->is_number()) return 0;
     if (!v->is_string()) throw Refused(where + "\"" + key + "\" must be a member name");
-    const std::string text = v->get<std::string>();
-    const std::string_view trimmed = Unicode::Trim(text);
-    for (size_t k = 0; k < N; ++k)
-        if (SameIgnoringAsciiCase(names[k], trimmed)) return static_cast<int>(k);
-    const auto n = InvariantNumber::ParseInt32(trimmed);
-    return n && *n >= 0 && *n < static_cast<int>(N) ? *n : 0;
+    return EnumText::ParseIgnoringAsciiCase(v->get<std::string>(), names).value_or(0);
 }
 
 TilvalgOption ReadOption(const Json& o, const std::string& where) {
@@ -96,11 +80,6 @@ TilvalgOption ReadOption(const Json& o, const std::string& where) {
     option.IsStandard = Flag(o, "isStandard", where);
     option.GuestVisible = Flag(o, "guestVisible", where);
     return option;
-}
-
-template <size_t N>
-std::string NameOf(int value, const std::string_view (&names)[N]) {
-    return value >= 0 && value < static_cast<int>(N) ? std::string(names[value]) : std::to_string(value);
 }
 
 }  // namespace
@@ -142,8 +121,8 @@ std::string PriceListJson::ToJson(const PriceList& list) {
         j["id"] = o.Id;
         j["groupId"] = o.GroupId;
         j["labelNo"] = o.LabelNo;
-        j["quantity"] = NameOf(static_cast<int>(o.Quantity), QuantityNames);
-        j["kind"] = NameOf(static_cast<int>(o.Kind), KindNames);
+        j["quantity"] = EnumText::Name(static_cast<int>(o.Quantity), QuantityNames);
+        j["kind"] = EnumText::Name(static_cast<int>(o.Kind), KindNames);
         j["percentOfGroupId"] = o.PercentOfGroupId;
         // Whole amounts stay integers in the file; others go through double, as the format has it.
         const bool whole = o.Amount.Round(0, MidpointRounding::ToEven) == o.Amount;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/common/invariant_number.h"
+#include "core/common/nb_no_number.h"
 
 namespace tommerly::core {
 namespace {
@@ -15,10 +16,7 @@ double RoundAway(double v) {
 }  // namespace
 
 std::string SketchRules::Comma(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c == '.') c = ',';
-    return out;
+    return NbNoNumber::WithDecimalComma(s);
 }
 
 std::string SketchRules::LengthNo(double mm, Fidelity f) {

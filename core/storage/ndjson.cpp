@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/common/date_format.h"
+#include "core/common/enum_text.h"
 #include "core/common/invariant_number.h"
 #include "core/common/unicode.h"
 
@@ -13,10 +14,6 @@ namespace {
 
 constexpr std::string_view VerdictNames[] = {"None", "Godkjent", "Avvik"};
 constexpr std::string_view SendStateNames[] = {"Pending", "Sent", "Failed"};
-
-bool IsAsciiWhite(unsigned char b) {
-    return b == ' ' || (b >= 0x09 && b <= 0x0D);
-}
 
 // A hand-written scanner over one line. It walks UTF-8 bytes but decides everything as the per-UTF-16-unit
 // rules would: white space is any Unicode white space, \u escapes are code units (pairs are joined, lone
@@ -80,7 +77,7 @@ class FlatReader {
         const auto b = static_cast<unsigned char>(_s[i]);
         if (b < 0x80) {
             next = i + 1;
-            return IsAsciiWhite(b);
+            return Unicode::IsAsciiWhiteSpace(static_cast<char>(b));
         }
         next = i;
         return Unicode::IsWhiteSpace(Unicode::Next(_s, next));
@@ -129,15 +126,10 @@ class FlatReader {
 
     // Four characters that read as a hexadecimal number (white space around the digits allowed).
     static std::optional<char16_t> Hex4(std::string_view four) {
-        size_t a = 0, b = four.size();
-        while (a < b && IsAsciiWhite(static_cast<unsigned char>(four[a])))
-            ++a;
-        while (b > a && IsAsciiWhite(static_cast<unsigned char>(four[b - 1])))
-            --b;
-        if (a == b) return std::nullopt;
+        const std::string_view digits = Unicode::TrimAscii(four);
+        if (digits.empty()) return std::nullopt;
         unsigned v = 0;
-        for (size_t k = a; k < b; ++k) {
-            const char c = four[k];
+        for (const char c : digits) {
             unsigned d;
             if (c >= '0' && c <= '9') {
                 d = static_cast<unsigned>(c - '0');
@@ -227,24 +219,6 @@ class FlatReader {
     size_t _i = 0;
     char16_t _pendingHigh = 0;
 };
-
-// A member name (exact case) or the number of a member, with white space around either.
-template <size_t N>
-std::optional<int> ParseMember(const FlatObject::Value* v, const std::string_view (&names)[N]) {
-    if (!v || !*v) return std::nullopt;
-    const std::string_view text = Unicode::Trim(**v);
-    for (size_t k = 0; k < N; ++k)
-        if (names[k] == text) return static_cast<int>(k);
-    const auto number = InvariantNumber::ParseInt32(text);
-    if (number && *number >= 0 && *number < static_cast<int>(N)) return *number;
-    return std::nullopt;
-}
-
-template <size_t N>
-std::string MemberName(int value, const std::string_view (&names)[N]) {
-    if (value >= 0 && value < static_cast<int>(N)) return std::string(names[value]);
-    return std::to_string(value);
-}
 
 // Moves a value out of the object: absent when the key is missing or null.
 std::optional<std::string> Take(FlatObject& f, std::string_view k) {
@@ -360,7 +334,7 @@ std::string Ndjson::Writer::Done() {
 std::string Ndjson::Line(const Observation& o) {
     Writer w;
     w.Num("elementId", o.ElementId)
-        .Str("verdict", MemberName(static_cast<int>(o.Verdict), VerdictNames))
+        .Str("verdict", EnumText::Name(static_cast<int>(o.Verdict), VerdictNames))
         .Num("measuredMm", o.MeasuredMm)
         .Str("note", o.Note)
         .Str("who", o.Who)
@@ -380,7 +354,7 @@ std::string Ndjson::Line(const OutboxEntry& e) {
         .Str("projectId", e.ProjectId)
         .Str("modelVersion", e.ModelVersion)
         .Str("createdAt", DateFormat::RoundTrip(e.CreatedAt))
-        .Str("state", MemberName(static_cast<int>(e.State), SendStateNames))
+        .Str("state", EnumText::Name(static_cast<int>(e.State), SendStateNames))
         .Num("attempts", e.Attempts)
         .Str("lastError", e.LastError);
     return w.Done();
@@ -389,7 +363,9 @@ std::string Ndjson::Line(const OutboxEntry& e) {
 std::optional<Observation> Ndjson::ParseObservation(std::string_view line) {
     auto f = ReadFlat(line);
     if (!f) return std::nullopt;
-    const auto verdict = ParseMember(f->Find("verdict"), VerdictNames);
+    const FlatObject::Value* verdictText = f->Find("verdict");
+    if (!verdictText || !*verdictText) return std::nullopt;
+    const auto verdict = EnumText::Parse(**verdictText, VerdictNames);
     if (!verdict) return std::nullopt;
     const auto at = DateOf(*f, "at");
     if (!at) return std::nullopt;
@@ -415,7 +391,7 @@ std::optional<OutboxEntry> Ndjson::ParseOutbox(std::string_view line) {
     SendState state = SendState::Pending;
     const FlatObject::Value* stateText = f->Find("state");
     if (stateText && *stateText) {
-        const auto member = ParseMember(stateText, SendStateNames);
+        const auto member = EnumText::Parse(**stateText, SendStateNames);
         if (!member) return std::nullopt;
         state = static_cast<SendState>(*member);
     }

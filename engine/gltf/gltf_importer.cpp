@@ -154,7 +154,8 @@ bool ReadFloats(const tinygltf::Model& m, int index, int want, std::vector<float
         if (v.stride == element) {
             if (v.count) std::memcpy(out.data(), v.base, v.count * element);
         } else {
-            for (size_t i = 0; i < v.count; ++i) std::memcpy(&out[i * static_cast<size_t>(want)], v.base + i * v.stride, element);
+            for (size_t i = 0; i < v.count; ++i)
+                std::memcpy(&out[i * static_cast<size_t>(want)], v.base + i * v.stride, element);
         }
         return true;
     }
@@ -192,31 +193,44 @@ bool ReadIndices(const tinygltf::Model& m, int index, std::vector<uint32_t>& out
     return true;
 }
 
+// Buffers reused from mesh to mesh, so converting thousands of meshes does not allocate thousands of times.
+struct Scratch {
+    std::vector<float> positions, normals, uvs;
+    std::vector<uint32_t> indices;
+};
+
 // One file mesh to one scene mesh: primitives become submeshes; x is negated and the winding turned so faces
 // keep facing outward.
-bool ConvertMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, GltfContent::MeshEntry& out,
-                 std::string& error) {
+bool ConvertMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, Scratch& scratch,
+                 GltfContent::MeshEntry& out, std::string& error) {
     auto mesh = std::make_shared<Mesh>();
     mesh->Name = src.name;
     bool anyNormals = false;
     size_t vertexGuess = 0, indexGuess = 0;
     for (const auto& prim : src.primitives) {
         const auto pos = prim.attributes.find("POSITION");
-        if (pos != prim.attributes.end() && pos->second >= 0 && static_cast<size_t>(pos->second) < m.accessors.size())
+        if (pos != prim.attributes.end() && pos->second >= 0 &&
+            static_cast<size_t>(pos->second) < m.accessors.size())
             vertexGuess += m.accessors[static_cast<size_t>(pos->second)].count;
         if (prim.indices >= 0 && static_cast<size_t>(prim.indices) < m.accessors.size())
             indexGuess += m.accessors[static_cast<size_t>(prim.indices)].count;
     }
     // Only a hint: a broken file may claim anything, so it is capped by what the buffers could hold.
     size_t bufferBytes = 0;
-    for (const auto& b : m.buffers) bufferBytes += b.data.size();
+    for (const auto& b : m.buffers)
+        bufferBytes += b.data.size();
     mesh->Vertices.reserve(std::min(vertexGuess, bufferBytes / 12));
     mesh->Triangles.reserve(std::min(indexGuess, bufferBytes));
     for (const auto& prim : src.primitives) {
         if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) continue;
         const auto pos = prim.attributes.find("POSITION");
         if (pos == prim.attributes.end()) continue;
-        std::vector<float> p, n, uv;
+        auto& p = scratch.positions;
+        auto& n = scratch.normals;
+        auto& uv = scratch.uvs;
+        auto& idx = scratch.indices;
+        n.clear();
+        uv.clear();
         if (!ReadFloats(m, pos->second, 3, p, error)) return false;
         const size_t count = p.size() / 3;
         const auto nrm = prim.attributes.find("NORMAL");
@@ -230,7 +244,6 @@ bool ConvertMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, GltfConten
             if (uv.size() / 2 != count)
                 return error = "texture coordinate count differs from position count", false;
         }
-        std::vector<uint32_t> idx;
         if (prim.indices >= 0) {
             if (!ReadIndices(m, prim.indices, idx, error)) return false;
         } else {
@@ -340,8 +353,8 @@ std::unique_ptr<GltfContent> GltfImporter::ParseNow(const uint8_t* data, size_t 
     return Parse(data, size, nullptr, error);
 }
 
-std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t size, std::vector<uint8_t>* owner,
-                                                 std::string& error) {
+std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t size,
+                                                 std::vector<uint8_t>* owner, std::string& error) {
     if (size > UINT32_MAX) {
         error = "file too large";
         return nullptr;
@@ -367,8 +380,9 @@ std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t siz
     for (const auto& mat : model->materials)
         content->Materials.push_back(ConvertMaterial(mat));
     content->Meshes.resize(model->meshes.size());
+    Scratch scratch;
     for (size_t i = 0; i < model->meshes.size(); ++i)
-        if (!ConvertMesh(*model, model->meshes[i], content->Meshes[i], error)) return nullptr;
+        if (!ConvertMesh(*model, model->meshes[i], scratch, content->Meshes[i], error)) return nullptr;
     // The buffers are no longer needed once the meshes are ours.
     model->buffers.clear();
     model->buffers.shrink_to_fit();

@@ -27,6 +27,8 @@ void EnsureRuntimeDir() {
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 0);
 }
 
+bool libraryHeld = false;
+
 }  // namespace
 
 bool GlContext::HasDisplay() {
@@ -36,7 +38,8 @@ bool GlContext::HasDisplay() {
 GlContext::~GlContext() {
     if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
     if (_window) SDL_DestroyWindow(static_cast<SDL_Window*>(_window));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The video system (and with it the GL driver) stays loaded for the life of the process: unloading the
+    // driver only to load it again for the next context costs time and leaves its allocations unaccounted.
 }
 
 std::unique_ptr<GlContext> GlContext::CreateOffscreen(int width, int height, std::string& error) {
@@ -44,6 +47,9 @@ std::unique_ptr<GlContext> GlContext::CreateOffscreen(int width, int height, std
     if (!ctx && HasDisplay()) {
         // A display that cannot give a context (a stale DISPLAY, say): the offscreen driver may still.
         std::string second;
+        while (SDL_WasInit(SDL_INIT_VIDEO))
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        libraryHeld = false;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         ctx = Create("Tommerly (offscreen)", width, height, false, second);
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
@@ -66,10 +72,13 @@ std::unique_ptr<GlContext> GlContext::Create(const std::string& title, int width
     EnsureRuntimeDir();
     const bool offscreenDriver = !visible && !HasDisplay();
     if (offscreenDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // Once per process and driver; a second init only counts up.
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("the video system did not start: ") + SDL_GetError();
         return nullptr;
     }
+    // Holding the GL library once more than the windows do keeps the driver loaded when the last window goes.
+    if (!libraryHeld && SDL_GL_LoadLibrary(nullptr) == 0) libraryHeld = true;
     std::unique_ptr<GlContext> ctx(new GlContext());
     ctx->_offscreen = !visible;
     struct Try {
@@ -131,6 +140,10 @@ glm::ivec2 GlContext::WindowSize() const {
 
 void GlContext::Swap() {
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window));
+}
+
+void GlContext::MakeCurrent() {
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(_window), static_cast<SDL_GLContext>(_context));
 }
 
 void GlContext::Minimise() {

@@ -9,8 +9,8 @@ namespace tommerly::engine {
 
 // A window with an OpenGL context, or an offscreen context with no window to see, made through SDL.
 // OpenGL 3.3 core is asked for first, OpenGL ES 3.0 second. Offscreen on a machine without a display, SDL's
-// offscreen video driver is used (an EGL context on the software rasteriser). The context is current on the
-// creating thread from creation to destruction; only one exists at a time.
+// offscreen video driver is used (an EGL context on the software rasteriser). A new context is current on
+// the creating thread; with several, `MakeCurrent` picks the one to draw with.
 class GlContext {
   public:
     ~GlContext();
@@ -31,6 +31,8 @@ class GlContext {
     glm::ivec2 DrawableSize() const;
     glm::ivec2 WindowSize() const;
     void Swap();
+    // Makes this context current again (after another one was).
+    void MakeCurrent();
     void Minimise();
 
   private:

@@ -1,10 +1,10 @@
 #include "engine/platform/web_request.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -54,7 +54,8 @@ WebRequest::Result WebRequest::Read(const std::string& url) {
     r.data.resize(used);
     // Whatever is beyond the size seen at opening (a growing file, a pipe) follows in chunks.
     char chunk[1 << 16];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) r.data.insert(r.data.end(), chunk, chunk + n);
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        r.data.insert(r.data.end(), chunk, chunk + n);
     if (std::ferror(f)) {
         r.error = "cannot read " + path + ": " + std::strerror(errno);
         r.data.clear();

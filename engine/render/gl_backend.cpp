@@ -45,8 +45,10 @@ struct GpuMesh {
 
 struct GpuTexture {
     GLuint id = 0;
+    uint64_t uid = 0;
     uint64_t version = ~0ull;
     int w = 0, h = 0;
+    int usedAt = 0;  // frame
 };
 
 GLuint Compile(GLenum kind, const std::string& source, bool gles, std::string& log) {
@@ -82,7 +84,6 @@ struct GlBackend::Impl {
     std::unordered_map<std::string, Program> programs;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Texture*, GpuTexture> pictures;
-    std::vector<std::weak_ptr<const Texture>> pictureOwners;
     GpuTexture atlas;
     uint64_t atlasGeneration = 0;
     GLuint uiVao = 0, uiVbo = 0;
@@ -276,7 +277,14 @@ struct GlBackend::Impl {
             return atlas.id;
         }
         GpuTexture& t = pictures[tex];
+        if (t.uid != tex->Uid()) {
+            // Another picture at the address of one that is gone.
+            if (t.id) glDeleteTextures(1, &t.id);
+            t = GpuTexture{};
+            t.uid = tex->Uid();
+        }
         if (t.version != tex->Version() || !t.id) UploadTexture(t, *tex, 0, tex->Height);
+        t.usedAt = frames;
         return t.id;
     }
 
@@ -417,6 +425,15 @@ struct GlBackend::Impl {
     }
 
     void Sweep() {
+        // Pictures not drawn for a while are let go; one shown again is simply uploaded again.
+        for (auto it = pictures.begin(); it != pictures.end();) {
+            if (frames - it->second.usedAt > 120) {
+                glDeleteTextures(1, &it->second.id);
+                it = pictures.erase(it);
+            } else {
+                ++it;
+            }
+        }
         for (auto it = meshes.begin(); it != meshes.end();) {
             if (it->second.source.expired()) {
                 Free(it->second);
@@ -503,6 +520,8 @@ bool GlBackend::ReadPixels(Texture& out) {
     if (m.offscreen && !m.fbo) return false;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.offscreen ? m.fbo : 0);
     out = Texture(w, h);
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     std::vector<uint8_t> rows(size_t(w) * size_t(h) * 4);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());

@@ -69,18 +69,14 @@ void main() {
 }
 )";
 
-// The atlas holds coverage in its red channel; pictures are full colour.
+// The glyph atlas is white with the coverage in alpha, so glyphs, fills and pictures all multiply alike.
 constexpr const char* kUiFragment = R"(#version 300 es
 precision highp float;
 in vec2 v_Uv;
 in vec4 v_Color;
 uniform sampler2D u_Texture;
-uniform float u_Coverage;
 out vec4 o_Color;
-void main() {
-    vec4 t = texture(u_Texture, v_Uv);
-    o_Color = u_Coverage > 0.5 ? vec4(v_Color.rgb, v_Color.a * t.r) : v_Color * t;
-}
+void main() { o_Color = v_Color * texture(u_Texture, v_Uv); }
 )";
 
 std::string ReadText(const std::string& path, bool& ok) {

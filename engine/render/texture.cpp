@@ -3,7 +3,14 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <atomic>
+
 namespace tommerly::engine {
+
+uint64_t Texture::NextUid() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
 
 std::shared_ptr<Texture> Texture::Load(const std::string& path, std::string& error) {
     int w = 0, h = 0, channels = 0;
@@ -19,6 +26,14 @@ std::shared_ptr<Texture> Texture::Load(const std::string& path, std::string& err
     t->Pixels.assign(data, data + size_t(w) * h * 4);
     stbi_image_free(data);
     return t;
+}
+
+std::shared_ptr<Texture> Texture::FromResource(const std::string& packageFolder, const std::string& path) {
+    if (path.empty() || path.find("..") != std::string::npos || path.front() == '/' ||
+        packageFolder.find("://") != std::string::npos)
+        return nullptr;
+    std::string error;
+    return Load(packageFolder + "/" + path + ".png", error);
 }
 
 bool Texture::WritePng(const std::string& path, std::string& error) const {

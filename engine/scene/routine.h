@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace tommerly::engine {
@@ -104,15 +105,22 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 
-// Waits, frame by frame, until the condition holds; returns at once when it already does.
+// Waits, frame by frame, until the condition holds; returns at once when it already does. The condition is
+// copied into the frame loop when the routine waits, and must be trivially destructible (a lambda capturing
+// by reference): GCC 12 can destroy a temporary in a co_await expression twice, which is harmless only then.
+template <class F>
 struct WaitUntil {
-    std::function<bool()> condition;
-    bool await_ready() const { return condition(); }
+    static_assert(std::is_trivially_destructible_v<F>,
+                  "WaitUntil needs a trivially destructible condition; capture by reference");
+    F condition;
+    bool await_ready() { return condition(); }
     void await_suspend(std::coroutine_handle<Routine::promise_type> h) {
         h.promise().task->current = h;
-        h.promise().task->until = std::move(condition);
+        h.promise().task->until = condition;
     }
     void await_resume() const noexcept {}
 };
+template <class F>
+WaitUntil(F) -> WaitUntil<F>;
 
 }  // namespace tommerly::engine

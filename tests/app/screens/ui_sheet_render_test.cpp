@@ -6,8 +6,11 @@
 #include "app/screens/typo.h"
 #include "app/screens/ui.h"
 #include "engine/render/gl_fixture.h"
+#include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/font.h"
+#include "engine/ui/image.h"
+#include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
@@ -104,6 +107,26 @@ TEST_F(SheetRender, NorwegianLettersAndSignsAreGlyphsInAllThreeFaces) {
     }
     for (char32_t c : {U'æ', U'ø', U'å', U'Æ', U'Ø', U'Å'})
         EXPECT_TRUE(hand->Font->HasCharacter(c)) << "Architects Daughter lacks U+" << std::hex << uint32_t(c);
+}
+
+TEST_F(SheetRender, TheMarkShowsAsARawImage) {
+    auto mark = engine::Texture::FromResource(platform.PackageFolder, "mark");
+    ASSERT_TRUE(mark);
+    GameObject* ui = world->Find("UI");
+    RectTransform* box = Ui::Block(*ui, "Mark", 120, 600, 150, 150, {1, 1, 1, 1});
+    box->Object().GetComponent<engine::Image>()->SetEnabled(false);
+    GameObject* pic = box->Object().CreateChild("Picture");
+    pic->AddComponent<RectTransform>()->Stretch();
+    pic->AddComponent<engine::RawImage>()->Texture = mark;
+    Draw();
+    // Where the picture has a timber stud (left stud, a quarter down), the screen shows the same colour.
+    const int mx = mark->Width * 19 / 100, my = mark->Height * 45 / 100;
+    const size_t i = (size_t(my) * size_t(mark->Width) + size_t(mx)) * 4;
+    const glm::vec4 want(mark->Pixels[i] / 255.0f, mark->Pixels[i + 1] / 255.0f, mark->Pixels[i + 2] / 255.0f,
+                         1);
+    EXPECT_TRUE(Near(At(120 + 150 * 19 / 100, 600 + 150 * 45 / 100), want, 12));
+    EXPECT_TRUE(Near(At(120 + 150 * 19 / 100, 600 + 150 * 45 / 100), Ui::Timber, 30));
+    EXPECT_EQ(backend->Stats().UiDrawCalls, 4) << "the picture is a call of its own";
 }
 
 }  // namespace

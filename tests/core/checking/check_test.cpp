@@ -76,6 +76,7 @@ TEST(Delta, TextSignsBeforeRoundingAndRoundsTiesToEven) {
         {1234567.89, "+1234567,9 mm"},
         {99.96, "+100 mm"},
         {1e15, "+1E+15 mm"},
+        {1234567890123456, "+1234567890123456 mm"},  // sixteen digits still fit, as in every round-trip text
         {-2.5e16, "\u22122,5E+16 mm"},
         {std::numeric_limits<double>::infinity(), "+Infinity mm"},
     };

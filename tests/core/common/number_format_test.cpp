@@ -6,6 +6,7 @@
 #include "core/common/device_culture.h"
 #include "core/common/invariant_number.h"
 #include "core/common/nb_no_number.h"
+#include "core/common/round_half_even.h"
 
 namespace tommerly::core {
 namespace {
@@ -82,6 +83,22 @@ TEST(InvariantNumber, FixedAndHex) {
     EXPECT_EQ(InvariantNumber::Hex4(0x12345), "12345");
 }
 
+TEST(RoundHalfEven, JudgesTheHalfOnTheScaledDouble) {
+    struct Case {
+        double in;
+        int digits;
+        double out;
+    };
+    const Case cases[] = {
+        {2.5, 0, 2},    {3.5, 0, 4},      {-2.5, 0, -2},       {-3.5, 0, -4},
+        {0.25, 1, 0.2}, {36.25, 1, 36.2}, {36.35, 1, 36.4},    {0.05, 1, 0},  // 0.05 × 10 is exactly 0.5
+        {0.35, 1, 0.4},  // 3.5 once scaled, though 0.35 itself lies below the half ("F1" gives 0.3)
+        {1.005, 2, 1},  {2.675, 2, 2.68}, {12.3456, 2, 12.35}, {-0.04, 1, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundHalfEven(c.in, c.digits), c.out) << c.in << " to " << c.digits;
+}
+
 TEST(InvariantNumber, ParsesFloatStyle) {
     struct Case {
         const char* in;
@@ -155,6 +172,12 @@ TEST(NbNoNumber, GroupsWholeKronerWithNoBreakSpaces) {
     EXPECT_EQ(NbNoNumber::Whole(Decimal()), "0");
     EXPECT_EQ(NbNoNumber::Whole(*Decimal::Parse("12651.5")), "12\u00A0652");
     EXPECT_EQ(NbNoNumber::Whole(Decimal(-1500)), "\u22121\u00A0500");
+}
+
+TEST(NbNoNumber, DecimalCommaReplacesOnlyThePoint) {
+    EXPECT_EQ(NbNoNumber::WithDecimalComma("-1196.5"), "-1196,5");
+    EXPECT_EQ(NbNoNumber::WithDecimalComma("1E+15"), "1E+15");
+    EXPECT_EQ(NbNoNumber::WithDecimalComma(""), "");
 }
 
 TEST(DeviceCulture, UsesTheDecimalMarkItWasGiven) {

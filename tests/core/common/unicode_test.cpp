@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace tommerly::core {
 namespace {
 
@@ -34,6 +38,39 @@ TEST(Unicode, InvariantCaseMapsNorwegianLetters) {
     EXPECT_EQ(Unicode::ToUpperInvariant("a\xFF"), "A\uFFFD");
 }
 
+TEST(Unicode, TryNextTellsIllFormedBytesFromAWrittenReplacement) {
+    const std::string s = "a\xFF\xE2\x82x\uFFFD\U0001F600";
+    std::vector<std::pair<std::optional<char32_t>, size_t>> read;
+    for (size_t i = 0; i < s.size();) {
+        const auto c = Unicode::TryNext(s, i);
+        read.emplace_back(c, i);
+    }
+    const std::vector<std::pair<std::optional<char32_t>, size_t>> expected = {
+        {U'a', 1}, {std::nullopt, 2},         {std::nullopt, 4},
+        {U'x', 5}, {Unicode::Replacement, 8}, {U'\U0001F600', 12}};
+    EXPECT_EQ(read, expected);
+}
+
+TEST(Unicode, SimpleCaseMappingKeepsOneCharacterForOne) {
+    EXPECT_EQ(Unicode::ToUpperSimple(U'å'), U'Å');
+    EXPECT_EQ(Unicode::ToUpperSimple(U'ø'), U'Ø');
+    EXPECT_EQ(Unicode::ToLowerSimple(U'Æ'), U'æ');
+    EXPECT_EQ(Unicode::ToUpperSimple(U'7'), U'7');
+    EXPECT_EQ(Unicode::ToUpperSimple(U'ß'), U'ß');
+    EXPECT_EQ(Unicode::ToUpperInvariant("ß"), "SS");  // the full mapping grows it
+    EXPECT_EQ(Unicode::ToLowerSimple(U'\u0130'), U'i');
+    EXPECT_EQ(Unicode::ToLowerInvariant("\u0130"), "i\u0307");
+    EXPECT_EQ(Unicode::ToUpperSimple(char32_t(0xD800)), char32_t(0xD800));
+}
+
+TEST(Unicode, AsciiCaseFoldingLeavesOtherBytesAlone) {
+    EXPECT_TRUE(Unicode::EqualsIgnoringAsciiCase("PerEnhet", "perENHET"));
+    EXPECT_TRUE(Unicode::EqualsIgnoringAsciiCase("", ""));
+    EXPECT_FALSE(Unicode::EqualsIgnoringAsciiCase("Dør", "DØR"));
+    EXPECT_FALSE(Unicode::EqualsIgnoringAsciiCase("nan", "nann"));
+    EXPECT_FALSE(Unicode::EqualsIgnoringAsciiCase("[", "{"));  // 0x5B and 0x7B differ by 32 too
+}
+
 TEST(Unicode, CharacterClasses) {
     for (const char32_t c : {U'a', U'Ø', U'å', U'ß', U'Ж', U'中'})
         EXPECT_TRUE(Unicode::IsLetter(c)) << static_cast<uint32_t>(c);
@@ -58,6 +95,13 @@ TEST(Unicode, TrimAndBlankUseUnicodeWhiteSpace) {
     EXPECT_EQ(Unicode::Trim("   "), "");
     EXPECT_EQ(Unicode::Trim("å\u3000"), "å");
     EXPECT_EQ(Unicode::Trim(" x\xA0"), "x\xA0");  // a stray byte is no white space
+}
+
+TEST(Unicode, AsciiTrimTakesOnlyTabToCarriageReturnAndSpace) {
+    EXPECT_EQ(Unicode::TrimAscii("\t 12 \r\n\v\f"), "12");
+    EXPECT_EQ(Unicode::TrimAscii("\u00A012\u2028"), "\u00A012\u2028");
+    EXPECT_EQ(Unicode::TrimAscii(" \x1F "), "\x1F");
+    EXPECT_EQ(Unicode::TrimAscii("  "), "");
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ TEST(P3, ArithmeticAndText) {
     EXPECT_DOUBLE_EQ(P3(3, 4, 12).Length(), 13);
     EXPECT_EQ(a.Text(), "(1.000, 0.500, -2.000)");
     EXPECT_EQ(P3(1234.56789, 0.0625, 0.0005).Text(), "(1234.568, 0.062, 0.001)");
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(P3(std::nan(""), inf, -inf).Text(), "(NaN, Infinity, -Infinity)");
 }
 
 TEST(Alignment, QuarterTurnAboutTheVertical) {

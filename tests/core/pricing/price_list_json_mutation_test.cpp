@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/pricing/price_list_json.h"
+#include "core/support/text_mutator.h"
 
 namespace tommerly::core {
 namespace {
@@ -16,32 +17,11 @@ const char* const Tokens[] = {
     "true", "1e400", "-0", "\\u00e6", "\\ud800", "\"kind\":", "\"amount\":", "\"options\":",
     "\xFF", "ø",     " ",  "0.1"};
 
-std::string Mutate(std::string s, std::mt19937& rng) {
-    auto pick = [&rng](size_t n) {
-        return n == 0 ? size_t{0} : std::uniform_int_distribution<size_t>(0, n - 1)(rng);
-    };
-    const int edits = 1 + static_cast<int>(pick(3));
-    for (int k = 0; k < edits; ++k) {
-        const size_t at = pick(s.size() + 1);
-        switch (pick(5)) {
-            case 0:
-                if (!s.empty()) s[pick(s.size())] = static_cast<char>(pick(256));
-                break;
-            case 1:
-                s.insert(at, Tokens[pick(std::size(Tokens))]);
-                break;
-            case 2:
-                s.erase(at, pick(10));
-                break;
-            case 3:
-                s.insert(at, s.substr(pick(s.size() + 1), pick(40)));
-                break;
-            default:
-                s.resize(at);
-        }
-    }
-    return s;
-}
+const tommerly::testing::TextMutator Mutate{.Tokens = Tokens,
+                                            .MaxEdits = 3,
+                                            .DeleteShorterThan = 10,
+                                            .CopyShorterThan = 40,
+                                            .InsertRandomBytes = false};
 
 TEST(PriceListJsonMutation, MutatedFilesNeverThrowAndWhatIsReadRoundTrips) {
     std::ifstream in(std::string(TOMMERLY_ASSETS_DIR) + "/tilvalg.json", std::ios::binary);

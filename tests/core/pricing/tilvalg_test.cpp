@@ -44,7 +44,7 @@ TilvalgOption Opt(std::string id, PriceKind kind, const char* amount, Quantity q
 
 TEST(Tilvalg, QuantitiesComeFromWallsRoofsWindowsAndDoors) {
     const ElementIndex index({
-        El(1, "wall", std::vector<double>{198, 2400, 6000}, 6000, 2400),  // 14.4 from the spec
+        El(1, "wall", std::vector<double>{198, 2400, 6000}, 6000, 2400),  // 14.4 from the stated sizes
         El(2, "wall", std::vector<double>{2400, 198, 6000}),              // 14.4 from the extents
         El(3, "wall", std::vector<double>{198}),                          // skipped: one extent only
         El(4, "wall", std::nullopt, 2500, std::nullopt),                  // no height, no extents
@@ -88,7 +88,8 @@ TEST(Tilvalg, ContributionOfOneElement) {
     const auto wall = El(2, "wall", std::vector<double>{6000, 2400, 198});
     const auto window = El(3, "opening", std::vector<double>{1190, 1190}, {}, {}, "Vindu");
     const auto door = El(4, "opening", std::nullopt, {}, {}, "Dør");
-    EXPECT_EQ(Tilvalg::ContributionOf(roof.get(), Quantity::TakArealM2), 6.0);  // the spec is consulted here
+    // The stated sizes are read here.
+    EXPECT_EQ(Tilvalg::ContributionOf(roof.get(), Quantity::TakArealM2), 6.0);
     EXPECT_EQ(Tilvalg::ContributionOf(wall.get(), Quantity::VeggArealM2), 14.4);
     EXPECT_FALSE(Tilvalg::ContributionOf(wall.get(), Quantity::TakArealM2).has_value());
     EXPECT_EQ(Tilvalg::ContributionOf(window.get(), Quantity::AntallVinduer), 1);

@@ -9,6 +9,7 @@
 
 #include "core/common/unicode.h"
 #include "core/storage/ndjson.h"
+#include "core/support/text_mutator.h"
 
 namespace tommerly::core {
 namespace {
@@ -65,35 +66,11 @@ const char* const Tokens[] = {"{",       "}",
                               "\t",      "\n",
                               "\"at\":", "\"verdict\":\"Avvik\""};
 
-std::string Mutate(std::string s, std::mt19937& rng) {
-    auto pick = [&rng](size_t n) {
-        return n == 0 ? size_t{0} : std::uniform_int_distribution<size_t>(0, n - 1)(rng);
-    };
-    const int edits = 1 + static_cast<int>(pick(4));
-    for (int k = 0; k < edits; ++k) {
-        const size_t at = pick(s.size() + 1);
-        switch (pick(6)) {
-            case 0:  // overwrite a byte
-                if (!s.empty()) s[pick(s.size())] = static_cast<char>(pick(256));
-                break;
-            case 1:  // insert a token
-                s.insert(at, Tokens[pick(std::size(Tokens))]);
-                break;
-            case 2:  // delete a stretch
-                s.erase(at, pick(12));
-                break;
-            case 3:  // duplicate a stretch
-                s.insert(at, s.substr(pick(s.size() + 1), pick(16)));
-                break;
-            case 4:  // cut off
-                s.resize(at);
-                break;
-            default:  // insert a random byte
-                s.insert(at, 1, static_cast<char>(pick(256)));
-        }
-    }
-    return s;
-}
+const tommerly::testing::TextMutator Mutate{.Tokens = Tokens,
+                                            .MaxEdits = 4,
+                                            .DeleteShorterThan = 12,
+                                            .CopyShorterThan = 16,
+                                            .InsertRandomBytes = true};
 
 void CheckOne(const std::string& line) {
     try {

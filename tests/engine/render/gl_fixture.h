@@ -19,10 +19,20 @@ class GlFixture : public ::testing::Test {
   protected:
     static constexpr int W = 390, H = 844;
 
+    // One context for the whole test program, made on first use and kept to the end: the GL driver then
+    // stays loaded, and what it keeps for itself is not taken for a leak of ours.
+    static GlContext* SharedContext(std::string& error) {
+        static std::string why;
+        static GlContext* context = GlContext::CreateOffscreen(W, H, why).release();
+        error = why;
+        return context;
+    }
+
     void SetUp() override {
         std::string error;
-        gl = GlContext::CreateOffscreen(W, H, error);
+        gl = SharedContext(error);
         if (!gl) GTEST_SKIP() << "no GL context can be made here: " << error;
+        gl->MakeCurrent();
         platform.Log.SetPrinting(false);
         platform.PackageFolder = TOMMERLY_ASSETS_DIR;
         platform.Screen.Width = W;
@@ -38,7 +48,6 @@ class GlFixture : public ::testing::Test {
         drawing.Reset();
         world.reset();
         backend.reset();
-        gl.reset();
     }
 
     // Steps one frame and reads it back.
@@ -59,7 +68,7 @@ class GlFixture : public ::testing::Test {
     }
 
     Platform platform;
-    std::unique_ptr<GlContext> gl;
+    GlContext* gl = nullptr;
     std::unique_ptr<World> world;
     std::unique_ptr<GlBackend> backend;
     Subscription drawing, logged;

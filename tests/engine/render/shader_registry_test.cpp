@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/render/material.h"
+#include "engine/render/texture.h"
 
 namespace tommerly::engine {
 namespace {
@@ -67,6 +68,20 @@ TEST(ShaderRegistry, FindsBuiltInsAndPackageShadersByNameOnly) {
     ShaderRegistry empty(none);
     EXPECT_FALSE(empty.Find("Timber"));
     EXPECT_TRUE(empty.Find(shaders::Unlit));
+}
+
+TEST(PictureResource, TheMarkIsInThePackageAndNothingOutsideIt) {
+    const std::string package = TOMMERLY_ASSETS_DIR;
+    auto mark = Texture::FromResource(package, "mark");
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->Width, mark->Height);
+    EXPECT_GE(mark->Width, 150);
+    // Its corners are transparent (a rounded square) and its middle is not.
+    EXPECT_EQ(mark->Pixels[3], 0);
+    const size_t mid = (size_t(mark->Height / 2) * size_t(mark->Width) + size_t(mark->Width / 2)) * 4;
+    EXPECT_EQ(mark->Pixels[mid + 3], 255);
+    EXPECT_FALSE(Texture::FromResource(package, "no-such-picture"));
+    EXPECT_FALSE(Texture::FromResource(package, "../assets/mark"));
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/model/element.h"
+
+namespace tommerly::app {
+
+// Reads elements.json (a top-level array of element records) straight into elements, without building a
+// document first: the list of a large model is read in one pass with little memory. A missing key or null
+// keeps the field's default; any other key is ignored; a value of the wrong type, or text that is not JSON,
+// throws std::invalid_argument with the reason.
+class ElementListReader {
+  public:
+    static std::vector<core::ElementPtr> Read(const std::string& text);
+};
+
+}  // namespace tommerly::app
