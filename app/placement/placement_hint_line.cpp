@@ -44,8 +44,9 @@ void PlacementHintLine::Update() {
     if (in.GetKeyDown(engine::Key::F)) Flow->Flip();
     if (in.GetKeyDown(engine::Key::R)) Flow->Restart();
     if (_keys)
-        _keys->Content = "Mellomrom: " + Flow->ActionLabel() +
-                         " · Backspace: sikt på nytt · F: snu 180° · R: start på nytt · WASD og piler: gå og se";
+        _keys->Content =
+            "Mellomrom: " + Flow->ActionLabel() +
+            " · Backspace: sikt på nytt · F: snu 180° · R: start på nytt · WASD og piler: gå og se";
 }
 
 }  // namespace tommerly::app
