@@ -31,7 +31,7 @@ class CheckSessionTest : public ::testing::Test {
         h.Platform.Clock.Freeze(
             core::DateTimeOffset::FromParts(2024, 5, 6, 10, 30, 0, core::TimeSpan::FromHours(2)));
         root = h.World->CreateObject("Tommerly");
-        root->SetActive(false);  // as at start: everything added, then switched on
+        root->SetActive(false);               // as at start: everything added, then switched on
         app = root->AddComponent<AppRoot>();  // reads no package here: its own load fails harmlessly
         bundle = root->AddComponent<ElementBundle>();
         picker = root->AddComponent<ElementPicker>();

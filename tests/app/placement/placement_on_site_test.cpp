@@ -79,7 +79,8 @@ class PlacementOnSite : public ::testing::Test {
     // sets it.
     void AimAndSet(glm::vec3 corner) {
         const glm::vec3 c = placement->FootprintCentreLocal;
-        const glm::vec3 alongX(c.x > corner.x ? 2.0f : -2.0f, 0, 0), alongZ(0, 0, c.z > corner.z ? 2.0f : -2.0f);
+        const glm::vec3 alongX(c.x > corner.x ? 2.0f : -2.0f, 0, 0),
+            alongZ(0, 0, c.z > corner.z ? 2.0f : -2.0f);
         for (int k = 0; k <= 20; ++k) {
             const float t = static_cast<float>(k) / 20;
             device.Holder().LookAt(OnSite(corner + alongX * (1 - t) + alongZ * t));
