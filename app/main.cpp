@@ -3,9 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "app/model/element_bundle.h"
+#include "app/placement/placement_hint_line.h"
 #include "app/shell/app_root.h"
 #include "app/shell/command_line.h"
 #include "app/shell/scene_bootstrap.h"
+#include "engine/ar/desktop_ar.h"
 #include "engine/platform/app_host.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
@@ -77,10 +80,29 @@ int main(int argc, char** argv) {
         platform.Log.Info("[Tommerly] no window on this machine — running headless; screenshots go to " +
                           shots);
     }
-    // A window runs until it is closed; a headless run stops after its frames.
-    host.SetFrameLimit(options->Frames ? *options->Frames : host.Headless() ? 600 : -1);
+    // The phone's AR framework: a simulated phone on a site where the package's house stands.
+    engine::DesktopAr ar(platform);
+    std::string arError;
+    if (!ar.StandModel(platform.PackageFolder + "/model.glb", app::ElementBundle::FileUnitsToMetres, arError))
+        platform.Log.Warning("[Tommerly] simulated site without the house: " + arError);
+    if (!host.Headless()) ar.UseKeys(platform.Input);
+    if (!options->Script.empty() && !ar.RunScript(options->Script, arError)) {
+        std::fprintf(stderr, "tommerly: %s\n", arError.c_str());
+        return 2;
+    }
+    host.BeforeFrame = [&](long) {
+        ar.BeforeFrame(hostOptions.FrameSeconds);
+        if (ar.ScriptDone()) host.Quit();
+    };
+
+    // A window runs until it is closed; a headless run stops after its frames, or when its script ends.
+    host.SetFrameLimit(options->Frames   ? *options->Frames
+                       : ar.HasScript()  ? 60 * 600
+                       : host.Headless() ? 600
+                                         : -1);
 
     app::SceneBootstrap::Boot(world);
+    app::PlacementHintLine::Add(world);
     if (!shots.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(shots, ec);

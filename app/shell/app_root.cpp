@@ -11,6 +11,7 @@
 #include "app/model/element_bundle.h"
 #include "app/model/element_picker.h"
 #include "app/model/timber_look.h"
+#include "app/placement/placement_controller.h"
 #include "app/storage/local_store.h"
 #include "core/org/access.h"
 #include "engine/gltf/gltf_importer.h"
@@ -205,6 +206,9 @@ engine::Routine AppRoot::LoadSequence() {
             co_return;
         }
     }
+
+    // 11: the placement controller moves this model from now on.
+    if (Placement) Placement->Model = &_modelRoot->GetTransform();
 
     // 12: hidden until placement or the drawing shows it.
     _modelRoot->SetActive(false);

@@ -2,10 +2,17 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "app/checking/check_session.h"
 #include "app/model/element_bundle.h"
 #include "app/model/element_picker.h"
+#include "app/placement/placement_controller.h"
+#include "app/placement/placement_flow.h"
 #include "app/shell/app_root.h"
-#include "engine/ar/ar_managers.h"
+#include "engine/ar/ar_anchor_manager.h"
+#include "engine/ar/ar_camera_background.h"
+#include "engine/ar/ar_camera_manager.h"
+#include "engine/ar/ar_plane_manager.h"
+#include "engine/ar/ar_raycast_manager.h"
 #include "engine/ar/ar_session.h"
 #include "engine/ar/tracked_pose_driver.h"
 #include "engine/ar/xr_origin.h"
@@ -23,6 +30,11 @@ glm::quat Euler(float x, float y, float z) {
     return glm::angleAxis(glm::radians(y), glm::vec3(0, 1, 0)) *
            glm::angleAxis(glm::radians(x), glm::vec3(1, 0, 0)) *
            glm::angleAxis(glm::radians(z), glm::vec3(0, 0, 1));
+}
+
+// The account's name, or "meg" when nobody is signed in.
+std::string UserName(const core::PrincipalPtr& who) {
+    return who && who->Konto() ? who->Konto()->Navn : "meg";
 }
 
 }  // namespace
@@ -83,10 +95,28 @@ void SceneBootstrap::Boot(engine::World& world) {
     app->SetPersona(0);  // signed in before anything is wired or alive
     root->AddComponent<ElementBundle>();
     auto* picker = root->AddComponent<ElementPicker>();
+    auto* placement = root->AddComponent<PlacementController>();
+    auto* check = root->AddComponent<CheckSession>();
 
     // Wiring, in order.
     picker->Cam = rig.Camera;  // 1
-    app->Picker = picker;      // 2
+    placement->AnchorManager = rig.Anchors;
+    placement->RaycastManager = rig.Raycaster;
+    app->Picker = picker;  // 2
+    app->Placement = placement;
+    check->App = app;  // 3
+    check->Picker = picker;
+    check->Placement = placement;
+    auto* flow = root->AddComponent<PlacementFlow>();  // 4
+    flow->App = app;
+    flow->Placement = placement;
+    flow->Raycaster = rig.Raycaster;
+    flow->Cam = rig.Camera;
+    flow->Bind();
+    check->Bind();
+    // 22: the name written into every observation follows whoever is signed in.
+    check->CurrentUser = UserName(app->Who());
+    app->WhoChanged.Add([check](const core::PrincipalPtr& who) { check->CurrentUser = UserName(who); });
 
     root->SetActive(true);
     world.GetPlatform().Log.Info("[Tommerly] scene built in code — no scene file needed");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/scene/component.h"
+#include "engine/scene/event.h"
 
 namespace tommerly::engine {
 
@@ -12,7 +13,9 @@ struct InputValue {
     std::string Binding;
 };
 
-// Moves its object to the tracked device's pose.
+// Moves its object (locally, below the XR origin's session space) to the tracked device's pose, read through
+// its three inputs. Only the parts the tracking-state input reports as valid are applied; an unbound
+// tracking state counts as fully tracked, an unbound or unreadable position or rotation is left alone.
 class TrackedPoseDriver : public Component {
   public:
     enum class TrackingType { RotationAndPosition, RotationOnly, PositionOnly };
@@ -23,6 +26,15 @@ class TrackedPoseDriver : public Component {
     InputValue PositionInput;
     InputValue RotationInput;
     InputValue TrackingStateInput;
+
+  protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+  private:
+    void Apply();
+    Subscription _beforeRender;
 };
 
 }  // namespace tommerly::engine

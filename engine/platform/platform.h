@@ -11,6 +11,8 @@
 
 namespace tommerly::engine {
 
+class ArDevice;
+
 // The services of the device the app runs on. The program makes one; a test makes its own and sets what it
 // needs. Nothing here is global.
 class Platform {
@@ -25,6 +27,8 @@ class Platform {
     std::string DataFolder;
     // Shaders by name: the engine's own and those of the package folder.
     ShaderRegistry Shaders{PackageFolder};
+    // The AR framework (camera tracking, planes, anchors); none on a device without AR. Not owned.
+    ArDevice* Ar = nullptr;
 
     // Asks the system to move the app to the background (the back key on the home screen).
     void MoveToBackground() {

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/ar/ar_camera_background.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -489,6 +491,20 @@ void GlBackend::DrawFrame(World& world) {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         } else if (cam->ClearFlags == CameraClear::Depth) {
             glDepthMask(GL_TRUE);
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        // The device camera's picture first: what it sees, from where it really is.
+        ArCameraView view;
+        if (auto* bg = cam->Object().GetComponent<ArCameraBackground>();
+            bg && bg->TryGetView(view) && view.Scene) {
+            glClearColor(view.Sky.r, view.Sky.g, view.Sky.b, view.Sky.a);
+            glDepthMask(GL_TRUE);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            const glm::mat4 eye =
+                glm::translate(glm::mat4(1), view.Eye.Position) * glm::mat4_cast(view.Eye.Rotation);
+            const glm::mat4 projection = glm::perspectiveLH_NO(
+                glm::radians(view.VerticalFovDeg), cam->Aspect(), cam->NearClipPlane, cam->FarClipPlane);
+            m.DrawMeshes(*view.Scene, *cam, projection * glm::inverse(eye), lightDir, lightColor);
             glClear(GL_DEPTH_BUFFER_BIT);
         }
         m.DrawMeshes(world, *cam, cam->ProjectionMatrix() * cam->ViewMatrix(), lightDir, lightColor);

@@ -1,0 +1,150 @@
+#include "app/checking/check_session.h"
+
+#include <memory>
+
+#include "app/model/element_bundle.h"
+#include "app/model/element_picker.h"
+#include "app/placement/placement_controller.h"
+#include "app/shell/app_root.h"
+#include "core/checking/check.h"
+#include "core/checking/tolerances.h"
+#include "core/common/unicode.h"
+#include "core/model/element_index.h"
+#include "core/org/can.h"
+#include "engine/platform/platform.h"
+#include "engine/scene/transform.h"
+
+namespace tommerly::app {
+
+void CheckSession::OnEnable() {
+    Bind();
+}
+
+void CheckSession::OnDisable() {
+    if (!_bound || !Picker) return;
+    _selection.Reset();
+    _bound = false;
+}
+
+void CheckSession::Bind() {
+    if (_bound || !Picker) return;
+    _selection = Picker->SelectionChanged.Subscribe(
+        [this](core::ElementPtr e, engine::Transform*) { OnSelection(e); });
+    _bound = true;
+}
+
+void CheckSession::OnSelection(const core::ElementPtr& e) {
+    _current = e;
+    _lastDelta.reset();
+    Selected.Raise(_current);
+}
+
+CheckSession::SpecifiedSize CheckSession::Specified() const {
+    if (!_current) return {};
+    SpecifiedSize s;
+    s.WidthMm = core::ElementIndex::SpecifiedWidthMm(_current.get());
+    s.HeightMm = core::ElementIndex::SpecifiedHeightMm(_current.get());
+    if (s.WidthMm) s.Source = "fra leverandør";
+    return s;
+}
+
+const core::Tol* CheckSession::ToleranceFor(const core::ElementPtr& e) const {
+    if (!e) return nullptr;
+    if (e->Kind == "opening") return core::Tolerances::Get("opening");
+    if (e->Kind == "wall") return core::Tolerances::Get("lodd");
+    return nullptr;
+}
+
+std::optional<core::Delta> CheckSession::Evaluate(double measuredMm) {
+    if (!_current) return std::nullopt;
+    const auto specified = core::ElementIndex::SpecifiedWidthMm(_current.get());
+    if (!specified) {
+        _lastDelta.reset();
+        Evaluated.Raise(_current, _lastDelta);
+        return std::nullopt;
+    }
+    // Only the width is graded; the height is shown but never judged.
+    _lastDelta = core::Check::Evaluate(*specified, measuredMm, ToleranceFor(_current));
+    Evaluated.Raise(_current, _lastDelta);
+    return _lastDelta;
+}
+
+void CheckSession::Record(core::Verdict verdict, std::optional<double> measuredMm,
+                          const std::optional<std::string>& note) {
+    if (!_current || !App) return;
+    core::Observation o;
+    o.ElementId = _current->Id;
+    o.Verdict = verdict;
+    o.MeasuredMm = measuredMm;
+    if (note && !core::Unicode::IsBlank(*note)) o.Note = std::string(core::Unicode::Trim(*note));
+    o.Who = CurrentUser;
+    o.At = GetPlatform().Clock.Now();
+    o.ModelVersion = ModelVersion;
+    Add(std::move(o));
+}
+
+void CheckSession::RecordAt(const std::optional<std::string>& scope,
+                            const std::optional<std::string>& scopeId,
+                            const std::optional<std::string>& itemId, core::Verdict verdict) {
+    if (!App || !scope || scope->empty()) return;
+    core::Observation o;
+    o.Scope = scope;
+    o.ScopeId = scopeId;
+    o.ItemId = itemId;
+    o.Who = CurrentUser;
+    o.Verdict = verdict;
+    o.At = GetPlatform().Clock.Now();
+    o.ModelVersion = ModelVersion;
+    Add(std::move(o));
+}
+
+void CheckSession::Add(core::Observation o) {
+    if (!MayRecord()) return;  // the observation is dropped; the warning says why
+    auto shared = std::make_shared<const core::Observation>(std::move(o));
+    App->Log().Add(shared);
+    const core::ObservationPtr recorded = shared;
+    Recorded.Raise(recorded);
+}
+
+bool CheckSession::MayRecord() const {
+    if (!App || !App->Who()) return true;
+    if (App->HasOpenProject() && App->May(core::Can::RecordObservation)) return true;
+    GetPlatform().Log.Warning("[Tommerly] refused a write: not on a project");
+    return false;
+}
+
+std::optional<core::Verdict> CheckSession::VerdictAt(std::string_view scope, std::string_view scopeId,
+                                                     std::string_view itemId) const {
+    if (!App) return std::nullopt;
+    const core::ObservationPtr o = App->Log().CurrentAt(scope, scopeId, itemId);
+    if (!o) return std::nullopt;
+    return o->Verdict;
+}
+
+float CheckSession::ConfidenceMm() const {
+    if (!Placement || !Picker || !Picker->CurrentTransform()) return -1;
+    return Placement->ConfidenceMmAt(Picker->CurrentTransform()->Position());
+}
+
+bool CheckSession::TooUncertainToJudge() const {
+    const core::Tol* tol = ToleranceFor(_current);
+    const float c = ConfidenceMm();
+    if (!tol || c < 0) return false;
+    return tol->PlusMinusMm < c;
+}
+
+CheckSession::Count CheckSession::Progress(std::string_view kind) const {
+    if (!App || !App->Bundle() || !App->Bundle()->Index()) return {};
+    Count n;
+    const core::ObservationLog& log = App->Log();
+    for (const core::ElementPtr& e : App->Bundle()->Index()->OfKind(kind)) {
+        ++n.Total;
+        const core::ObservationPtr o = log.Current(e->Id);
+        if (!o || o->Verdict == core::Verdict::None) continue;
+        ++n.Answered;
+        if (o->Verdict == core::Verdict::Avvik) ++n.Deviations;
+    }
+    return n;
+}
+
+}  // namespace tommerly::app

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/checking/delta.h"
+#include "core/checking/observation.h"
+#include "core/checking/tol.h"
+#include "core/checking/verdict.h"
+#include "core/model/element.h"
+#include "engine/scene/component.h"
+#include "engine/scene/event.h"
+
+namespace tommerly::engine {
+class Transform;
+}
+
+namespace tommerly::app {
+
+class AppRoot;
+class ElementPicker;
+class PlacementController;
+
+// Ties the selected element to checking it: grades a measured value against its specified size with the
+// tolerance of its kind, records verdicts (on elements and on scope questions) in the project's observation
+// log under the write rule, and tells whether the placement is too uncertain for the app's own reading to
+// decide. It has no user interface; the check screen and the scope ladder drive it.
+class CheckSession : public engine::Component {
+  public:
+    AppRoot* App = nullptr;
+    ElementPicker* Picker = nullptr;
+    PlacementController* Placement = nullptr;
+    // Written into every observation: the signed-in person's name, or "meg".
+    std::string CurrentUser = "meg";
+    std::string ModelVersion = "v1";
+
+    const core::ElementPtr& Current() const { return _current; }
+    const std::optional<core::Delta>& LastDelta() const { return _lastDelta; }
+
+    engine::Event<const core::ElementPtr&> Selected;
+    engine::Event<const core::ElementPtr&, const std::optional<core::Delta>&> Evaluated;
+    engine::Event<const core::ObservationPtr&> Recorded;
+
+    // Listens to the picker's selection (once).
+    void Bind();
+
+    struct SpecifiedSize {
+        std::optional<double> WidthMm;
+        std::optional<double> HeightMm;
+        std::optional<std::string> Source;  // "fra leverandør" when the width is stated
+    };
+    SpecifiedSize Specified() const;
+    // Openings by the opening row, walls by plumb; other kinds have none.
+    const core::Tol* ToleranceFor(const core::ElementPtr& e) const;
+    // Grades the specified width of the selected element.
+    std::optional<core::Delta> Evaluate(double measuredMm);
+    void Record(core::Verdict verdict, std::optional<double> measuredMm,
+                const std::optional<std::string>& note);
+    void RecordAt(const std::optional<std::string>& scope, const std::optional<std::string>& scopeId,
+                  const std::optional<std::string>& itemId, core::Verdict verdict);
+    // The write rule: nobody signed in, or a project open and the right to record; a refusal logs a warning.
+    bool MayRecord() const;
+    std::optional<core::Verdict> VerdictAt(std::string_view scope, std::string_view scopeId,
+                                           std::string_view itemId) const;
+    // The placement's uncertainty at the selected element, mm; −1 when it cannot be told.
+    float ConfidenceMm() const;
+    bool TooUncertainToJudge() const;
+
+    struct Count {
+        int Total = 0;
+        int Answered = 0;
+        int Deviations = 0;
+        bool operator==(const Count&) const = default;
+    };
+    // Over the elements of one kind (every element for an empty kind).
+    Count Progress(std::string_view kind) const;
+
+  protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    void OnSelection(const core::ElementPtr& e);
+    void Add(core::Observation o);
+
+    core::ElementPtr _current;
+    std::optional<core::Delta> _lastDelta;
+    bool _bound = false;
+    engine::Subscription _selection;
+};
+
+}  // namespace tommerly::app

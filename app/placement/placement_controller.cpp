@@ -1,0 +1,165 @@
+#include "app/placement/placement_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/placement/device_number.h"
+#include "core/placement/alignment.h"
+#include "core/placement/levelling.h"
+#include "engine/ar/ar_anchor.h"
+#include "engine/render/camera.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/transform.h"
+#include "engine/scene/world.h"
+
+namespace tommerly::app {
+namespace {
+
+constexpr float MaxRmsM = 0.05f;  // the inputs are single precision, so the limit is too
+constexpr double MinBaselineM = 2.0;
+constexpr float TinyAxis = 1e-5f;
+const glm::vec3 Up(0, 1, 0);
+
+}  // namespace
+
+float PlacementController::TurnReferenceM() const {
+    return std::max(FootprintWidthM, FootprintDepthM);
+}
+
+void PlacementController::ClearPoints() {
+    _model.clear();
+    _world.clear();
+}
+
+void PlacementController::AddCorrespondence(glm::vec3 modelPoint, glm::vec3 worldPoint) {
+    _model.emplace_back(modelPoint.x, modelPoint.y, modelPoint.z);
+    _world.emplace_back(worldPoint.x, worldPoint.y, worldPoint.z);
+}
+
+bool PlacementController::TryPlace(std::optional<std::string>& message) {
+    message.reset();
+    if (_model.size() < 2) {
+        message = "Marker to punkter — helst i hver sin ende av bygget.";
+        return false;
+    }
+    core::Fit fit = core::Alignment::Solve(_model, _world);
+    if (fit.ResidualRmsM > MaxRmsM) {
+        message = "Punktene stemmer ikke overens (" + DeviceFixed(fit.ResidualRmsM * 1000, 0) + " mm). " +
+                  "Sjekk at du traff samme hjørne i modellen og i virkeligheten.";
+        return false;
+    }
+    if (fit.BaselineM < MinBaselineM) {
+        const double tenMetres = core::Alignment::ExpectedError(TapSigmaM, fit.BaselineM, 10).TotalM;
+        message = "Punktene står bare " + DeviceFixed(fit.BaselineM, 1) + " m fra hverandre. " +
+                  "Det gir ca. ±" + DeviceFixed(1000 * tenMetres, 0) + " mm ti meter unna. Prøv å ta " +
+                  "dem lenger fra hverandre.";
+        Warned.Raise(*message);
+    }
+    _fit = std::move(fit);
+    ApplyFit();
+    Placed.Raise(*_fit);
+    return true;
+}
+
+void PlacementController::ApplyFit() {
+    if (!Model || !_fit) return;
+    const float yawDeg = _yawNudgeDeg + static_cast<float>(_fit->YawDeg());
+    const glm::quat rotation = glm::angleAxis(glm::radians(yawDeg), Up);
+    const glm::vec3 position =
+        glm::vec3(static_cast<float>(_fit->Translation.X()), static_cast<float>(_fit->Translation.Y()),
+                  static_cast<float>(_fit->Translation.Z())) +
+        _nudge;
+
+    engine::GameObject* previous = _anchorObject;
+    _anchorObject = GetWorld().CreateObject("TommerlyAnchor");
+    _anchorObject->GetTransform().SetPositionAndRotation(position, rotation);
+    _anchor = _anchorObject->AddComponent<engine::ArAnchor>();
+    _anchorPosition = position;
+
+    // The model must hang under the new anchor before the old one goes at the end of the frame.
+    Model->SetParent(&_anchorObject->GetTransform(), false);
+    Model->SetLocalRotation(_tilt);
+    Model->SetLocalPosition(FootprintCentreLocal - _tilt * FootprintCentreLocal);
+    if (previous) GetWorld().Destroy(previous);
+}
+
+void PlacementController::Nudge(glm::vec3 axis) {
+    const float len = glm::length(axis);
+    const glm::vec3 dir = len > TinyAxis ? axis / len : glm::vec3(0);
+    _nudge += dir * (NudgeStepMm / 1000);
+    ApplyFit();
+}
+
+void PlacementController::NudgeYaw(float degrees) {
+    if (!AdvancedRotation) {
+        Warned.Raise("Rotasjon ligger under Avansert. Modellen står i vater som standard.");
+        return;
+    }
+    _yawNudgeDeg += degrees;
+    ApplyFit();
+}
+
+void PlacementController::NudgeTurnMm(int sign) {
+    const float length = TurnReferenceM();
+    if (!(length > 0)) {
+        Warned.Raise("Vet ikke hvor langt bygget er ennå — kan ikke dreie i mm.");
+        return;
+    }
+    // The turn that moves the far end of the building sideways by one step.
+    NudgeYaw(static_cast<float>(sign * core::Levelling::TurnDegreesForOffset(length, NudgeStepMm / 1000)));
+}
+
+void PlacementController::NudgeCorner(int cornerX, int cornerZ, int sign) {
+    const float w = FootprintWidthM, d = FootprintDepthM;
+    if (!(w > 0) || !(d > 0)) {
+        Warned.Raise("Vet ikke hvor stort bygget er ennå — kan ikke vatre.");
+        return;
+    }
+    const float angle = static_cast<float>(core::Levelling::CornerRiseDegrees(w, d, NudgeStepMm / 1000));
+    if (!(angle > 0)) {
+        Warned.Raise(DeviceFixed(NudgeStepMm, 0) + " mm er for mye å vippe på én gang.");
+        return;
+    }
+    // About the diagonal through the corner's two neighbours, turned the way that lifts the corner.
+    glm::vec3 axis(w * static_cast<float>(cornerX), 0, -d * static_cast<float>(cornerZ));
+    const float len = glm::length(axis);
+    if (!(len > TinyAxis)) return;
+    axis /= len;
+    const glm::vec3 corner(w * static_cast<float>(cornerX) / 2, 0, d * static_cast<float>(cornerZ) / 2);
+    const float lifting = (glm::angleAxis(glm::radians(angle), axis) * corner).y < 0 ? -angle : angle;
+    _tilt = glm::normalize(glm::angleAxis(glm::radians(static_cast<float>(sign) * lifting), axis) * _tilt);
+    ApplyFit();
+}
+
+void PlacementController::ResetNudge() {
+    _nudge = glm::vec3(0);
+    _yawNudgeDeg = 0;
+    _tilt = glm::quat(1, 0, 0, 0);
+    ApplyFit();
+}
+
+void PlacementController::FlipHalfTurn() {
+    _yawNudgeDeg += 180;
+    ApplyFit();
+}
+
+float PlacementController::ConfidenceMmAt(glm::vec3 worldPoint) const {
+    if (!_fit) return -1;
+    const float d = glm::length(worldPoint - _anchorPosition);
+    const double b = std::max(_fit->BaselineM, 0.2);
+    // The two-tap error at that distance, plus 10 mm for every metre from the anchor.
+    return static_cast<float>(10.0 * d + 1000 * core::Alignment::ExpectedError(TapSigmaM, b, d).TotalM);
+}
+
+void PlacementController::Update() {
+    if (!_fit || !_anchor || !Warned.HasSubscribers()) return;
+    const engine::Camera* cam = engine::Camera::Main(GetWorld());
+    if (!cam) return;
+    const glm::vec3 at = cam->GetTransform().Position();
+    const float d = glm::length(at - _anchorPosition);
+    if (!(d > ReanchorAfterM)) return;
+    Warned.Raise("Du har gått " + DeviceFixed(d, 0) + " m fra festepunktet. " + "Usikkerheten er nå ca. ±" +
+                 DeviceFixed(ConfidenceMmAt(at), 0) + " mm — " + "fest på nytt ved neste vegg.");
+}
+
+}  // namespace tommerly::app

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/placement/fit.h"
+#include "core/placement/p3.h"
+#include "engine/scene/component.h"
+#include "engine/scene/event.h"
+
+namespace tommerly::engine {
+class ArAnchor;
+class ArAnchorManager;
+class ArRaycastManager;
+class GameObject;
+class Transform;
+}  // namespace tommerly::engine
+
+namespace tommerly::app {
+
+// Places the model from pairs of model and world points: fits a turn and shift (refusing pairs that
+// disagree, warning when they stand close together), hangs the model under a freshly made AR anchor at the
+// fitted pose, lets the user fine-tune it in fixed steps, estimates in millimetres how far off it may be at a
+// place, and warns every frame while the user stands too far from the anchor. Model points are in the
+// model's axes at metre scale, world points in the AR world, both in metres.
+class PlacementController : public engine::Component {
+  public:
+    engine::ArAnchorManager* AnchorManager =
+        nullptr;  // wired at start; anchors find their manager themselves
+    engine::ArRaycastManager* RaycastManager = nullptr;
+    engine::Transform* Model = nullptr;  // the model root, set when loading ends
+    float TapSigmaM = 0.03f;             // assumed standard deviation of one marked point
+    float ReanchorAfterM = 8;
+    float NudgeStepMm = 10;
+    bool AdvancedRotation = false;  // turning by nudges; off in this app
+    // The building's footprint along model x and z and its centre (model axes, metres): the pivot of tilting.
+    float FootprintWidthM = 0;
+    float FootprintDepthM = 0;
+    glm::vec3 FootprintCentreLocal{0};
+
+    const std::optional<core::Fit>& CurrentFit() const { return _fit; }
+    engine::ArAnchor* Anchor() const { return _anchor; }
+    float BaselineM() const { return _fit ? static_cast<float>(_fit->BaselineM) : 0.0f; }
+    float TurnReferenceM() const;
+    glm::vec3 AnchorPosition() const { return _anchorPosition; }
+    glm::vec3 NudgeM() const { return _nudge; }
+    float YawNudgeDeg() const { return _yawNudgeDeg; }
+    glm::quat Tilt() const { return _tilt; }
+    size_t PointCount() const { return _model.size(); }
+
+    engine::Event<const core::Fit&> Placed;
+    // Every warning and every refusal that is not handed back to the caller.
+    engine::Event<const std::string&> Warned;
+
+    void ClearPoints();
+    void AddCorrespondence(glm::vec3 modelPoint, glm::vec3 worldPoint);
+    // Fits and places. `message` is set to a refusal (false) or a warning (true), else left empty.
+    bool TryPlace(std::optional<std::string>& message);
+
+    // Fine adjustment by NudgeStepMm; each one makes the anchor again.
+    void Nudge(glm::vec3 axis);
+    void NudgeYaw(float degrees);
+    void NudgeCorner(int cornerX, int cornerZ, int sign);
+    void NudgeTurnMm(int sign);
+    void ResetNudge();
+    void FlipHalfTurn();
+
+    // The estimated error in millimetres at a world point: −1 without a fit.
+    float ConfidenceMmAt(glm::vec3 worldPoint) const;
+
+  protected:
+    void Update() override;
+
+  private:
+    void ApplyFit();
+
+    std::vector<core::P3> _model;
+    std::vector<core::P3> _world;
+    std::optional<core::Fit> _fit;
+    engine::GameObject* _anchorObject = nullptr;
+    engine::ArAnchor* _anchor = nullptr;
+    glm::vec3 _anchorPosition{0};
+    glm::vec3 _nudge{0};
+    float _yawNudgeDeg = 0;
+    glm::quat _tilt{1, 0, 0, 0};
+};
+
+}  // namespace tommerly::app

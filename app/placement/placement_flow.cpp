@@ -1,0 +1,344 @@
+#include "app/placement/placement_flow.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/model/element_bundle.h"
+#include "app/placement/device_number.h"
+#include "app/placement/placement_controller.h"
+#include "app/screens/ui.h"
+#include "app/shell/app_root.h"
+#include "core/common/invariant_number.h"
+#include "core/model/element_index.h"
+#include "engine/ar/ar_raycast_manager.h"
+#include "engine/physics/box_collider.h"
+#include "engine/platform/platform.h"
+#include "engine/render/camera.h"
+#include "engine/render/primitives.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+
+namespace tommerly::app {
+namespace {
+
+constexpr float MinSecondPointM = 2.0f;
+constexpr float MarkerSizeM = 0.08f;
+constexpr glm::vec4 MarkerColour{0.18f, 0.8f, 0.25f, 1};
+
+// For log lines: "(1.23, 0.00, -4.56)".
+std::string VectorText(glm::vec3 v) {
+    using core::InvariantNumber;
+    return "(" + InvariantNumber::Fixed(v.x, 2) + ", " + InvariantNumber::Fixed(v.y, 2) + ", " +
+           InvariantNumber::Fixed(v.z, 2) + ")";
+}
+
+std::string Guessed(bool guessed) {
+    return guessed ? " (GJETTET)" : "";
+}
+
+}  // namespace
+
+void PlacementFlow::Awake() {
+    if (!Placement) Placement = Object().GetComponent<PlacementController>();
+    if (!Cam) Cam = engine::Camera::Main(GetWorld());
+}
+
+void PlacementFlow::OnEnable() {
+    Bind();
+}
+
+void PlacementFlow::OnDisable() {
+    _onReady.Reset();
+    _onProgress.Reset();
+    _bound = false;
+}
+
+void PlacementFlow::Bind() {
+    if (!App) return;
+    if (!_bound) {
+        _onReady = App->Ready.Subscribe([this] { OnReady(); });
+        _onProgress = App->Progress.Subscribe([this](const std::string& s) { OnProgress(s); });
+        _bound = true;
+    }
+    OnProgress(App->Stage());
+}
+
+void PlacementFlow::OnProgress(const std::string& stage) {
+    if (_step == Step::NotReady) Say("Laster modellen … " + stage);
+}
+
+void PlacementFlow::OnReady() {
+    if (ChooseModelPoints()) {
+        Go(Step::FirstCorner);
+    } else {
+        Say("Modellen har ingen målbar grunnflate — kan ikke plasseres.");
+    }
+}
+
+bool PlacementFlow::ChooseCorners(const std::vector<core::ElementPtr>& all, glm::vec3& a, glm::vec3& b,
+                                  double& baselineM, int& walls) {
+    a = b = glm::vec3(0);
+    baselineM = 0;
+    walls = 0;
+    double minX = std::numeric_limits<double>::infinity(), maxX = -minX, minZ = minX, maxZ = -minX;
+    double floorY = minX;
+    int count = 0;
+    for (const core::ElementPtr& e : all) {
+        if (!e || e->Kind != "wall" || e->CentreMm.size() < 3) continue;
+        ++count;
+        minX = std::min(minX, e->CentreMm[0]);
+        maxX = std::max(maxX, e->CentreMm[0]);
+        minZ = std::min(minZ, e->CentreMm[2]);
+        maxZ = std::max(maxZ, e->CentreMm[2]);
+        floorY = std::min(floorY, e->MinMm.size() >= 2 ? e->MinMm[1] : e->CentreMm[1]);
+    }
+    if (count == 0 || !(maxX > minX) || !(maxZ > minZ)) return false;
+    a = ElementBundle::FileMmToMetres(minX, floorY, minZ);
+    b = ElementBundle::FileMmToMetres(maxX, floorY, maxZ);
+    const double dz = (maxZ - minZ) / 1000, dx = (maxX - minX) / 1000;
+    baselineM = std::sqrt(dz * dz + dx * dx);
+    walls = count;
+    return true;
+}
+
+bool PlacementFlow::ChooseModelPoints() {
+    if (!App || !App->Bundle() || !App->Bundle()->Index()) return false;
+    double baseline = 0;
+    int walls = 0;
+    if (!ChooseCorners(App->Bundle()->Index()->All(), _modelA, _modelB, baseline, walls)) return false;
+    _haveModelPoints = true;
+    if (Placement) {
+        Placement->FootprintWidthM = std::abs(_modelB.x - _modelA.x);
+        Placement->FootprintDepthM = std::abs(_modelB.z - _modelA.z);
+        Placement->FootprintCentreLocal = (_modelA + _modelB) * 0.5f;
+    }
+    GetPlatform().Log.Info("[Tommerly] placement baseline " + core::InvariantNumber::Fixed(baseline, 1) +
+                           " m across " + std::to_string(walls) + " walls");
+    return true;
+}
+
+void PlacementFlow::Go(Step s) {
+    _step = s;
+    StepChanged.Raise(s);
+    Say(WordingFor(s));
+}
+
+std::string PlacementFlow::WordingFor(Step s) const {
+    switch (s) {
+        case Step::NotReady:
+            return App ? "Laster modellen … " + App->Stage() : "Laster modellen …";
+        case Step::FirstCorner:
+            return "Velg første ankerpunkt. Sikt midt i skjermen mot hjørnet.";
+        case Step::SecondCorner:
+            return "Velg andre ankerpunkt — hjørnet diagonalt overfor, minst 2 m unna. Sikt midt i skjermen "
+                   "mot "
+                   "det.";
+        case Step::Placed:
+            return "Modellen er festet, " + DeviceFixed(Placement ? Placement->BaselineM() : 0, 1) +
+                   " m mellom punktene. " +
+                   "Står den motsatt vei? Trykk Snu 180°. Ellers: sikt på et vindu eller en vegg for å "
+                   "kontrollere.";
+    }
+    return {};
+}
+
+void PlacementFlow::Say(const std::string& s) {
+    if (!s.empty()) Hint.Raise(s);
+}
+
+float PlacementFlow::MetresFromFirst() const {
+    if (!_haveWorldA || !Cam) return 0;
+    return glm::length(Cam->GetTransform().Position() - _worldA);
+}
+
+bool PlacementFlow::CapturePoint(glm::vec3& world, std::string& why) {
+    engine::Log& log = GetPlatform().Log;
+    if (Raycaster) {
+        const engine::Screen& screen = GetPlatform().Screen;
+        const glm::vec2 middle(static_cast<float>(screen.Width) / 2, static_cast<float>(screen.Height) / 2);
+        if (Raycaster->Raycast(
+                middle, _hits,
+                engine::TrackableType::PlaneWithinPolygon | engine::TrackableType::FeaturePoint)) {
+            world = _hits[0].HitPose.Position;
+            _guessed = false;
+            log.Info("[plassering] punkt på flate: " + VectorText(world));
+            return true;
+        }
+    }
+    if (!Cam) {
+        why = "Ingen kamera.";
+        return false;
+    }
+    const engine::Transform& t = Cam->GetTransform();
+    world = t.Position() + t.Forward() * FallbackDistanceM;
+    _guessed = true;
+    log.Warning("[plassering] INGEN FLATE — gjettet " + fmt::format("{}", FallbackDistanceM) + " m foran " +
+                "kameraet: " + VectorText(world) + ". Sikt mot bakken og la den finne flaten.");
+    // The texts say 3 m whatever the distance is set to.
+    Say("Fant ingen flate under siktet. Punktet er GJETTET 3 m foran deg. Sikt mot bakken, vent til den "
+        "finner "
+        "flaten, og fest på nytt.");
+    return true;
+}
+
+void PlacementFlow::MarkCorner() {
+    if (!_haveModelPoints) return;
+    engine::Log& log = GetPlatform().Log;
+    if (!_pending) {
+        glm::vec3 p;
+        std::string why;
+        if (!CapturePoint(p, why)) {
+            Say(why);
+            return;
+        }
+        _pending = p;
+        ShowPending();
+        StepChanged.Raise(_step);
+        const float fromFirst = _haveWorldA ? glm::length(p - _worldA) : 0.0f;
+        if (_guessed) {
+            Say("Punktet er GJETTET 3 m foran deg — ingen flate funnet. Sikt mot bakken og trykk Sikt på "
+                "nytt.");
+        } else if (_step == Step::SecondCorner) {
+            Say("Punktet står " + DeviceFixed(fromFirst, 1) + " m fra det første. Hold venstre hjørne " +
+                "av telefonen i det, og trykk Sett ankerpunkt.");
+        } else {
+            Say("Hold venstre hjørne av telefonen i dette punktet, og trykk Sett ankerpunkt.");
+        }
+        log.Info("[plassering] siktet punkt " + VectorText(p) + ", " +
+                 core::InvariantNumber::Fixed(fromFirst, 2) + " m fra første");
+        return;
+    }
+
+    const glm::vec3 p = *_pending;
+    _pending.reset();
+    ShowPending();
+    if (_step == Step::FirstCorner) {
+        if (Placement) {
+            Placement->ClearPoints();
+            Placement->AddCorrespondence(_modelA, p);
+        }
+        _worldA = p;
+        _haveWorldA = true;
+        log.Info("[plassering] første punkt festet" + Guessed(_guessed));
+        Go(Step::SecondCorner);
+    } else if (_step == Step::SecondCorner) {
+        const float d = glm::length(_worldA - p);
+        log.Info("[plassering] andre punkt: " + core::InvariantNumber::Fixed(d, 2) + " m fra det første" +
+                 Guessed(_guessed));
+        if (_haveWorldA && d < MinSecondPointM) {
+            StepChanged.Raise(_step);
+            Say("Bare " + DeviceFixed(d, 1) + " m mellom punktene — det er for lite til å regne " +
+                "retningen. Gå lenger unna, helst til hjørnet diagonalt overfor, og fest det andre punktet "
+                "der. "
+                "Det første står fortsatt.");
+            return;
+        }
+        if (!Placement) return;
+        Placement->AddCorrespondence(_modelB, p);
+        std::optional<std::string> message;
+        if (!Placement->TryPlace(message)) {
+            Placement->ClearPoints();
+            Placement->AddCorrespondence(_modelA, _worldA);
+            const std::string refusal = message.value_or("");
+            Say(refusal + " Det første punktet står fortsatt — fest det andre på nytt.");
+            log.Warning("[plassering] avvist: " + refusal);
+            return;
+        }
+        log.Info("[plassering] festet, basislinje " +
+                 core::InvariantNumber::Fixed(Placement->BaselineM(), 2) + " m");
+        if (App) App->ShowModel(true);
+        Go(Step::Placed);
+    }
+}
+
+void PlacementFlow::ShowPending() {
+    if (!_pending) {
+        if (_marker) _marker->SetActive(false);
+        return;
+    }
+    if (!_marker) {
+        _marker = engine::Primitives::CreateSphere(Object(), "AimedPoint");
+        _marker->GetTransform().SetLocalScale(glm::vec3(MarkerSizeM));
+        Ui::Paint(_marker, MarkerColour);
+        if (auto* c = _marker->GetComponent<engine::BoxCollider>()) c->SetEnabled(false);
+    }
+    _marker->GetTransform().SetPosition(*_pending);
+    _marker->SetActive(true);
+}
+
+void PlacementFlow::AimAgain() {
+    if (!_pending) return;
+    _pending.reset();
+    ShowPending();
+    StepChanged.Raise(_step);
+    Say(WordingFor(_step));
+}
+
+void PlacementFlow::ClearPending() {
+    if (!_pending) return;
+    _pending.reset();
+    ShowPending();
+    StepChanged.Raise(_step);
+}
+
+void PlacementFlow::Flip() {
+    if (_step != Step::Placed) return;
+    if (Placement) Placement->FlipHalfTurn();
+    Say("Snudd. Trykk igjen hvis den fortsatt står feil vei.");
+}
+
+void PlacementFlow::BeginPicking() {
+    if (Placement) Placement->ClearPoints();
+    _pending.reset();
+    ShowPending();
+    _haveWorldA = false;
+    _worldA = glm::vec3(0);
+    Go(_haveModelPoints ? Step::FirstCorner : Step::NotReady);
+}
+
+void PlacementFlow::Restart() {
+    BeginPicking();
+    if (App) App->ShowModel(false);
+}
+
+bool PlacementFlow::AddPickedPair(bool first, glm::vec3 modelLocal, glm::vec3 world,
+                                  std::optional<std::string>& message) {
+    message.reset();
+    _haveModelPoints = true;
+    engine::Log& log = GetPlatform().Log;
+    if (first) {
+        if (Placement) {
+            Placement->ClearPoints();
+            Placement->AddCorrespondence(modelLocal, world);
+        }
+        _worldA = world;
+        _haveWorldA = true;
+        log.Info("[plassering] punkt 1: modell " + VectorText(modelLocal) + ", verden " + VectorText(world));
+        Go(Step::SecondCorner);
+        return true;
+    }
+    const float d = glm::length(world - _worldA);
+    if (d < MinSecondPointM) {
+        message = "Bare " + DeviceFixed(d, 1) + " m mellom punktene — for lite til å regne " +
+                  "retningen. Gå til et hjørne lenger unna. Det første står.";
+        return false;
+    }
+    if (!Placement) return false;
+    Placement->AddCorrespondence(modelLocal, world);
+    if (!Placement->TryPlace(message)) {
+        Placement->ClearPoints();
+        Placement->AddCorrespondence(_modelA, _worldA);
+        return false;
+    }
+    _modelB = modelLocal;
+    if (App) App->ShowModel(true);
+    log.Info("[plassering] festet, basislinje " + core::InvariantNumber::Fixed(Placement->BaselineM(), 2) +
+             " m");
+    Go(Step::Placed);
+    return true;
+}
+
+}  // namespace tommerly::app

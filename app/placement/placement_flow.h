@@ -1,0 +1,104 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/model/element.h"
+#include "engine/ar/ar_raycast_hit.h"
+#include "engine/scene/component.h"
+#include "engine/scene/event.h"
+
+namespace tommerly::engine {
+class ArRaycastManager;
+class Camera;
+class GameObject;
+}  // namespace tommerly::engine
+
+namespace tommerly::app {
+
+class AppRoot;
+class PlacementController;
+
+// Leads the user through placing the model by two corners. When loading ends it picks two diagonally
+// opposite corners of the building from the element list; each press of the one action button first aims a
+// point (a ray cast against found planes and the point cloud, or a point guessed a fixed distance ahead) and,
+// on the next press, sets it as an anchor point; the two pairs go to the placement controller. It speaks
+// through short Norwegian hints and reports its step. Model points are in the model's axes at metre scale.
+class PlacementFlow : public engine::Component {
+  public:
+    enum class Step { NotReady = 0, FirstCorner = 1, SecondCorner = 2, Placed = 3 };
+
+    AppRoot* App = nullptr;
+    PlacementController* Placement = nullptr;  // the one on the same object when unset
+    engine::ArRaycastManager* Raycaster = nullptr;
+    engine::Camera* Cam = nullptr;  // the main camera when unset
+    float FallbackDistanceM = 3;
+
+    Step Current() const { return _step; }
+    // Every text for the user.
+    engine::Event<const std::string&> Hint;
+    // On every change of step, and with the same step when the aimed point is set or dropped and when a
+    // second point is refused as too close.
+    engine::Event<Step> StepChanged;
+
+    bool LastPointWasGuessed() const { return _guessed; }
+    const std::optional<glm::vec3>& Pending() const { return _pending; }
+    // The caption of the action button.
+    std::string ActionLabel() const { return _pending ? "Sett ankerpunkt" : "Sikt punkt"; }
+    // From the first corner to the camera; 0 without a first corner or a camera.
+    float MetresFromFirst() const;
+    bool HaveModelPoints() const { return _haveModelPoints; }
+    glm::vec3 ModelPointA() const { return _modelA; }
+    glm::vec3 ModelPointB() const { return _modelB; }
+
+    // Listens to the app root's loading (once), then takes its current stage as progress.
+    void Bind();
+    // The action button: aims a point, or sets the aimed one.
+    void MarkCorner();
+    void AimAgain();
+    void Flip();
+    void BeginPicking();
+    void Restart();
+    void ClearPending();
+    // A pair picked elsewhere (the drawing). Refusals come back in `message`.
+    bool AddPickedPair(bool first, glm::vec3 modelLocal, glm::vec3 world,
+                       std::optional<std::string>& message);
+    void RememberFirstModelPoint(glm::vec3 modelLocal) { _modelA = modelLocal; }
+
+    // Two opposite corners of the rectangle spanned by the wall centres, at floor level, in metres; the
+    // distance between them and the number of walls. False with zeros when there is nothing to measure.
+    static bool ChooseCorners(const std::vector<core::ElementPtr>& all, glm::vec3& a, glm::vec3& b,
+                              double& baselineM, int& walls);
+
+  protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    bool ChooseModelPoints();
+    bool CapturePoint(glm::vec3& world, std::string& why);
+    void Go(Step s);
+    std::string WordingFor(Step s) const;
+    void Say(const std::string& s);
+    void ShowPending();
+    void OnReady();
+    void OnProgress(const std::string& stage);
+
+    Step _step = Step::NotReady;
+    glm::vec3 _modelA{0}, _modelB{0};
+    bool _haveModelPoints = false;
+    glm::vec3 _worldA{0};
+    bool _haveWorldA = false;
+    bool _guessed = false;
+    std::optional<glm::vec3> _pending;
+    engine::GameObject* _marker = nullptr;
+    std::vector<engine::ArRaycastHit> _hits;
+    bool _bound = false;
+    engine::Subscription _onReady, _onProgress;
+};
+
+}  // namespace tommerly::app

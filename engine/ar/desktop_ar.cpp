@@ -1,0 +1,78 @@
+#include "engine/ar/desktop_ar.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "engine/platform/platform.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/game_object.h"
+
+namespace tommerly::engine {
+
+DesktopAr::DesktopAr(Platform& platform, uint64_t seed)
+    : _platform(platform), _device(std::make_unique<SimulatedArDevice>(platform, seed)), _rng(seed ^ 0x5EED) {
+    _platform.Ar = _device.get();
+    _device->Holder().StandAt({0, 0, -8});
+    _device->Holder().Face(0, 20);
+}
+
+DesktopAr::~DesktopAr() {
+    if (_platform.Ar == _device.get()) _platform.Ar = nullptr;
+}
+
+bool DesktopAr::StandModel(const std::string& path, float unitMetres, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::uniform_real_distribution<float> yaw(0, 360), offset(-3, 3);
+    const Pose pose{{offset(_rng), 0, offset(_rng)},
+                    glm::angleAxis(glm::radians(yaw(_rng)), glm::vec3(0, 1, 0))};
+    SimulatedSite& site = _device->Site();
+    const int model = site.AddModel(std::move(bytes), pose, unitMetres, true, error);
+    if (model < 0) return false;
+    site.DisplaceRandomNodes(model, 4, 0.003f, 0.03f, _rng);
+
+    // Stand 4 m outside the model's box, on the side of the site's −z, looking at it.
+    Bounds box;
+    bool any = false;
+    std::vector<MeshRenderer*> renderers;
+    site.Model(model).Root->GetComponentsInChildren(renderers, true);
+    for (MeshRenderer* r : renderers) {
+        if (!any) box = r->WorldBounds();
+        box.Encapsulate(r->WorldBounds());
+        any = true;
+    }
+    if (any) {
+        DeviceHolder& holder = _device->Holder();
+        holder.StandAt({box.Center.x, 0, box.Min().z - 4});
+        holder.LookAt({box.Center.x, 0, box.Min().z});
+    }
+    return true;
+}
+
+bool DesktopAr::RunScript(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    auto script = std::make_unique<DeviceScript>();
+    if (!script->Parse(text.str(), error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    _script = std::move(script);
+    return true;
+}
+
+void DesktopAr::BeforeFrame(double dt) {
+    if (_script) _script->BeforeFrame(*_device, _platform, dt);
+}
+
+}  // namespace tommerly::engine

@@ -1,0 +1,73 @@
+#include "engine/ar/simulated_site.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "engine/platform/platform.h"
+#include "engine/scene/game_object.h"
+#include "support/glb_builder.h"
+
+namespace tommerly::engine {
+namespace {
+
+// Two boxes in file units of 100 mm: a 1 m cube and a post beside it, on a plinth 0.5 m below the file's
+// origin.
+std::vector<uint8_t> TwoBoxes() {
+    testing::GlbBuilder b;
+    b.AddMeshNode("cube", {{{0, 0, 0}, {10, 10, 10}}});
+    b.AddMeshNode("post", {{{20, -5, 0}, {21, 20, 1}}});
+    return b.Build();
+}
+
+TEST(SimulatedSite, StandsAModelOnTheGroundAtItsPoseAndBuildsNodesOff) {
+    Platform platform;
+    platform.Log.SetPrinting(false);
+    SimulatedSite site(platform);
+    std::string error;
+    const Pose pose{{3, 7, -2}, glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0))};
+    ASSERT_EQ(site.AddModel(TwoBoxes(), pose, 0.1f, true, error), 0) << error;
+    // The lowest point (the post's foot, 0.5 m below the origin) touches the ground.
+    EXPECT_NEAR(site.Model(0).OnSite.Position.y, 0.5f, 1e-5f);
+    // A model point 1 m along its +x stands 1 m along the site's −z after a quarter turn.
+    const glm::vec3 p = site.ModelPointToSite(0, {1, 0, 0});
+    EXPECT_NEAR(glm::length(p - glm::vec3(3, 0.5f, -3)), 0, 1e-5f);
+
+    // A ray down onto the cube meets its top before the ground; beside it, the ground.
+    SimulatedSite::Hit hit;
+    const glm::vec3 cubeTop = site.ModelPointToSite(0, {-0.5f, 1.0f, 0.5f});  // instantiated x is mirrored
+    ASSERT_TRUE(site.Raycast({cubeTop + glm::vec3(0, 5, 0), {0, -1, 0}}, 20, hit));
+    EXPECT_FALSE(hit.Ground);
+    EXPECT_NEAR(hit.Point.y, cubeTop.y, 1e-4f);
+    ASSERT_TRUE(site.Raycast({{-20, 5, 20}, {0, -1, 0}}, 20, hit));
+    EXPECT_TRUE(hit.Ground);
+    EXPECT_FALSE(site.Raycast({{-20, 5, 20}, {0, 1, 0}}, 20, hit));
+
+    ASSERT_TRUE(site.DisplaceNode(0, "cube", {0, 0.02f, 0}));
+    ASSERT_TRUE(site.Raycast({cubeTop + glm::vec3(0, 5, 0), {0, -1, 0}}, 20, hit));
+    EXPECT_NEAR(hit.Point.y, cubeTop.y + 0.02f, 1e-4f);
+    EXPECT_FALSE(site.DisplaceNode(0, "nothing", {1, 0, 0}));
+
+    std::mt19937_64 rng(3);
+    const auto moved = site.DisplaceRandomNodes(0, 5, 0.003f, 0.03f, rng);
+    ASSERT_EQ(moved.size(), 2u);  // only two nodes carry meshes
+    EXPECT_NE(moved[0].Node, moved[1].Node);
+    for (const auto& m : moved) {
+        EXPECT_GE(glm::length(m.OffsetM), 0.003f - 1e-6f);
+        EXPECT_LE(glm::length(m.OffsetM), 0.03f + 1e-6f);
+    }
+    EXPECT_EQ(site.Displacements().size(), 3u);
+}
+
+TEST(SimulatedSite, RefusesWhatIsNoModel) {
+    Platform platform;
+    platform.Log.SetPrinting(false);
+    SimulatedSite site(platform);
+    std::string error;
+    EXPECT_EQ(site.AddModel({1, 2, 3}, {}, 0.1f, true, error), -1);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(site.ModelCount(), 0);
+}
+
+}  // namespace
+}  // namespace tommerly::engine
