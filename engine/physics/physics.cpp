@@ -12,34 +12,31 @@ namespace {
 constexpr uint32_t LeafSize = 4;
 constexpr float Inf = std::numeric_limits<float>::infinity();
 
-// Entry distance of a ray into a box, or infinity when it misses within [0, maxT].
-float SlabEnter(glm::vec3 o, glm::vec3 invDir, glm::vec3 lo, glm::vec3 hi, float maxT) {
-    float tmin = 0, tmax = maxT;
+// The stretch [tmin, tmax] of the ray's line inside a box, starting from the given bounds. NaN (a ray along a
+// face) must not widen it.
+void Slab(glm::vec3 o, glm::vec3 invDir, glm::vec3 lo, glm::vec3 hi, float& tmin, float& tmax) {
     for (int a = 0; a < 3; ++a) {
         float t0 = (lo[a] - o[a]) * invDir[a];
         float t1 = (hi[a] - o[a]) * invDir[a];
         if (t0 > t1) std::swap(t0, t1);
-        // NaN (a ray along a face) must not widen the interval.
         tmin = t0 > tmin ? t0 : tmin;
         tmax = t1 < tmax ? t1 : tmax;
-        if (tmax < tmin) return Inf;
     }
-    return tmin;
+}
+
+// Entry distance of a ray into a box, or infinity when it misses within [0, maxT].
+float SlabEnter(glm::vec3 o, glm::vec3 invDir, glm::vec3 lo, glm::vec3 hi, float maxT) {
+    float tmin = 0, tmax = maxT;
+    Slab(o, invDir, lo, hi, tmin, tmax);
+    return tmax < tmin ? Inf : tmin;
 }
 
 // Entry distance of a ray into a box from outside, or infinity when it misses within maxT or starts inside
 // (a ray that starts inside a collider does not hit it).
 float EnterFromOutside(glm::vec3 o, glm::vec3 invDir, glm::vec3 lo, glm::vec3 hi, float maxT) {
     float tmin = -Inf, tmax = Inf;
-    for (int a = 0; a < 3; ++a) {
-        float t0 = (lo[a] - o[a]) * invDir[a];
-        float t1 = (hi[a] - o[a]) * invDir[a];
-        if (t0 > t1) std::swap(t0, t1);
-        tmin = t0 > tmin ? t0 : tmin;
-        tmax = t1 < tmax ? t1 : tmax;
-    }
-    if (tmax < tmin || tmin < 0 || tmin > maxT) return Inf;
-    return tmin;
+    Slab(o, invDir, lo, hi, tmin, tmax);
+    return tmax < tmin || tmin < 0 || tmin > maxT ? Inf : tmin;
 }
 
 }  // namespace
