@@ -13,7 +13,7 @@
 namespace tommerly::engine {
 class GameObject;
 class RectTransform;
-class Shader;
+struct Shader;
 }  // namespace tommerly::engine
 
 namespace tommerly::app {
