@@ -71,7 +71,8 @@ void World::Unregister(Component* c) {
 }
 
 void World::QueueStart(Component* c) {
-    // By registry slot, so a component freed before its start leaves an empty slot rather than a dangling entry.
+    // By registry slot, so a component freed before its start leaves an empty slot rather than a dangling
+    // entry.
     if (!c->_started) _pendingStart.push_back(c->_registryIndex);
 }
 

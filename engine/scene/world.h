@@ -87,7 +87,7 @@ class World {
     FrameTime _time;
     std::vector<std::unique_ptr<GameObject>> _roots;
     std::vector<Component*> _components;  // creation order; null where destroyed
-    std::vector<size_t> _pendingStart;  // registry slots
+    std::vector<size_t> _pendingStart;    // registry slots
     std::vector<GameObject*> _destroyObjects;
     std::vector<Component*> _destroyComponents;
     std::list<RunningRoutine> _routines;
