@@ -115,7 +115,7 @@ class Handler : public nlohmann::json_sax<Json> {
                 throw WrongSpec();
             case At::RecordArray:
             case At::SpecArray:
-                throw std::invalid_argument(fmt::format("\"{}\" must be an array of numbers", _key));
+                throw NotNumbers();
             default:
                 throw Shape();
         }
@@ -161,7 +161,7 @@ class Handler : public nlohmann::json_sax<Json> {
                 throw WrongSpec();
             case At::RecordArray:
             case At::SpecArray:
-                throw std::invalid_argument(fmt::format("\"{}\" must be an array of numbers", _key));
+                throw NotNumbers();
             default:
                 throw Shape();
         }
@@ -215,6 +215,9 @@ class Handler : public nlohmann::json_sax<Json> {
   private:
     enum class Value { Null, Text, Number, Other };
 
+    std::invalid_argument NotNumbers() const {
+        return std::invalid_argument(fmt::format("\"{}\" must be an array of numbers", _key));
+    }
     std::invalid_argument Shape() const {
         return std::invalid_argument("the element list must be a JSON array");
     }
@@ -283,6 +286,27 @@ class Handler : public nlohmann::json_sax<Json> {
         return Scalar(Value::Number);
     }
 
+    // The record's text member that the current key names, or none.
+    std::string* RecordText() const {
+        core::Element& e = *_current;
+        switch (_field) {
+            case Field::Node:
+                return &e.Node;
+            case Field::Kind:
+                return &e.Kind;
+            case Field::LabelNo:
+                return &e.LabelNo;
+            case Field::Name:
+                return &e.Name;
+            case Field::Layer:
+                return &e.Layer;
+            case Field::Material:
+                return &e.Material;
+            default:
+                return nullptr;
+        }
+    }
+
     bool Scalar(Value v) {
         if (_skip > 0) return true;
         switch (_at) {
@@ -293,32 +317,11 @@ class Handler : public nlohmann::json_sax<Json> {
                 throw std::invalid_argument("every element record must be an object");
             case At::RecordArray:
             case At::SpecArray:
-                throw std::invalid_argument(fmt::format("\"{}\" must be an array of numbers", _key));
+                throw NotNumbers();
             case At::Record: {
                 if (_field == Field::Unknown || v == Value::Null) return true;
-                std::string* into = nullptr;
-                switch (_field) {
-                    case Field::Node:
-                        into = &_current->Node;
-                        break;
-                    case Field::Kind:
-                        into = &_current->Kind;
-                        break;
-                    case Field::LabelNo:
-                        into = &_current->LabelNo;
-                        break;
-                    case Field::Name:
-                        into = &_current->Name;
-                        break;
-                    case Field::Layer:
-                        into = &_current->Layer;
-                        break;
-                    case Field::Material:
-                        into = &_current->Material;
-                        break;
-                    default:
-                        throw Wrong();
-                }
+                std::string* into = RecordText();
+                if (!into) throw Wrong();
                 if (v != Value::Text) throw Wrong();
                 *into = std::move(_text);
                 return true;
