@@ -94,8 +94,8 @@ std::optional<std::string> StartAt::Apply(AppRoot& root, const std::optional<std
     // fits the persona.
     if (auto refused = root.EnterHouse(open, dev.HouseFor(open.get())))
         return "--open " + *project + " as " + root.PersonaLabel() + ": " + *refused;
-    root.GetPlatform().Log.Info("[Tommerly] open at start: " + open->Id + " " + open->NameNo.value_or("") + " as " +
-                                root.PersonaLabel());
+    root.GetPlatform().Log.Info("[Tommerly] open at start: " + open->Id + " " + open->NameNo.value_or("") +
+                                " as " + root.PersonaLabel());
     return std::nullopt;
 }
 

@@ -80,8 +80,8 @@ class UiProbe {
     struct Drawn {
         GameObject* Object = nullptr;
         engine::Graphic* Drawing = nullptr;  // its enabled graphic, if it has one
-        UiRect Px;                   // its rectangle, pixels
-        UiRect VisiblePx;            // the part inside the clipping
+        UiRect Px;                           // its rectangle, pixels
+        UiRect VisiblePx;                    // the part inside the clipping
     };
     void Visit(GameObject& o, const UiRect& parent, const UiRect& clip, float scale);
     const Drawn* DrawnOf(const GameObject* o) const;
