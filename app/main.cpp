@@ -57,15 +57,18 @@ void PictureOfTheModel(engine::World& world, engine::AppHost& host, app::AppRoot
     });
 }
 
+// The app's own language: numbers on a machine that names no locale are written as in it.
+constexpr std::string_view AppLocale = "nb-NO";
+
 // The number conventions of the device's language, as a phone hands them over: from --locale, else the
 // environment's locale.
 void SetNumberCulture(engine::Platform& platform, const std::optional<std::string>& asked) {
-    const std::string locale = asked ? *asked : engine::DeviceLocale::FromEnvironment();
+    const std::string locale = asked ? *asked : engine::DeviceLocale::FromEnvironment(AppLocale);
     auto culture = engine::DeviceLocale::Conventions(locale);
     if (!culture) {
         platform.Log.Warning("[Tommerly] no number conventions for the locale \"" + locale + "\"; using " +
-                             std::string(engine::DeviceLocale::Fallback));
-        culture = engine::DeviceLocale::Conventions(engine::DeviceLocale::Fallback);
+                             std::string(AppLocale));
+        culture = engine::DeviceLocale::Conventions(AppLocale);
     }
     if (!culture) return;
     core::DeviceCulture::Set(culture->DecimalMark, culture->NegativeSign);

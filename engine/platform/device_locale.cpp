@@ -55,14 +55,15 @@ bool KnownLanguage(const std::string& language) {
 
 }  // namespace
 
-std::string DeviceLocale::FromEnvironment(const std::function<const char*(const char*)>& read) {
+std::string DeviceLocale::FromEnvironment(std::string_view fallback,
+                                          const std::function<const char*(const char*)>& read) {
     for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
         const char* value = read ? read(name) : std::getenv(name);
         if (!value || !*value) continue;
         // The first one set decides, as it does for the C library: a C locale there is not passed over.
-        return IsPlainC(value) ? std::string(Fallback) : std::string(value);
+        return IsPlainC(value) ? std::string(fallback) : std::string(value);
     }
-    return std::string(Fallback);
+    return std::string(fallback);
 }
 
 std::optional<NumberConventions> DeviceLocale::Conventions(std::string_view locale) {

@@ -19,13 +19,11 @@ struct NumberConventions {
 // environment names none.
 class DeviceLocale {
   public:
-    // The locale for a device that says nothing about its language.
-    static constexpr std::string_view Fallback = "nb-NO";
-
-    // The locale named by LC_ALL, else LC_NUMERIC, else LANG (an empty value counts as unset); `Fallback`
+    // The locale named by LC_ALL, else LC_NUMERIC, else LANG (an empty value counts as unset); `fallback`
     // when none is set or the one set is the plain C or POSIX locale (a machine nobody chose a language
     // for). `read` looks a variable up (the process environment by default).
-    static std::string FromEnvironment(const std::function<const char*(const char*)>& read = {});
+    static std::string FromEnvironment(std::string_view fallback,
+                                       const std::function<const char*(const char*)>& read = {});
 
     // The number conventions of `locale` ("nb-NO", "nb_NO.UTF-8", "de_DE@euro", "en"); absent when the
     // locale's language is not one the platform has conventions for.

@@ -200,6 +200,10 @@ TEST(Program, StartOptionsSignInOpenAndSetTheNumberCulture) {
         {{}, {{"LANG", "C.UTF-8"}}, 0, "numbers as in nb-NO"},
         {{}, {{"LC_ALL", "en_US.UTF-8"}}, 0, "numbers as in en-US (decimal mark \".\", minus \"-\")"},
         {{"--locale", "de-DE"}, {{"LC_ALL", "en_US.UTF-8"}}, 0, "numbers as in de-DE"},
+        {{},
+         {{"LC_ALL", "xx_YY.UTF-8"}},
+         0,
+         "no number conventions for the locale \"xx_YY.UTF-8\"; using nb-NO"},
         {{"--locale", "xx"}, {}, 2, "--locale: no number conventions are known for \"xx\""},
     };
     for (const Case& c : cases) {

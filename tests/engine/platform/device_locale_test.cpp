@@ -26,7 +26,7 @@ TEST(DeviceLocale, TheEnvironmentNamesTheLocaleAsTheCLibraryReadsIt) {
         {{{"LC_NUMERIC", "POSIX"}, {"LANG", "de_DE"}}, "nb-NO"},
     };
     for (const Case& c : cases) {
-        const std::string got = DeviceLocale::FromEnvironment([&](const char* name) -> const char* {
+        const std::string got = DeviceLocale::FromEnvironment("nb-NO", [&](const char* name) -> const char* {
             const auto it = c.env.find(name);
             return it == c.env.end() ? nullptr : it->second.c_str();
         });
