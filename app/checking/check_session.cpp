@@ -101,7 +101,7 @@ void CheckSession::RecordAt(const std::optional<std::string>& scope,
 void CheckSession::Add(core::Observation o) {
     if (!MayRecord()) return;  // the observation is dropped; the warning says why
     auto shared = std::make_shared<const core::Observation>(std::move(o));
-    App->Log().Add(shared);
+    App->ObservationLog().Add(shared);
     const core::ObservationPtr recorded = shared;
     Recorded.Raise(recorded);
 }
@@ -116,7 +116,7 @@ bool CheckSession::MayRecord() const {
 std::optional<core::Verdict> CheckSession::VerdictAt(std::string_view scope, std::string_view scopeId,
                                                      std::string_view itemId) const {
     if (!App) return std::nullopt;
-    const core::ObservationPtr o = App->Log().CurrentAt(scope, scopeId, itemId);
+    const core::ObservationPtr o = App->ObservationLog().CurrentAt(scope, scopeId, itemId);
     if (!o) return std::nullopt;
     return o->Verdict;
 }
@@ -136,7 +136,7 @@ bool CheckSession::TooUncertainToJudge() const {
 CheckSession::Count CheckSession::Progress(std::string_view kind) const {
     if (!App || !App->Bundle() || !App->Bundle()->Index()) return {};
     Count n;
-    const core::ObservationLog& log = App->Log();
+    const core::ObservationLog& log = App->ObservationLog();
     for (const core::ElementPtr& e : App->Bundle()->Index()->OfKind(kind)) {
         ++n.Total;
         const core::ObservationPtr o = log.Current(e->Id);

@@ -91,7 +91,7 @@ void SceneBootstrap::Boot(engine::World& world) {
     root->SetKeepAcrossLoads(true);
     const ArRig rig = BuildArRig(*root);
 
-    auto* app = root->AddComponent<AppRoot>();
+    auto* app = root->AddComponent<AppRoot>(world.GetPlatform());
     app->SetPersona(0);  // signed in before anything is wired or alive
     root->AddComponent<ElementBundle>();
     auto* picker = root->AddComponent<ElementPicker>();

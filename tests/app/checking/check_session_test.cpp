@@ -31,8 +31,9 @@ class CheckSessionTest : public ::testing::Test {
         h.Platform.Clock.Freeze(
             core::DateTimeOffset::FromParts(2024, 5, 6, 10, 30, 0, core::TimeSpan::FromHours(2)));
         root = h.World->CreateObject("Tommerly");
-        root->SetActive(false);               // as at start: everything added, then switched on
-        app = root->AddComponent<AppRoot>();  // reads no package here: its own load fails harmlessly
+        root->SetActive(false);  // as at start: everything added, then switched on
+        app =
+            root->AddComponent<AppRoot>(h.Platform);  // reads no package here: its own load fails harmlessly
         bundle = root->AddComponent<ElementBundle>();
         picker = root->AddComponent<ElementPicker>();
         placement = root->AddComponent<PlacementController>();
@@ -162,14 +163,14 @@ TEST_F(CheckSessionTest, GradesTheSpecifiedWidthWithTheToleranceOfTheKind) {
 
 TEST_F(CheckSessionTest, RecordsOnlyUnderTheWriteRule) {
     picker->SelectionChanged.Raise(Element(2), nullptr);
-    const size_t before = app->Log().Entries().size();
+    const size_t before = app->ObservationLog().Entries().size();
 
     // A worker with no open project: nothing written, nothing raised, one warning.
     app->SetPersona(3);
     app->LeaveHouse();
     check->Record(Verdict::Godkjent, 1191, std::nullopt);
     EXPECT_TRUE(recorded.empty());
-    EXPECT_EQ(app->Log().Entries().size(), before);
+    EXPECT_EQ(app->ObservationLog().Entries().size(), before);
     EXPECT_TRUE(h.Logged("[Tommerly] refused a write: not on a project", engine::LogLevel::Warning));
 
     // On the project.
@@ -178,7 +179,7 @@ TEST_F(CheckSessionTest, RecordsOnlyUnderTheWriteRule) {
     check->Record(Verdict::Avvik, 1201, std::string("  skjev karm \t"));
     ASSERT_EQ(recorded.size(), 1u);
     const core::Observation& o = *recorded[0];
-    EXPECT_EQ(app->Log().Entries().back(), recorded[0]);
+    EXPECT_EQ(app->ObservationLog().Entries().back(), recorded[0]);
     EXPECT_EQ(o.ElementId, 2);
     EXPECT_EQ(o.Verdict, Verdict::Avvik);
     EXPECT_EQ(o.MeasuredMm, 1201);
@@ -196,13 +197,13 @@ TEST_F(CheckSessionTest, RecordsOnlyUnderTheWriteRule) {
     // Nobody signed in: recorded.
     engine::GameObject* off = h.World->CreateObject("off");
     off->SetActive(false);
-    AppRoot* nobody = off->AddComponent<AppRoot>();
+    AppRoot* nobody = off->AddComponent<AppRoot>(h.Platform);
     ASSERT_FALSE(nobody->Who());
     check->App = nobody;
     check->CurrentUser = "meg";
     check->Record(Verdict::Godkjent, 1190, std::nullopt);
     EXPECT_EQ(recorded.back()->Who, "meg");
-    EXPECT_EQ(nobody->Log().Entries().size(), 1u);
+    EXPECT_EQ(nobody->ObservationLog().Entries().size(), 1u);
     // Nothing without a selection.
     picker->SelectionChanged.Raise(nullptr, nullptr);
     const size_t n = recorded.size();
