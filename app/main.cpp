@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
     app::PlacementHintLine::Add(world);
     auto* root = world.FindComponent<app::AppRoot>(true);
     if (root && (options->Persona || options->Open))
-        if (auto refused = app::StartAt::Apply(*root, options->Persona, options->Open)) {
+        if (auto refused =
+                app::StartAt::Apply(root->SignedIn(), platform.Log, options->Persona, options->Open)) {
             std::fprintf(stderr, "tommerly: %s\n", refused->c_str());
             return 2;
         }

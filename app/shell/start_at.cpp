@@ -2,10 +2,10 @@
 
 #include <charconv>
 
-#include "app/shell/app_root.h"
 #include "app/shell/dev_accounts.h"
+#include "app/shell/identity.h"
 #include "core/common/date_time_offset.h"
-#include "engine/platform/platform.h"
+#include "engine/platform/log.h"
 
 namespace tommerly::app {
 
@@ -75,9 +75,10 @@ ProjectChoice StartAt::Project(const DevAccounts& dev, std::string_view name) {
     return {found, {}};
 }
 
-std::optional<std::string> StartAt::Apply(AppRoot& root, const std::optional<std::string>& persona,
+std::optional<std::string> StartAt::Apply(Identity& identity, engine::Log& log,
+                                          const std::optional<std::string>& persona,
                                           const std::optional<std::string>& project) {
-    DevAccounts& dev = root.Dev();
+    DevAccounts& dev = identity.Dev();
     std::shared_ptr<core::Project> open;
     if (project) {
         ProjectChoice p = Project(dev, *project);
@@ -87,15 +88,15 @@ std::optional<std::string> StartAt::Apply(AppRoot& root, const std::optional<std
     if (persona) {
         const PersonaChoice choice = Persona(dev, *persona);
         if (!choice.Index) return choice.Why;
-        root.SetPersona(*choice.Index);
+        identity.SetPersona(*choice.Index);
     }
     if (!open) return std::nullopt;
     // Staff enter the project, private customers and guests its show house: EnterHouse takes the one that
     // fits the persona.
-    if (auto refused = root.EnterHouse(open, dev.HouseFor(open.get())))
-        return "--open " + *project + " as " + root.PersonaLabel() + ": " + *refused;
-    root.GetPlatform().Log.Info("[Tommerly] open at start: " + open->Id + " " + open->NameNo.value_or("") +
-                                " as " + root.PersonaLabel());
+    if (auto refused = identity.EnterHouse(open, dev.HouseFor(open.get())))
+        return "--open " + *project + " as " + identity.PersonaLabel() + ": " + *refused;
+    log.Info("[Tommerly] open at start: " + open->Id + " " + open->NameNo.value_or("") + " as " +
+             identity.PersonaLabel());
     return std::nullopt;
 }
 

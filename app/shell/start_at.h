@@ -7,10 +7,14 @@
 
 #include "core/org/project.h"
 
+namespace tommerly::engine {
+class Log;
+}
+
 namespace tommerly::app {
 
-class AppRoot;
 class DevAccounts;
+class Identity;
 
 // Which persona a name on the command line means: its index, or why there is none.
 struct PersonaChoice {
@@ -36,9 +40,10 @@ class StartAt {
     // whose model the app package carries can be opened in AR.
     static ProjectChoice Project(const DevAccounts& dev, std::string_view name);
 
-    // Signs in the persona asked for and enters the project asked for through the root. Absent when done,
-    // else the sentence that refused it (a name that matches nothing, or the refusal of `EnterHouse`).
-    static std::optional<std::string> Apply(AppRoot& root, const std::optional<std::string>& persona,
+    // Signs in the persona asked for and enters the project asked for, logging what it opened. Absent when
+    // done, else the sentence that refused it (a name that matches nothing, or the refusal of `EnterHouse`).
+    static std::optional<std::string> Apply(Identity& identity, engine::Log& log,
+                                            const std::optional<std::string>& persona,
                                             const std::optional<std::string>& project);
 };
 

@@ -75,7 +75,7 @@ TEST(StartAt, OpensTheProjectAsThePersonaOrSaysWhyNot) {
         testing::AppHarness h;
         AppRoot& root = h.Boot();
         const auto persona = c.persona ? std::optional<std::string>(c.persona) : std::nullopt;
-        const auto refused = StartAt::Apply(root, persona, std::string(c.project));
+        const auto refused = StartAt::Apply(root.SignedIn(), h.Platform.Log, persona, std::string(c.project));
         const std::string at = std::string(c.persona ? c.persona : "-") + " " + c.project;
         if (!c.refusal) {
             EXPECT_EQ(refused, std::nullopt) << at;
@@ -92,7 +92,7 @@ TEST(StartAt, OpensTheProjectAsThePersonaOrSaysWhyNot) {
 TEST(StartAt, APersonaAloneSignsInWithNothingOpen) {
     testing::AppHarness h;
     AppRoot& root = h.Boot();
-    EXPECT_EQ(StartAt::Apply(root, std::string("2"), std::nullopt), std::nullopt);
+    EXPECT_EQ(StartAt::Apply(root.SignedIn(), h.Platform.Log, std::string("2"), std::nullopt), std::nullopt);
     EXPECT_EQ(root.PersonaLabel(), "Bas");
     EXPECT_FALSE(root.CurrentProject());
     EXPECT_TRUE(h.Logged("[Tommerly] konto: Bas (Demo Bas)", engine::LogLevel::Info));
