@@ -137,7 +137,7 @@ const VisibleText* UiProbe::FindText(std::string_view part) const {
 bool UiProbe::Reaches(glm::vec2 pixel, GameObject* owner, const GameObject* inside,
                       std::string& coveredBy) const {
     EventSystem* events = EventSystem::Current(_world);
-    if (!events) {
+    if (!events || !events->Object().GetComponent<PointerInputModule>()) {
         coveredBy = "no event system takes touches";
         return false;
     }

@@ -120,6 +120,13 @@ TEST_F(UiProbeTest, FindsTheButtonAFingerWouldReach) {
     Label(*canvasObject, "Overskrift", 10, 600, 200, 20);
     EXPECT_NE(UiProbe(*world).Button("Overskrift").Why.find("is a text on no button"), std::string::npos);
     EXPECT_EQ(UiProbe(*world).Button("Avbryt").Why, "no visible button or row reads \"Avbryt\"");
+
+    // Without an event system that reads the pointer no touch reaches anything.
+    canvasObject->FindChild("SaveLast")->GetComponent<Button>()->Interactable = true;
+    ASSERT_TRUE(UiProbe(*world).Button("Lagre"));
+    world->Destroy(events->Object().GetComponent<PointerInputModule>());
+    world->Step(1.0f / 60);
+    EXPECT_EQ(UiProbe(*world).Button("Lagre").Why, "UI/SaveLast: no event system takes touches");
 }
 
 TEST_F(UiProbeTest, ARowIsTappedAtItsTextWhenItsMiddleHoldsAnotherControl) {
