@@ -36,29 +36,38 @@ void PlacementController::AddCorrespondence(glm::vec3 modelPoint, glm::vec3 worl
     _world.emplace_back(worldPoint.x, worldPoint.y, worldPoint.z);
 }
 
-bool PlacementController::TryPlace(std::optional<std::string>& message) {
-    message.reset();
-    if (_model.size() < 2) {
-        message = "Marker to punkter — helst i hver sin ende av bygget.";
-        return false;
-    }
+PlaceResult PlacementController::TryPlace() {
+    if (_model.size() < 2)
+        return {PlaceOutcome::TooFewPoints, "Marker to punkter — helst i hver sin ende av bygget."};
     core::Fit fit = core::Alignment::Solve(_model, _world);
     if (fit.ResidualRmsM > MaxRmsM) {
-        message = "Punktene stemmer ikke overens (" + DeviceFixed(fit.ResidualRmsM * 1000, 0) + " mm). " +
-                  "Sjekk at du traff samme hjørne i modellen og i virkeligheten.";
-        return false;
+        return {PlaceOutcome::PointsDisagree,
+                "Punktene stemmer ikke overens (" + DeviceFixed(fit.ResidualRmsM * 1000, 0) + " mm). " +
+                    "Sjekk at du traff samme hjørne i modellen og i virkeligheten."};
     }
+    PlaceResult result{PlaceOutcome::Placed, {}};
     if (fit.BaselineM < MinBaselineM) {
         const double tenMetres = core::Alignment::ExpectedError(TapSigmaM, fit.BaselineM, 10).TotalM;
-        message = "Punktene står bare " + DeviceFixed(fit.BaselineM, 1) + " m fra hverandre. " +
-                  "Det gir ca. ±" + DeviceFixed(1000 * tenMetres, 0) + " mm ti meter unna. Prøv å ta " +
-                  "dem lenger fra hverandre.";
-        Warned.Raise(*message);
+        result = {PlaceOutcome::PlacedCloseTogether,
+                  "Punktene står bare " + DeviceFixed(fit.BaselineM, 1) + " m fra hverandre. " +
+                      "Det gir ca. ±" + DeviceFixed(1000 * tenMetres, 0) + " mm ti meter unna. Prøv å ta " +
+                      "dem lenger fra hverandre."};
+        Warned.Raise(result.TextNo);
     }
     _fit = std::move(fit);
     ApplyFit();
     Placed.Raise(*_fit);
-    return true;
+    return result;
+}
+
+PlaceResult PlacementController::TryPlace(glm::vec3 modelPoint, glm::vec3 worldPoint) {
+    AddCorrespondence(modelPoint, worldPoint);
+    PlaceResult result = TryPlace();
+    if (!result.Placed()) {
+        _model.pop_back();
+        _world.pop_back();
+    }
+    return result;
 }
 
 void PlacementController::ApplyFit() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/placement/place_result.h"
 #include "core/placement/fit.h"
 #include "core/placement/p3.h"
 #include "engine/scene/component.h"
@@ -59,8 +60,10 @@ class PlacementController : public engine::Component {
 
     void ClearPoints();
     void AddCorrespondence(glm::vec3 modelPoint, glm::vec3 worldPoint);
-    // Fits and places. `message` is set to a refusal (false) or a warning (true), else left empty.
-    bool TryPlace(std::optional<std::string>& message);
+    // Fits the collected pairs and places the model; a refusal changes nothing.
+    PlaceResult TryPlace();
+    // The same with one more pair, which is kept only when the model is placed with it.
+    PlaceResult TryPlace(glm::vec3 modelPoint, glm::vec3 worldPoint);
 
     // Fine adjustment by NudgeStepMm; each one makes the anchor again.
     void Nudge(glm::vec3 axis);
