@@ -79,19 +79,32 @@ void PlacementFlow::OnReady() {
 }
 
 std::optional<ModelCorners> PlacementFlow::ChooseCorners(const std::vector<core::ElementPtr>& all) {
-    double minX = std::numeric_limits<double>::infinity(), maxX = -minX, minZ = minX, maxZ = -minX;
-    double floorY = minX;
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    // The centres tell whether the walls stand in both directions; the bounds say where the outer faces
+    // are. A person on site aims at the corner they see, where two outer faces meet.
+    double centreMinX = Inf, centreMaxX = -Inf, centreMinZ = Inf, centreMaxZ = -Inf;
+    double minX = Inf, maxX = -Inf, minZ = Inf, maxZ = -Inf;
+    double floorY = Inf;
     int count = 0;
     for (const core::ElementPtr& e : all) {
         if (!e || e->Kind != "wall" || e->CentreMm.size() < 3) continue;
         ++count;
-        minX = std::min(minX, e->CentreMm[0]);
-        maxX = std::max(maxX, e->CentreMm[0]);
-        minZ = std::min(minZ, e->CentreMm[2]);
-        maxZ = std::max(maxZ, e->CentreMm[2]);
-        floorY = std::min(floorY, e->MinMm.size() >= 2 ? e->MinMm[1] : e->CentreMm[1]);
+        const std::vector<double>& c = e->CentreMm;
+        centreMinX = std::min(centreMinX, c[0]);
+        centreMaxX = std::max(centreMaxX, c[0]);
+        centreMinZ = std::min(centreMinZ, c[2]);
+        centreMaxZ = std::max(centreMaxZ, c[2]);
+        // A wall that states no bounds reaches as far as its centre.
+        for (const std::vector<double>* reach : {&e->CentreMm, &e->MinMm, &e->MaxMm}) {
+            if (reach->size() < 3) continue;
+            minX = std::min(minX, (*reach)[0]);
+            maxX = std::max(maxX, (*reach)[0]);
+            minZ = std::min(minZ, (*reach)[2]);
+            maxZ = std::max(maxZ, (*reach)[2]);
+        }
+        floorY = std::min(floorY, e->MinMm.size() >= 2 ? e->MinMm[1] : c[1]);
     }
-    if (count == 0 || !(maxX > minX) || !(maxZ > minZ)) return std::nullopt;
+    if (count == 0 || !(centreMaxX > centreMinX) || !(centreMaxZ > centreMinZ)) return std::nullopt;
     const double dz = (maxZ - minZ) / 1000, dx = (maxX - minX) / 1000;
     return ModelCorners{ElementBundle::FileMmToMetres(minX, floorY, minZ),
                         ElementBundle::FileMmToMetres(maxX, floorY, maxZ), std::sqrt(dz * dz + dx * dx),

@@ -69,8 +69,9 @@ class PlacementFlow : public engine::Component {
     PickResult AddPickedPair(bool first, glm::vec3 modelLocal, glm::vec3 world);
     void RememberFirstModelPoint(glm::vec3 modelLocal) { _modelA = modelLocal; }
 
-    // Two opposite corners of the rectangle spanned by the wall centres, at floor level; none when there is
-    // nothing to measure.
+    // Two diagonally opposite outer corners of the building at floor level: the corners of the smallest
+    // rectangle (along the model's x and z) that holds every wall's bounds, where the outer faces of the
+    // walls meet. None without walls whose centres differ both in x and in z.
     static std::optional<ModelCorners> ChooseCorners(const std::vector<core::ElementPtr>& all);
 
   protected:
