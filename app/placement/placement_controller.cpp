@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/placement/device_number.h"
 #include "core/placement/alignment.h"
@@ -55,6 +56,10 @@ PlaceResult PlacementController::TryPlace() {
         Warned.Raise(result.TextNo);
     }
     _fit = std::move(fit);
+    _setPoints.clear();
+    for (const core::P3& w : _world)
+        _setPoints.emplace_back(static_cast<float>(w.X()), static_cast<float>(w.Y()),
+                                static_cast<float>(w.Z()));
     ApplyFit();
     Placed.Raise(*_fit);
     return result;
@@ -166,7 +171,11 @@ void PlacementController::Update() {
     const engine::Camera* cam = engine::Camera::Main(GetWorld());
     if (!cam) return;
     const glm::vec3 at = cam->GetTransform().Position();
-    const float d = glm::length(at - _anchorPosition);
+    // The user has walked away only when far from every point they set: standing at the second corner just
+    // after placing is not walking away from the first, where the anchor is.
+    float d = std::numeric_limits<float>::infinity();
+    for (const glm::vec3& p : _setPoints)
+        d = std::min(d, glm::length(at - p));
     if (!(d > ReanchorAfterM)) return;
     Warned.Raise("Du har gått " + DeviceFixed(d, 0) + " m fra festepunktet. " + "Usikkerheten er nå ca. ±" +
                  DeviceFixed(ConfidenceMmAt(at), 0) + " mm — " + "fest på nytt ved neste vegg.");

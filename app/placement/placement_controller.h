@@ -27,8 +27,8 @@ namespace tommerly::app {
 // Places the model from pairs of model and world points: fits a turn and shift (refusing pairs that
 // disagree, warning when they stand close together), hangs the model under a freshly made AR anchor at the
 // fitted pose, lets the user fine-tune it in fixed steps, estimates in millimetres how far off it may be at a
-// place, and warns every frame while the user stands too far from the anchor. Model points are in the
-// model's axes at metre scale, world points in the AR world, both in metres.
+// place, and warns every frame while the user stands too far from both points they set. Model points are in
+// the model's axes at metre scale, world points in the AR world, both in metres.
 class PlacementController : public engine::Component {
   public:
     engine::ArAnchorManager* AnchorManager =
@@ -36,7 +36,7 @@ class PlacementController : public engine::Component {
     engine::ArRaycastManager* RaycastManager = nullptr;
     engine::WeakRef<engine::Transform> Model;  // the model root, set when loading ends
     float TapSigmaM = 0.03f;                   // assumed standard deviation of one marked point
-    float ReanchorAfterM = 8;
+    float ReanchorAfterM = 8;                  // from the nearer of the set points
     float NudgeStepMm = 10;
     bool AdvancedRotation = false;  // turning by nudges; off in this app
     // The building's footprint along model x and z and its centre (model axes, metres): the pivot of tilting.
@@ -85,6 +85,7 @@ class PlacementController : public engine::Component {
     std::vector<core::P3> _model;
     std::vector<core::P3> _world;
     std::optional<core::Fit> _fit;
+    std::vector<glm::vec3> _setPoints;  // the world points of the current fit, where the user stood
     engine::WeakRef<engine::GameObject> _anchorObject;
     engine::WeakRef<engine::ArAnchor> _anchor;
     glm::vec3 _anchorPosition{0};

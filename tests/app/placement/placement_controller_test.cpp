@@ -156,14 +156,28 @@ TEST_F(PlacementControllerTest, ConfidenceGrowsWithTheDistanceFromTheAnchor) {
     EXPECT_NEAR(placement->ConfidenceMmAt({0, 1, 0}), expected, 0.01);
 }
 
-TEST_F(PlacementControllerTest, WarnsEveryFrameWhileTheUserStandsBeyondEightMetres) {
+TEST_F(PlacementControllerTest, WarnsEveryFrameWhileTheUserStandsBeyondEightMetresFromBothSetPoints) {
+    // Set at (0, 0, 0), where the anchor is, and at (10, 0, 0).
     ASSERT_TRUE(Place({{{0, 0, 0}, {0, 0, 0}}, {{10, 0, 0}, {10, 0, 0}}}));
-    camera->GetTransform().SetPosition({0, 0, 8});
-    h.Frames(3);
-    EXPECT_TRUE(warnings.empty());
-    camera->GetTransform().SetPosition({0, 0, 8.5f});
-    h.Frames(3);
-    EXPECT_EQ(warnings.size(), 3u);
+    struct Case {
+        glm::vec3 at;
+        size_t warnings;  // in three frames
+    };
+    const Case cases[] = {
+        {{0, 0, 8}, 0},      // 8 m from the first
+        {{0, 0, 8.5f}, 3},   // 8.5 m from the first, further from the second
+        {{10, 0, 1}, 0},     // at the second point just set, 10 m from the anchor
+        {{10, 0, 8}, 0},     // 8 m from the second
+        {{10, 0, 8.5f}, 3},  // beyond both
+        {{5, 0, 6.5f}, 3},   // between them, 8.2 m from each
+        {{5, 0, 6.0f}, 0},   // 7.8 m from each
+    };
+    for (const Case& c : cases) {
+        warnings.clear();
+        camera->GetTransform().SetPosition(c.at);
+        h.Frames(3);
+        EXPECT_EQ(warnings.size(), c.warnings) << c.at.x << ", " << c.at.y << ", " << c.at.z;
+    }
     warnings.clear();
     camera->GetTransform().SetPosition({0, 0, 8.6f});
     h.Frames(1);
