@@ -43,16 +43,17 @@ PlaceResult PlacementController::TryPlace() {
     core::Fit fit = core::Alignment::Solve(_model, _world);
     if (fit.ResidualRmsM > MaxRmsM) {
         return {PlaceOutcome::PointsDisagree,
-                "Punktene stemmer ikke overens (" + DeviceFixed(fit.ResidualRmsM * 1000, 0) + " mm). " +
+                "Punktene stemmer ikke overens (" +
+                    DeviceFixedAbove(fit.ResidualRmsM * 1000, MaxRmsM * 1000.0, 0) + " mm). " +
                     "Sjekk at du traff samme hjørne i modellen og i virkeligheten."};
     }
     PlaceResult result{PlaceOutcome::Placed, {}};
     if (fit.BaselineM < MinBaselineM) {
         const double tenMetres = core::Alignment::ExpectedError(TapSigmaM, fit.BaselineM, 10).TotalM;
         result = {PlaceOutcome::PlacedCloseTogether,
-                  "Punktene står bare " + DeviceFixed(fit.BaselineM, 1) + " m fra hverandre. " +
-                      "Det gir ca. ±" + DeviceFixed(1000 * tenMetres, 0) + " mm ti meter unna. Prøv å ta " +
-                      "dem lenger fra hverandre."};
+                  "Punktene står bare " + DeviceFixedBelow(fit.BaselineM, MinBaselineM, 1) +
+                      " m fra hverandre. " + "Det gir ca. ±" + DeviceFixed(1000 * tenMetres, 0) +
+                      " mm ti meter unna. Prøv å ta " + "dem lenger fra hverandre."};
         Warned.Raise(result.TextNo);
     }
     _fit = std::move(fit);

@@ -239,7 +239,8 @@ void PlacementFlow::MarkCorner() {
                  Guessed(_guessed));
         if (_haveWorldA && d < MinSecondPointM) {
             StepChanged.Raise(_step);
-            Say("Bare " + DeviceFixed(d, 1) + " m mellom punktene — det er for lite til å regne " +
+            Say("Bare " + DeviceFixedBelow(d, MinSecondPointM, 1) +
+                " m mellom punktene — det er for lite til å regne " +
                 "retningen. Gå lenger unna, helst til hjørnet diagonalt overfor, og fest det andre punktet "
                 "der. "
                 "Det første står fortsatt.");
@@ -325,7 +326,7 @@ PickResult PlacementFlow::AddPickedPair(bool first, glm::vec3 modelLocal, glm::v
     }
     const float d = glm::length(world - _worldA);
     if (d < MinSecondPointM) {
-        return {PickOutcome::TooClose, "Bare " + DeviceFixed(d, 1) +
+        return {PickOutcome::TooClose, "Bare " + DeviceFixedBelow(d, MinSecondPointM, 1) +
                                            " m mellom punktene — for lite til å regne " +
                                            "retningen. Gå til et hjørne lenger unna. Det første står."};
     }

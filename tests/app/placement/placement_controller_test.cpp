@@ -81,6 +81,9 @@ TEST_F(PlacementControllerTest, RefusesTooFewAndDisagreeingPointsAndLeavesThePla
     EXPECT_EQ(placement->Anchor(), nullptr);
     EXPECT_EQ(placed, 0);
     EXPECT_EQ(placement->PointCount(), 2u);  // a refusal keeps the points it was given
+    // Just above the 50 mm limit the figure does not read as the limit.
+    EXPECT_FALSE(Place({{{0, 0, 0}, {0, 0, 0}}, {{4, 0, 0}, {4.1008f, 0, 0}}}));
+    EXPECT_TRUE(result.TextNo.starts_with("Punktene stemmer ikke overens (50.4 mm). ")) << result.TextNo;
 
     // A refused extra pair is not kept; the collected ones stay as they were.
     placement->ClearPoints();
@@ -108,6 +111,10 @@ TEST_F(PlacementControllerTest, WarnsAboutAShortBaselineWithTheTenMetreFigureAnd
     EXPECT_EQ(result.TextNo, expected);
     EXPECT_EQ(warnings, std::vector<std::string>{expected});
     EXPECT_TRUE(placement->CurrentFit());
+
+    // Just below 2 m the figure does not read as 2 m.
+    EXPECT_TRUE(Place({{{0, 0, 0}, {1, 0, 1}}, {{1.96f, 0, 0}, {2.96f, 0, 1}}}));
+    EXPECT_TRUE(result.TextNo.starts_with("Punktene står bare 1,96 m fra hverandre. ")) << result.TextNo;
 
     warnings.clear();
     EXPECT_TRUE(Place({{{0, 0, 0}, {1, 0, 1}}, {{2, 0, 0}, {3, 0, 1}}}));

@@ -215,6 +215,10 @@ TEST_F(PlacementFlowTest, RefusesASecondPointCloserThanTwoMetresAndKeepsTheFirst
               "diagonalt overfor, og fest det andre punktet der. Det første står fortsatt.");
     EXPECT_EQ(steps, std::vector<Step>(2, Step::SecondCorner));  // aimed, then refused
     EXPECT_EQ(placement->PointCount(), 1u);
+    // Just under 2 m the figure does not read as 2 m.
+    Set({1.96f, 0, 0});
+    EXPECT_TRUE(hints.back().starts_with("Bare 1.96 m mellom punktene — ")) << hints.back();
+    EXPECT_EQ(flow->Current(), Step::SecondCorner);
 
     // Two metres goes to the fit, which refuses points that do not match the model; the first corner stays.
     Set({2, 0, 0});
@@ -263,6 +267,9 @@ TEST_F(PlacementFlowTest, AimAgainFlipRestartAndPickedPairs) {
     EXPECT_EQ(picked.TextNo,
               "Bare 1.9 m mellom punktene — for lite til å regne retningen. Gå til et hjørne lenger unna. "
               "Det første står.");
+    picked = flow->AddPickedPair(false, {-10, 0, 8}, {6.96f, 0, 5});
+    EXPECT_EQ(picked.Outcome, PickOutcome::TooClose);
+    EXPECT_TRUE(picked.TextNo.starts_with("Bare 1.96 m mellom punktene — ")) << picked.TextNo;
     picked = flow->AddPickedPair(false, {-10, 0, 8}, {8, 0, 5});
     EXPECT_EQ(picked.Outcome, PickOutcome::Refused);
     EXPECT_TRUE(picked.TextNo.starts_with("Punktene stemmer ikke overens"));
