@@ -12,6 +12,7 @@
 #include "app/model/element_picker.h"
 #include "app/model/timber_look.h"
 #include "app/placement/placement_controller.h"
+#include "app/shell/package_files.h"
 #include "app/storage/local_store.h"
 #include "core/org/access.h"
 #include "engine/gltf/gltf_importer.h"
@@ -51,50 +52,6 @@ void AppRoot::Fail(const std::string& msg) {
     Failed.Raise(msg);
 }
 
-std::string AppRoot::PackageAddress(const engine::Platform& platform, const std::string& file) {
-    const std::string& folder = platform.PackageFolder;
-    std::string address =
-        folder.empty() ? file : (folder.back() == '/' ? folder + file : folder + "/" + file);
-    // A package folder that is already an address (as inside an Android package) gets no prefix.
-    if (address.find("://") == std::string::npos) address = "file://" + address;
-    return address;
-}
-
-engine::Routine AppRoot::Receive(std::unique_ptr<engine::WebRequest> request,
-                                 std::function<void(std::vector<uint8_t>)> ok,
-                                 std::function<void(const std::string&)> err) {
-    // The request is released when this routine ends, whichever way it ends.
-    request->Send();
-    co_await engine::WaitUntil{[&] { return request->IsDone(); }};
-    if (request->Succeeded()) {
-        if (ok) ok(request->TakeData());
-    } else if (err) {
-        err(request->Error());
-    }
-}
-
-engine::Routine AppRoot::ReadStreamingBytes(engine::Platform& platform, std::string file,
-                                            std::function<void(std::vector<uint8_t>)> ok,
-                                            std::function<void(const std::string&)> err) {
-    co_await Receive(std::make_unique<engine::WebRequest>(PackageAddress(platform, file)), std::move(ok),
-                     std::move(err));
-}
-
-engine::Routine AppRoot::ReadStreamingText(engine::Platform& platform, std::string file,
-                                           std::function<void(std::string)> ok,
-                                           std::function<void(const std::string&)> err) {
-    bool arrived = false;
-    std::vector<uint8_t> bytes;
-    co_await ReadStreamingBytes(
-        platform, std::move(file),
-        [&](std::vector<uint8_t> b) {
-            bytes = std::move(b);
-            arrived = true;
-        },
-        std::move(err));
-    if (arrived && ok) ok(std::string(bytes.begin(), bytes.end()));
-}
-
 engine::Routine AppRoot::LoadSequence() {
     engine::Platform& platform = GetPlatform();
     engine::Log& log = platform.Log;
@@ -102,7 +59,7 @@ engine::Routine AppRoot::LoadSequence() {
     // The model is the big read and its parse the big task: both run in the background while the element list
     // is read and checked, and the parse starts as soon as the bytes are in. The stages still follow one
     // another as the user sees them.
-    auto modelRequest = std::make_unique<engine::WebRequest>(PackageAddress(platform, ModelFile));
+    auto modelRequest = std::make_unique<engine::WebRequest>(PackageFiles::Address(platform, ModelFile));
     modelRequest->Send();
     auto importer = std::make_unique<engine::GltfImporter>();
     std::optional<size_t> modelBytes;
@@ -122,7 +79,7 @@ engine::Routine AppRoot::LoadSequence() {
     // 1–2: the element list, parsed off the main thread and then taken in.
     StepTo("leser elementlista");
     std::optional<std::string> text;
-    co_await ReadStreamingText(
+    co_await PackageFiles::ReadStreamingText(
         platform, BundleFile, [&](std::string t) { text = std::move(t); },
         [&](const std::string& e) { Fail("Fikk ikke lest " + BundleFile + ": " + e); });
     if (!text) co_return;

@@ -58,18 +58,6 @@ class AppRoot : public engine::Component {
     // Shows or hides the model once it exists.
     void ShowModel(bool on);
 
-    // Reads one file of the app package; exactly one of the callbacks runs.
-    static engine::Routine ReadStreamingBytes(engine::Platform& platform, std::string file,
-                                              std::function<void(std::vector<uint8_t>)> ok,
-                                              std::function<void(const std::string&)> err);
-    // The same for text, decoded as UTF-8.
-    static engine::Routine ReadStreamingText(engine::Platform& platform, std::string file,
-                                             std::function<void(std::string)> ok,
-                                             std::function<void(const std::string&)> err);
-
-    // The address of a package file for the platform's web request.
-    static std::string PackageAddress(const engine::Platform& platform, const std::string& file);
-
     // --- Identity: the demo seed, the signed-in principal and the open project or show house. These are the
     // names the app root answers to; the state lives in `SignedIn()`, which screens may hold on its own. ---
 
@@ -100,9 +88,6 @@ class AppRoot : public engine::Component {
     void Start() override;
 
   private:
-    static engine::Routine Receive(std::unique_ptr<engine::WebRequest> request,
-                                   std::function<void(std::vector<uint8_t>)> ok,
-                                   std::function<void(const std::string&)> err);
     engine::Routine LoadSequence();
     void StepTo(const std::string& s);
     void Fail(const std::string& msg);

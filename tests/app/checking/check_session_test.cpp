@@ -34,17 +34,13 @@ class CheckSessionTest : public ::testing::Test {
         root->SetActive(false);  // as at start: everything added, then switched on
         app =
             root->AddComponent<AppRoot>(h.Platform);  // reads no package here: its own load fails harmlessly
-        bundle = root->AddComponent<ElementBundle>();
-        picker = root->AddComponent<ElementPicker>();
-        placement = root->AddComponent<PlacementController>();
-        check = root->AddComponent<CheckSession>();
-        root->SetActive(true);
         camObj = h.World->CreateObject("AR Camera");
         camObj->SetTag("MainCamera");
-        picker->Cam = camObj->AddComponent<engine::Camera>();
-        check->App = app;
-        check->Picker = picker;
-        check->Placement = placement;
+        bundle = root->AddComponent<ElementBundle>();
+        picker = root->AddComponent<ElementPicker>(camObj->AddComponent<engine::Camera>());
+        placement = root->AddComponent<PlacementController>();
+        check = root->AddComponent<CheckSession>(CheckSession::Deps{app, picker, placement});
+        root->SetActive(true);
         check->Bind();
         check->Selected.Add([this](const core::ElementPtr& e) { selected.push_back(e ? e->Id : 0); });
         check->Recorded.Add([this](const core::ObservationPtr& o) { recorded.push_back(o); });
@@ -198,9 +194,11 @@ TEST_F(CheckSessionTest, RecordsOnlyUnderTheWriteRule) {
     off->SetActive(false);
     AppRoot* nobody = off->AddComponent<AppRoot>(h.Platform);
     ASSERT_FALSE(nobody->Who());
-    check->App = nobody;
-    check->CurrentUser = "meg";
-    check->Record(Verdict::Godkjent, 1190, std::nullopt);
+    auto* alone = root->AddComponent<CheckSession>(CheckSession::Deps{nobody, picker, placement});
+    alone->Bind();
+    alone->Recorded.Add([this](const core::ObservationPtr& o) { recorded.push_back(o); });
+    picker->SelectionChanged.Raise(Element(2), nullptr);
+    alone->Record(Verdict::Godkjent, 1190, std::nullopt);
     EXPECT_EQ(recorded.back()->Who, "meg");
     EXPECT_EQ(nobody->ObservationLog().Entries().size(), 1u);
     // Nothing without a selection.
@@ -249,8 +247,11 @@ TEST_F(CheckSessionTest, TooUncertainOnlyWhenThePlacementsErrorExceedsTheToleran
     Select({3, 1, 2});  // a truss has no tolerance to exceed
     EXPECT_FALSE(check->TooUncertainToJudge());
 
-    check->Placement = nullptr;
-    EXPECT_EQ(check->ConfidenceMm(), -1);
+    auto* unplaced = root->AddComponent<CheckSession>(CheckSession::Deps{app, picker, nullptr});
+    unplaced->Bind();
+    Select({0, 0, 0.5f});
+    EXPECT_EQ(unplaced->Current(), Element(2));
+    EXPECT_EQ(unplaced->ConfidenceMm(), -1);
 }
 
 }  // namespace
