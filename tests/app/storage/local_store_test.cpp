@@ -82,7 +82,9 @@ TEST_F(Store, SafeKeepsSafeIdsAndEscapesTheRest) {
         {"a%20b", "a%2520b"},
         {"x\U0001F3E0y", "x%F0%9F%8F%A0y"},  // outside the BMP, even a letter, is escaped
         {"𝐀", "%F0%9D%90%80"},
-        {"a\xFF" "b", "a%FFb"},  // an ill-formed byte is kept apart from every other byte
+        {"a\xFF"
+         "b",
+         "a%FFb"},  // an ill-formed byte is kept apart from every other byte
         {"", "%"},
     };
     for (const Case& c : cases)
@@ -147,7 +149,8 @@ TEST(StoreFolders, EveryProjectReadsOnlyItsOwnObservations) {
             names.push_back(name);
             const core::Observation o = Obs(static_cast<int32_t>(i + 1));
             LocalStore::Append(s.platform, c.Ids[i], &o);
-            box.Enqueue("e" + std::to_string(i), "observation", core::Ndjson::Line(o), c.Ids[i], std::nullopt);
+            box.Enqueue("e" + std::to_string(i), "observation", core::Ndjson::Line(o), c.Ids[i],
+                        std::nullopt);
         }
         LocalStore::SaveOutbox(s.platform, &box);
         for (size_t i = 0; i < c.Ids.size(); ++i) {

@@ -129,7 +129,8 @@ TEST(Decimal, ParseReadsLongTexts) {
         EXPECT_EQ(d->ToString(), c.out) << c.in;
     }
     for (const std::string& big : std::vector<std::string>{"1" + std::string(29, '0'), std::string(70, '9'),
-                                   "79228162514264337593543950335.5", zeros70 + "1" + std::string(29, '0') + ".5"})
+                                                           "79228162514264337593543950335.5",
+                                                           zeros70 + "1" + std::string(29, '0') + ".5"})
         EXPECT_FALSE(Decimal::Parse(big).has_value()) << big;
 }
 

@@ -130,10 +130,21 @@ TEST(TypedNumber, ReadsCommasAndOnlyFiniteValues) {
         std::optional<double> value;
     };
     const Case cases[] = {
-        {"2400,5", 2400.5},  {" 2400.5 ", 2400.5}, {"-3,5e2", -350},        {"+12", 12},
-        {",5", 0.5},         {"1e-400", 0},        {"1e999", std::nullopt}, {"-1e400", std::nullopt},
-        {"Infinity", std::nullopt}, {"-infinity", std::nullopt}, {"NaN", std::nullopt},
-        {"", std::nullopt},  {"12 mm", std::nullopt}, {"1,2,3", std::nullopt}, {",", std::nullopt},
+        {"2400,5", 2400.5},
+        {" 2400.5 ", 2400.5},
+        {"-3,5e2", -350},
+        {"+12", 12},
+        {",5", 0.5},
+        {"1e-400", 0},
+        {"1e999", std::nullopt},
+        {"-1e400", std::nullopt},
+        {"Infinity", std::nullopt},
+        {"-infinity", std::nullopt},
+        {"NaN", std::nullopt},
+        {"", std::nullopt},
+        {"12 mm", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {",", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TypedNumber::Parse(c.typed), c.value) << c.typed;

@@ -47,10 +47,10 @@ TEST(Unicode, InvariantUpperCaseMapsCharacterByCharacter) {
     const Case cases[] = {
         {"Straße", "STRAßE"},
         {"ß", "ß"},
-        {"\uFB01ne", "\uFB01NE"},     // the ligature fi has no one-character capital
-        {"\u0149", "\u0149"},         // n preceded by apostrophe likewise
-        {"\u01C5", "\u01C4"},         // a title-case pair has its capital
-        {"\u1F80", "\u1F88"},         // Greek with a subscript iota keeps it as one character
+        {"\uFB01ne", "\uFB01NE"},      // the ligature fi has no one-character capital
+        {"\u0149", "\u0149"},          // n preceded by apostrophe likewise
+        {"\u01C5", "\u01C4"},          // a title-case pair has its capital
+        {"\u1F80", "\u1F88"},          // Greek with a subscript iota keeps it as one character
         {"\U00010428", "\U00010400"},  // beyond the first plane
         {"vinduer og dører", "VINDUER OG DØRER"},
         {"a\xFF", "A\uFFFD"},

@@ -223,7 +223,8 @@ TEST(Ndjson, OutboxLineRoundTripsWithTheObservationAsPayload) {
     EXPECT_EQ(back->State, SendState::Failed);
     EXPECT_EQ(back->Attempts, 3);
     EXPECT_EQ(back->LastError, e.LastError);
-    const auto payload = Ndjson::ParseObservation(back->Payload);
+    ASSERT_TRUE(back->Payload.has_value());
+    const auto payload = Ndjson::ParseObservation(*back->Payload);
     ASSERT_TRUE(payload.has_value());
     ExpectSame(*payload, o);
 }
@@ -267,8 +268,9 @@ TEST(Ndjson, NullKindAndPayloadStayNull) {
     EXPECT_FALSE(e->Payload.has_value());
     EXPECT_EQ(Ndjson::Line(*e), line);
     // An empty text is not null.
-    const std::string empty = "{\"id\":\"a\",\"kind\":\"\",\"payload\":\"\","
-                              "\"createdAt\":\"2025-03-14T08:00:00.0000000+00:00\"}";
+    const std::string empty =
+        "{\"id\":\"a\",\"kind\":\"\",\"payload\":\"\","
+        "\"createdAt\":\"2025-03-14T08:00:00.0000000+00:00\"}";
     const auto blank = Ndjson::ParseOutbox(empty);
     ASSERT_TRUE(blank.has_value());
     EXPECT_EQ(blank->Kind, "");
@@ -291,8 +293,9 @@ TEST(Ndjson, NonFiniteMeasuredValuesAreNoMeasuredValue) {
         EXPECT_EQ(Ndjson::Writer().Num("v", v).Done(), "{\"v\":null}") << v;
     }
     for (const char* text : {"1e400", "-1e400", "Infinity", "-Infinity", "NaN"}) {
-        const std::string line = "{\"elementId\":7,\"verdict\":\"Godkjent\",\"measuredMm\":" + std::string(text) +
-                                 ",\"at\":\"2025-03-14T10:00:00.0000000+02:00\"}";
+        const std::string line =
+            "{\"elementId\":7,\"verdict\":\"Godkjent\",\"measuredMm\":" + std::string(text) +
+            ",\"at\":\"2025-03-14T10:00:00.0000000+02:00\"}";
         const auto back = Ndjson::ParseObservation(line);
         ASSERT_TRUE(back.has_value()) << line;
         EXPECT_FALSE(back->MeasuredMm.has_value()) << text;
