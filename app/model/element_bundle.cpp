@@ -126,7 +126,7 @@ std::pair<int32_t, int32_t> ElementBundle::Attach(engine::Transform& root) {
     for (const Pair& p : pairs) {
         if (meshBound[p.mesh] || _transformById.contains(p.element->Id)) continue;
         meshBound[p.mesh] = true;
-        _byTransform[meshObjects[p.mesh]] = p.element;
+        _byTransform[meshObjects[p.mesh]] = {meshObjects[p.mesh], p.element};
         _transformById[p.element->Id] = meshObjects[p.mesh];
         ++bound;
     }
@@ -138,14 +138,14 @@ std::pair<int32_t, int32_t> ElementBundle::Attach(engine::Transform& root) {
 core::ElementPtr ElementBundle::ElementFor(const engine::Transform* t) const {
     for (; t; t = t->Parent()) {
         const auto it = _byTransform.find(t);
-        if (it != _byTransform.end()) return it->second;
+        if (it != _byTransform.end() && it->second.Mesh == t) return it->second.Element;
     }
     return nullptr;
 }
 
 engine::Transform* ElementBundle::TransformFor(int32_t id) const {
     const auto it = _transformById.find(id);
-    return it == _transformById.end() ? nullptr : it->second;
+    return it == _transformById.end() ? nullptr : it->second.Get();
 }
 
 std::string ElementBundle::BundlePath(const std::string& file) const {

@@ -70,14 +70,15 @@ void PlacementController::ApplyFit() {
                   static_cast<float>(_fit->Translation.Z())) +
         _nudge;
 
-    engine::GameObject* previous = _anchorObject;
-    _anchorObject = GetWorld().CreateObject("TommerlyAnchor");
-    _anchorObject->GetTransform().SetPositionAndRotation(position, rotation);
-    _anchor = _anchorObject->AddComponent<engine::ArAnchor>();
+    engine::GameObject* previous = _anchorObject.Get();
+    engine::GameObject* anchorObject = GetWorld().CreateObject("TommerlyAnchor");
+    _anchorObject = anchorObject;
+    anchorObject->GetTransform().SetPositionAndRotation(position, rotation);
+    _anchor = anchorObject->AddComponent<engine::ArAnchor>();
     _anchorPosition = position;
 
     // The model must hang under the new anchor before the old one goes at the end of the frame.
-    Model->SetParent(&_anchorObject->GetTransform(), false);
+    Model->SetParent(&anchorObject->GetTransform(), false);
     Model->SetLocalRotation(_tilt);
     Model->SetLocalPosition(FootprintCentreLocal - _tilt * FootprintCentreLocal);
     if (previous) GetWorld().Destroy(previous);

@@ -11,6 +11,7 @@
 #include "core/placement/p3.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
+#include "engine/scene/weak_ref.h"
 
 namespace tommerly::engine {
 class ArAnchor;
@@ -32,8 +33,8 @@ class PlacementController : public engine::Component {
     engine::ArAnchorManager* AnchorManager =
         nullptr;  // wired at start; anchors find their manager themselves
     engine::ArRaycastManager* RaycastManager = nullptr;
-    engine::Transform* Model = nullptr;  // the model root, set when loading ends
-    float TapSigmaM = 0.03f;             // assumed standard deviation of one marked point
+    engine::WeakRef<engine::Transform> Model;  // the model root, set when loading ends
+    float TapSigmaM = 0.03f;                   // assumed standard deviation of one marked point
     float ReanchorAfterM = 8;
     float NudgeStepMm = 10;
     bool AdvancedRotation = false;  // turning by nudges; off in this app
@@ -43,7 +44,7 @@ class PlacementController : public engine::Component {
     glm::vec3 FootprintCentreLocal{0};
 
     const std::optional<core::Fit>& CurrentFit() const { return _fit; }
-    engine::ArAnchor* Anchor() const { return _anchor; }
+    engine::ArAnchor* Anchor() const { return _anchor.Get(); }
     float BaselineM() const { return _fit ? static_cast<float>(_fit->BaselineM) : 0.0f; }
     float TurnReferenceM() const;
     glm::vec3 AnchorPosition() const { return _anchorPosition; }
@@ -81,8 +82,8 @@ class PlacementController : public engine::Component {
     std::vector<core::P3> _model;
     std::vector<core::P3> _world;
     std::optional<core::Fit> _fit;
-    engine::GameObject* _anchorObject = nullptr;
-    engine::ArAnchor* _anchor = nullptr;
+    engine::WeakRef<engine::GameObject> _anchorObject;
+    engine::WeakRef<engine::ArAnchor> _anchor;
     glm::vec3 _anchorPosition{0};
     glm::vec3 _nudge{0};
     float _yawNudgeDeg = 0;

@@ -91,22 +91,20 @@ void SceneBootstrap::Boot(engine::World& world) {
     root->SetKeepAcrossLoads(true);
     const ArRig rig = BuildArRig(*root);
 
-    auto* app = root->AddComponent<AppRoot>();
+    auto* app = root->AddComponent<AppRoot>(world.GetPlatform());
     app->SetPersona(0);  // signed in before anything is wired or alive
     root->AddComponent<ElementBundle>();
-    auto* picker = root->AddComponent<ElementPicker>();
+    auto* picker = root->AddComponent<ElementPicker>(rig.Camera);  // 1: aims with the AR camera
     auto* placement = root->AddComponent<PlacementController>();
-    auto* check = root->AddComponent<CheckSession>();
+    // 3: the check session gets the app root, picker and placement controller when it is added.
+    auto* check = root->AddComponent<CheckSession>(CheckSession::Deps{app, picker, placement});
 
     // Wiring, in order.
-    picker->Cam = rig.Camera;  // 1
+    // 1
     placement->AnchorManager = rig.Anchors;
     placement->RaycastManager = rig.Raycaster;
     app->Picker = picker;  // 2
     app->Placement = placement;
-    check->App = app;  // 3
-    check->Picker = picker;
-    check->Placement = placement;
     auto* flow = root->AddComponent<PlacementFlow>();  // 4
     flow->App = app;
     flow->Placement = placement;

@@ -156,17 +156,17 @@ TEST_F(PlacementOnSite, TwoCornersPlaceTheHouseWithinTheErrorTheControllerPredic
     app->SetPersona(3);
     ASSERT_FALSE(app->EnterHouse(app->Dev().Linbakken, nullptr));
     EXPECT_EQ(check->CurrentUser, "Demo Arbeider");
-    const size_t before = app->Log().Entries().size();
+    const size_t before = app->ObservationLog().Entries().size();
     check->Record(core::Verdict::Godkjent, 5000, std::nullopt);
     ASSERT_EQ(recorded.size(), 1u);
-    EXPECT_EQ(app->Log().Entries().size(), before + 1);
+    EXPECT_EQ(app->ObservationLog().Entries().size(), before + 1);
     EXPECT_EQ(recorded[0]->ElementId, check->Current()->Id);
     EXPECT_EQ(recorded[0]->Who, "Demo Arbeider");
 
     app->LeaveHouse();
     check->Record(core::Verdict::Godkjent, 5000, std::nullopt);
     EXPECT_EQ(recorded.size(), 1u);
-    EXPECT_EQ(app->Log().Entries().size(), before + 1);
+    EXPECT_EQ(app->ObservationLog().Entries().size(), before + 1);
     EXPECT_TRUE(h.Logged("[Tommerly] refused a write: not on a project", engine::LogLevel::Warning));
 }
 
