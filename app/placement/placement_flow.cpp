@@ -78,45 +78,54 @@ void PlacementFlow::OnReady() {
     }
 }
 
-bool PlacementFlow::ChooseCorners(const std::vector<core::ElementPtr>& all, glm::vec3& a, glm::vec3& b,
-                                  double& baselineM, int& walls) {
-    a = b = glm::vec3(0);
-    baselineM = 0;
-    walls = 0;
-    double minX = std::numeric_limits<double>::infinity(), maxX = -minX, minZ = minX, maxZ = -minX;
-    double floorY = minX;
+std::optional<ModelCorners> PlacementFlow::ChooseCorners(const std::vector<core::ElementPtr>& all) {
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    // The centres tell whether the walls stand in both directions; the bounds say where the outer faces
+    // are. A person on site aims at the corner they see, where two outer faces meet.
+    double centreMinX = Inf, centreMaxX = -Inf, centreMinZ = Inf, centreMaxZ = -Inf;
+    double minX = Inf, maxX = -Inf, minZ = Inf, maxZ = -Inf;
+    double floorY = Inf;
     int count = 0;
     for (const core::ElementPtr& e : all) {
         if (!e || e->Kind != "wall" || e->CentreMm.size() < 3) continue;
         ++count;
-        minX = std::min(minX, e->CentreMm[0]);
-        maxX = std::max(maxX, e->CentreMm[0]);
-        minZ = std::min(minZ, e->CentreMm[2]);
-        maxZ = std::max(maxZ, e->CentreMm[2]);
-        floorY = std::min(floorY, e->MinMm.size() >= 2 ? e->MinMm[1] : e->CentreMm[1]);
+        const std::vector<double>& c = e->CentreMm;
+        centreMinX = std::min(centreMinX, c[0]);
+        centreMaxX = std::max(centreMaxX, c[0]);
+        centreMinZ = std::min(centreMinZ, c[2]);
+        centreMaxZ = std::max(centreMaxZ, c[2]);
+        // A wall that states no bounds reaches as far as its centre.
+        for (const std::vector<double>* reach : {&e->CentreMm, &e->MinMm, &e->MaxMm}) {
+            if (reach->size() < 3) continue;
+            minX = std::min(minX, (*reach)[0]);
+            maxX = std::max(maxX, (*reach)[0]);
+            minZ = std::min(minZ, (*reach)[2]);
+            maxZ = std::max(maxZ, (*reach)[2]);
+        }
+        floorY = std::min(floorY, e->MinMm.size() >= 2 ? e->MinMm[1] : c[1]);
     }
-    if (count == 0 || !(maxX > minX) || !(maxZ > minZ)) return false;
-    a = ElementBundle::FileMmToMetres(minX, floorY, minZ);
-    b = ElementBundle::FileMmToMetres(maxX, floorY, maxZ);
+    if (count == 0 || !(centreMaxX > centreMinX) || !(centreMaxZ > centreMinZ)) return std::nullopt;
     const double dz = (maxZ - minZ) / 1000, dx = (maxX - minX) / 1000;
-    baselineM = std::sqrt(dz * dz + dx * dx);
-    walls = count;
-    return true;
+    return ModelCorners{ElementBundle::FileMmToMetres(minX, floorY, minZ),
+                        ElementBundle::FileMmToMetres(maxX, floorY, maxZ), std::sqrt(dz * dz + dx * dx),
+                        count};
 }
 
 bool PlacementFlow::ChooseModelPoints() {
     if (!App || !App->Bundle() || !App->Bundle()->Index()) return false;
-    double baseline = 0;
-    int walls = 0;
-    if (!ChooseCorners(App->Bundle()->Index()->All(), _modelA, _modelB, baseline, walls)) return false;
+    const std::optional<ModelCorners> corners = ChooseCorners(App->Bundle()->Index()->All());
+    if (!corners) return false;
+    _modelA = corners->A;
+    _modelB = corners->B;
     _haveModelPoints = true;
     if (Placement) {
         Placement->FootprintWidthM = std::abs(_modelB.x - _modelA.x);
         Placement->FootprintDepthM = std::abs(_modelB.z - _modelA.z);
         Placement->FootprintCentreLocal = (_modelA + _modelB) * 0.5f;
     }
-    GetPlatform().Log.Info("[Tommerly] placement baseline " + core::InvariantNumber::Fixed(baseline, 1) +
-                           " m across " + std::to_string(walls) + " walls");
+    GetPlatform().Log.Info("[Tommerly] placement baseline " +
+                           core::InvariantNumber::Fixed(corners->BaselineM, 1) + " m across " +
+                           std::to_string(corners->Walls) + " walls");
     return true;
 }
 
@@ -230,21 +239,18 @@ void PlacementFlow::MarkCorner() {
                  Guessed(_guessed));
         if (_haveWorldA && d < MinSecondPointM) {
             StepChanged.Raise(_step);
-            Say("Bare " + DeviceFixed(d, 1) + " m mellom punktene — det er for lite til å regne " +
+            Say("Bare " + DeviceFixedBelow(d, MinSecondPointM, 1) +
+                " m mellom punktene — det er for lite til å regne " +
                 "retningen. Gå lenger unna, helst til hjørnet diagonalt overfor, og fest det andre punktet "
                 "der. "
                 "Det første står fortsatt.");
             return;
         }
         if (!Placement) return;
-        Placement->AddCorrespondence(_modelB, p);
-        std::optional<std::string> message;
-        if (!Placement->TryPlace(message)) {
-            Placement->ClearPoints();
-            Placement->AddCorrespondence(_modelA, _worldA);
-            const std::string refusal = message.value_or("");
-            Say(refusal + " Det første punktet står fortsatt — fest det andre på nytt.");
-            log.Warning("[plassering] avvist: " + refusal);
+        const PlaceResult placed = Placement->TryPlace(_modelB, p);
+        if (!placed.Placed()) {
+            Say(placed.TextNo + " Det første punktet står fortsatt — fest det andre på nytt.");
+            log.Warning("[plassering] avvist: " + placed.TextNo);
             return;
         }
         log.Info("[plassering] festet, basislinje " +
@@ -304,9 +310,7 @@ void PlacementFlow::Restart() {
     if (App) App->ShowModel(false);
 }
 
-bool PlacementFlow::AddPickedPair(bool first, glm::vec3 modelLocal, glm::vec3 world,
-                                  std::optional<std::string>& message) {
-    message.reset();
+PickResult PlacementFlow::AddPickedPair(bool first, glm::vec3 modelLocal, glm::vec3 world) {
     _haveModelPoints = true;
     engine::Log& log = GetPlatform().Log;
     if (first) {
@@ -318,27 +322,23 @@ bool PlacementFlow::AddPickedPair(bool first, glm::vec3 modelLocal, glm::vec3 wo
         _haveWorldA = true;
         log.Info("[plassering] punkt 1: modell " + VectorText(modelLocal) + ", verden " + VectorText(world));
         Go(Step::SecondCorner);
-        return true;
+        return {PickOutcome::FirstSet, {}};
     }
     const float d = glm::length(world - _worldA);
     if (d < MinSecondPointM) {
-        message = "Bare " + DeviceFixed(d, 1) + " m mellom punktene — for lite til å regne " +
-                  "retningen. Gå til et hjørne lenger unna. Det første står.";
-        return false;
+        return {PickOutcome::TooClose, "Bare " + DeviceFixedBelow(d, MinSecondPointM, 1) +
+                                           " m mellom punktene — for lite til å regne " +
+                                           "retningen. Gå til et hjørne lenger unna. Det første står."};
     }
-    if (!Placement) return false;
-    Placement->AddCorrespondence(modelLocal, world);
-    if (!Placement->TryPlace(message)) {
-        Placement->ClearPoints();
-        Placement->AddCorrespondence(_modelA, _worldA);
-        return false;
-    }
+    if (!Placement) return {PickOutcome::Refused, {}};
+    PlaceResult placed = Placement->TryPlace(modelLocal, world);
+    if (!placed.Placed()) return {PickOutcome::Refused, std::move(placed.TextNo)};
     _modelB = modelLocal;
     if (App) App->ShowModel(true);
     log.Info("[plassering] festet, basislinje " + core::InvariantNumber::Fixed(Placement->BaselineM(), 2) +
              " m");
     Go(Step::Placed);
-    return true;
+    return {PickOutcome::Placed, std::move(placed.TextNo)};
 }
 
 }  // namespace tommerly::app

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/placement/model_corners.h"
+#include "app/placement/pick_result.h"
 #include "core/model/element.h"
 #include "engine/ar/ar_raycast_hit.h"
 #include "engine/scene/component.h"
@@ -63,15 +65,14 @@ class PlacementFlow : public engine::Component {
     void BeginPicking();
     void Restart();
     void ClearPending();
-    // A pair picked elsewhere (the drawing). Refusals come back in `message`.
-    bool AddPickedPair(bool first, glm::vec3 modelLocal, glm::vec3 world,
-                       std::optional<std::string>& message);
+    // A pair picked elsewhere (the drawing).
+    PickResult AddPickedPair(bool first, glm::vec3 modelLocal, glm::vec3 world);
     void RememberFirstModelPoint(glm::vec3 modelLocal) { _modelA = modelLocal; }
 
-    // Two opposite corners of the rectangle spanned by the wall centres, at floor level, in metres; the
-    // distance between them and the number of walls. False with zeros when there is nothing to measure.
-    static bool ChooseCorners(const std::vector<core::ElementPtr>& all, glm::vec3& a, glm::vec3& b,
-                              double& baselineM, int& walls);
+    // Two diagonally opposite outer corners of the building at floor level: the corners of the smallest
+    // rectangle (along the model's x and z) that holds every wall's bounds, where the outer faces of the
+    // walls meet. None without walls whose centres differ both in x and in z.
+    static std::optional<ModelCorners> ChooseCorners(const std::vector<core::ElementPtr>& all);
 
   protected:
     void Awake() override;
