@@ -33,6 +33,7 @@ TEST(PackagedPrices, TheDemoHouseIsPricedFromTheBasePriceUp) {
     platform.DataFolder = data.Path();
     const std::optional<core::PriceList> list = PriceStore::LoadPrices(platform);
     ASSERT_TRUE(list);
+    EXPECT_EQ(PriceStore::ToJson(*list), ReadAsset("tilvalg.json")) << "written the way the app writes it";
     // A two-storey timber-frame house of about 160 m², ex. VAT.
     EXPECT_EQ(list->BasePriceExMva, Decimal(3'400'000));
     EXPECT_EQ(list->MvaRate, *Decimal::Parse("0.25"));
