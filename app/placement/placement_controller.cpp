@@ -8,12 +8,17 @@
 #include "core/placement/alignment.h"
 #include "core/placement/levelling.h"
 #include "engine/ar/ar_anchor.h"
+#include "engine/ar/ar_anchor_manager.h"
+#include "engine/ar/ar_raycast_manager.h"
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 
 namespace tommerly::app {
+
+PlacementController::PlacementController(const Deps& deps)
+    : _anchorManager(deps.AnchorManager), _raycastManager(deps.RaycastManager) {}
 namespace {
 
 constexpr float MaxRmsM = 0.05f;  // the inputs are single precision, so the limit is too

@@ -31,9 +31,16 @@ namespace tommerly::app {
 // the model's axes at metre scale, world points in the AR world, both in metres.
 class PlacementController : public engine::Component {
   public:
-    engine::ArAnchorManager* AnchorManager =
-        nullptr;  // wired at start; anchors find their manager themselves
-    engine::ArRaycastManager* RaycastManager = nullptr;
+    // The AR managers it works with, given when it is added (anchors find their manager themselves).
+    struct Deps {
+        engine::ArAnchorManager* AnchorManager = nullptr;
+        engine::ArRaycastManager* RaycastManager = nullptr;
+    };
+    PlacementController() = default;
+    explicit PlacementController(const Deps& deps);
+    engine::ArAnchorManager* AnchorManager() const { return _anchorManager.Get(); }
+    engine::ArRaycastManager* RaycastManager() const { return _raycastManager.Get(); }
+
     engine::WeakRef<engine::Transform> Model;  // the model root, set when loading ends
     float TapSigmaM = 0.03f;                   // assumed standard deviation of one marked point
     float ReanchorAfterM = 8;                  // from the nearer of the set points
@@ -80,6 +87,8 @@ class PlacementController : public engine::Component {
     void Update() override;
 
   private:
+    engine::WeakRef<engine::ArAnchorManager> _anchorManager;
+    engine::WeakRef<engine::ArRaycastManager> _raycastManager;
     void ApplyFit();
 
     std::vector<core::P3> _model;

@@ -22,6 +22,9 @@
 #include "engine/scene/world.h"
 
 namespace tommerly::app {
+
+PlacementFlow::PlacementFlow(const Deps& deps)
+    : _app(deps.App), _placement(deps.Placement), _raycaster(deps.Raycaster), _cam(deps.Cam) {}
 namespace {
 
 constexpr float MinSecondPointM = 2.0f;
@@ -42,8 +45,8 @@ std::string Guessed(bool guessed) {
 }  // namespace
 
 void PlacementFlow::Awake() {
-    if (!Placement) Placement = Object().GetComponent<PlacementController>();
-    if (!Cam) Cam = engine::Camera::Main(GetWorld());
+    if (!_placement) _placement = Object().GetComponent<PlacementController>();
+    if (!_cam) _cam = engine::Camera::Main(GetWorld());
 }
 
 void PlacementFlow::OnEnable() {
@@ -57,13 +60,13 @@ void PlacementFlow::OnDisable() {
 }
 
 void PlacementFlow::Bind() {
-    if (!App) return;
+    if (!_app) return;
     if (!_bound) {
-        _onReady = App->Ready.Subscribe([this] { OnReady(); });
-        _onProgress = App->Progress.Subscribe([this](const std::string& s) { OnProgress(s); });
+        _onReady = _app->Ready.Subscribe([this] { OnReady(); });
+        _onProgress = _app->Progress.Subscribe([this](const std::string& s) { OnProgress(s); });
         _bound = true;
     }
-    OnProgress(App->Stage());
+    OnProgress(_app->Stage());
 }
 
 void PlacementFlow::OnProgress(const std::string& stage) {
@@ -112,16 +115,16 @@ std::optional<ModelCorners> PlacementFlow::ChooseCorners(const std::vector<core:
 }
 
 bool PlacementFlow::ChooseModelPoints() {
-    if (!App || !App->Bundle() || !App->Bundle()->Index()) return false;
-    const std::optional<ModelCorners> corners = ChooseCorners(App->Bundle()->Index()->All());
+    if (!_app || !_app->Bundle() || !_app->Bundle()->Index()) return false;
+    const std::optional<ModelCorners> corners = ChooseCorners(_app->Bundle()->Index()->All());
     if (!corners) return false;
     _modelA = corners->A;
     _modelB = corners->B;
     _haveModelPoints = true;
-    if (Placement) {
-        Placement->FootprintWidthM = std::abs(_modelB.x - _modelA.x);
-        Placement->FootprintDepthM = std::abs(_modelB.z - _modelA.z);
-        Placement->FootprintCentreLocal = (_modelA + _modelB) * 0.5f;
+    if (_placement) {
+        _placement->FootprintWidthM = std::abs(_modelB.x - _modelA.x);
+        _placement->FootprintDepthM = std::abs(_modelB.z - _modelA.z);
+        _placement->FootprintCentreLocal = (_modelA + _modelB) * 0.5f;
     }
     GetPlatform().Log.Info("[Tommerly] placement baseline " +
                            core::InvariantNumber::Fixed(corners->BaselineM, 1) + " m across " +
@@ -138,7 +141,7 @@ void PlacementFlow::Go(Step s) {
 std::string PlacementFlow::WordingFor(Step s) const {
     switch (s) {
         case Step::NotReady:
-            return App ? "Laster modellen … " + App->Stage() : "Laster modellen …";
+            return _app ? "Laster modellen … " + _app->Stage() : "Laster modellen …";
         case Step::FirstCorner:
             return "Velg første ankerpunkt. Sikt midt i skjermen mot hjørnet.";
         case Step::SecondCorner:
@@ -146,7 +149,7 @@ std::string PlacementFlow::WordingFor(Step s) const {
                    "mot "
                    "det.";
         case Step::Placed:
-            return "Modellen er festet, " + DeviceFixed(Placement ? Placement->BaselineM() : 0, 1) +
+            return "Modellen er festet, " + DeviceFixed(_placement ? _placement->BaselineM() : 0, 1) +
                    " m mellom punktene. " +
                    "Står den motsatt vei? Trykk Snu 180°. Ellers: sikt på et vindu eller en vegg for å "
                    "kontrollere.";
@@ -159,16 +162,16 @@ void PlacementFlow::Say(const std::string& s) {
 }
 
 float PlacementFlow::MetresFromFirst() const {
-    if (!_haveWorldA || !Cam) return 0;
-    return glm::length(Cam->GetTransform().Position() - _worldA);
+    if (!_haveWorldA || !_cam) return 0;
+    return glm::length(_cam->GetTransform().Position() - _worldA);
 }
 
 bool PlacementFlow::CapturePoint(glm::vec3& world, std::string& why) {
     engine::Log& log = GetPlatform().Log;
-    if (Raycaster) {
+    if (_raycaster) {
         const engine::Screen& screen = GetPlatform().Screen;
         const glm::vec2 middle(static_cast<float>(screen.Width) / 2, static_cast<float>(screen.Height) / 2);
-        if (Raycaster->Raycast(
+        if (_raycaster->Raycast(
                 middle, _hits,
                 engine::TrackableType::PlaneWithinPolygon | engine::TrackableType::FeaturePoint)) {
             world = _hits[0].HitPose.Position;
@@ -177,11 +180,11 @@ bool PlacementFlow::CapturePoint(glm::vec3& world, std::string& why) {
             return true;
         }
     }
-    if (!Cam) {
+    if (!_cam) {
         why = "Ingen kamera.";
         return false;
     }
-    const engine::Transform& t = Cam->GetTransform();
+    const engine::Transform& t = _cam->GetTransform();
     world = t.Position() + t.Forward() * FallbackDistanceM;
     _guessed = true;
     log.Warning("[plassering] INGEN FLATE — gjettet " + fmt::format("{}", FallbackDistanceM) + " m foran " +
@@ -225,9 +228,9 @@ void PlacementFlow::MarkCorner() {
     _pending.reset();
     ShowPending();
     if (_step == Step::FirstCorner) {
-        if (Placement) {
-            Placement->ClearPoints();
-            Placement->AddCorrespondence(_modelA, p);
+        if (_placement) {
+            _placement->ClearPoints();
+            _placement->AddCorrespondence(_modelA, p);
         }
         _worldA = p;
         _haveWorldA = true;
@@ -246,16 +249,16 @@ void PlacementFlow::MarkCorner() {
                 "Det første står fortsatt.");
             return;
         }
-        if (!Placement) return;
-        const PlaceResult placed = Placement->TryPlace(_modelB, p);
+        if (!_placement) return;
+        const PlaceResult placed = _placement->TryPlace(_modelB, p);
         if (!placed.Placed()) {
             Say(placed.TextNo + " Det første punktet står fortsatt — fest det andre på nytt.");
             log.Warning("[plassering] avvist: " + placed.TextNo);
             return;
         }
         log.Info("[plassering] festet, basislinje " +
-                 core::InvariantNumber::Fixed(Placement->BaselineM(), 2) + " m");
-        if (App) App->ShowModel(true);
+                 core::InvariantNumber::Fixed(_placement->BaselineM(), 2) + " m");
+        if (_app) _app->ShowModel(true);
         Go(Step::Placed);
     }
 }
@@ -292,12 +295,12 @@ void PlacementFlow::ClearPending() {
 
 void PlacementFlow::Flip() {
     if (_step != Step::Placed) return;
-    if (Placement) Placement->FlipHalfTurn();
+    if (_placement) _placement->FlipHalfTurn();
     Say("Snudd. Trykk igjen hvis den fortsatt står feil vei.");
 }
 
 void PlacementFlow::BeginPicking() {
-    if (Placement) Placement->ClearPoints();
+    if (_placement) _placement->ClearPoints();
     _pending.reset();
     ShowPending();
     _haveWorldA = false;
@@ -307,16 +310,16 @@ void PlacementFlow::BeginPicking() {
 
 void PlacementFlow::Restart() {
     BeginPicking();
-    if (App) App->ShowModel(false);
+    if (_app) _app->ShowModel(false);
 }
 
 PickResult PlacementFlow::AddPickedPair(bool first, glm::vec3 modelLocal, glm::vec3 world) {
     _haveModelPoints = true;
     engine::Log& log = GetPlatform().Log;
     if (first) {
-        if (Placement) {
-            Placement->ClearPoints();
-            Placement->AddCorrespondence(modelLocal, world);
+        if (_placement) {
+            _placement->ClearPoints();
+            _placement->AddCorrespondence(modelLocal, world);
         }
         _worldA = world;
         _haveWorldA = true;
@@ -330,12 +333,12 @@ PickResult PlacementFlow::AddPickedPair(bool first, glm::vec3 modelLocal, glm::v
                                            " m mellom punktene — for lite til å regne " +
                                            "retningen. Gå til et hjørne lenger unna. Det første står."};
     }
-    if (!Placement) return {PickOutcome::Refused, {}};
-    PlaceResult placed = Placement->TryPlace(modelLocal, world);
+    if (!_placement) return {PickOutcome::Refused, {}};
+    PlaceResult placed = _placement->TryPlace(modelLocal, world);
     if (!placed.Placed()) return {PickOutcome::Refused, std::move(placed.TextNo)};
     _modelB = modelLocal;
-    if (App) App->ShowModel(true);
-    log.Info("[plassering] festet, basislinje " + core::InvariantNumber::Fixed(Placement->BaselineM(), 2) +
+    if (_app) _app->ShowModel(true);
+    log.Info("[plassering] festet, basislinje " + core::InvariantNumber::Fixed(_placement->BaselineM(), 2) +
              " m");
     Go(Step::Placed);
     return {PickOutcome::Placed, std::move(placed.TextNo)};

@@ -12,6 +12,7 @@
 #include "engine/ar/ar_raycast_hit.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
+#include "engine/scene/weak_ref.h"
 
 namespace tommerly::engine {
 class ArRaycastManager;
@@ -33,11 +34,20 @@ class PlacementFlow : public engine::Component {
   public:
     enum class Step { NotReady = 0, FirstCorner = 1, SecondCorner = 2, Placed = 3 };
 
-    AppRoot* App = nullptr;
-    PlacementController* Placement = nullptr;  // the one on the same object when unset
-    engine::ArRaycastManager* Raycaster = nullptr;
-    engine::Camera* Cam = nullptr;  // the main camera when unset
+    // What it works with, given when it is added. Without an app root it waits for no loading; without a
+    // ray-cast manager every point is guessed ahead of the camera.
+    struct Deps {
+        AppRoot* App = nullptr;
+        PlacementController* Placement = nullptr;  // the one on the same object when none is given
+        engine::ArRaycastManager* Raycaster = nullptr;
+        engine::Camera* Cam = nullptr;  // the main camera when none is given
+    };
+    PlacementFlow() = default;
+    explicit PlacementFlow(const Deps& deps);
+
     float FallbackDistanceM = 3;
+    // The camera that aims (the phone's).
+    engine::Camera* Cam() const { return _cam.Get(); }
 
     Step Current() const { return _step; }
     // Every text for the user.
@@ -80,6 +90,10 @@ class PlacementFlow : public engine::Component {
     void OnDisable() override;
 
   private:
+    engine::WeakRef<AppRoot> _app;
+    engine::WeakRef<PlacementController> _placement;
+    engine::WeakRef<engine::ArRaycastManager> _raycaster;
+    engine::WeakRef<engine::Camera> _cam;
     bool ChooseModelPoints();
     bool CapturePoint(glm::vec3& world, std::string& why);
     void Go(Step s);

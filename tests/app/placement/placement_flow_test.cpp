@@ -109,7 +109,7 @@ class PlacementFlowTest : public ::testing::Test {
         h.Frames(1);
     }
     void Over(glm::vec3 ground) {
-        flow->Cam->GetTransform().SetPositionAndRotation(
+        flow->Cam()->GetTransform().SetPositionAndRotation(
             ground + glm::vec3(0, 3, 0), glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)));
     }
     void Set(glm::vec3 ground) {

@@ -7,6 +7,7 @@
 #include "engine/platform/platform.h"
 #include "engine/scene/game_object.h"
 #include "support/glb_builder.h"
+#include "support/test_seed.h"
 
 namespace tommerly::engine {
 namespace {
@@ -59,7 +60,9 @@ TEST(SimulatedSite, StandsAModelOnTheGroundAtItsPoseAndBuildsNodesOff) {
     EXPECT_NEAR(hit.Point.y, cubeTop.y + 0.02f, 1e-4f);
     EXPECT_FALSE(site.DisplaceNode(0, "nothing", {1, 0, 0}));
 
-    std::mt19937_64 rng(3);
+    const uint32_t seed = testing::TestSeed(3);
+    SCOPED_TRACE(testing::ReplayNote(seed));
+    std::mt19937_64 rng(seed);
     const auto moved = site.DisplaceRandomNodes(0, 5, 0.003f, 0.03f, rng);
     ASSERT_EQ(moved.size(), 2u);  // only two nodes carry meshes
     EXPECT_NE(moved[0].Node, moved[1].Node);
