@@ -28,8 +28,9 @@ class KsPdf {
     static constexpr std::string_view SavedNoteNo = "Lagret som PDF: ";
     static constexpr std::string_view FailedNoteNo = "Kunne ikke lage PDF: ";
 
-    // "KS-361580-2025-05-05-0926.pdf": the project id made file-name safe, then the report's own date and
-    // clock time, so a later report of the same day does not replace an earlier one.
+    // "KS-361580-2025-05-05-0926.pdf": the project id made file-name safe as the store does it
+    // (`LocalStore::Safe`, one name per id), then the report's own date and clock time, so a later report
+    // of the same day does not replace an earlier one.
     static std::string FileName(const core::KsReport& r);
     static std::string PathFor(const engine::Platform& platform, const core::KsReport& r);
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -260,7 +261,6 @@ TEST_F(KsPdfTest, AReportWithoutPointsAndOneOfManyPages) {
                             "Demo Prosjektleder", Now, &checklist, &answers, nullptr);
         const KsPdfResult written = KsPdf::Write(platform, r);
         ASSERT_TRUE(written.Ok()) << written.NoteNo;
-        EXPECT_EQ(fs::path(written.Path).filename(), "KS-Hus_15_2-2026-03-02-1000.pdf");
         int pages = 0;
         const std::vector<std::string> pdf = PdfWords(written.Path, pages);
         const std::vector<std::string> text = TextWords(r, "Besvart 11 av 11\nAvvik 11\nManglende foto 0");
@@ -269,22 +269,20 @@ TEST_F(KsPdfTest, AReportWithoutPointsAndOneOfManyPages) {
     }
 }
 
-TEST_F(KsPdfTest, FileNamesStayInTheKsFolder) {
-    struct Case {
-        std::string ProjectId;
-        std::string Name;
-    };
-    const std::vector<Case> cases = {
-        {"361580", "KS-361580-2026-03-02-1000.pdf"},
-        {"../../etc/passwd", "KS-______etc_passwd-2026-03-02-1000.pdf"},
-        {"", "KS--2026-03-02-1000.pdf"},
-        {"øst 1", "KS-øst_1-2026-03-02-1000.pdf"},
-    };
-    for (const Case& c : cases) {
-        core::KsReport r;
-        r.ProjectId = c.ProjectId;
-        r.GeneratedAt = Now;
-        EXPECT_EQ(KsPdf::FileName(r), c.Name) << c.ProjectId;
+TEST_F(KsPdfTest, FileNamesStayInTheKsFolderOneForEachProject) {
+    core::KsReport r;
+    r.GeneratedAt = Now;
+    r.ProjectId = "361580";
+    EXPECT_EQ(KsPdf::FileName(r), "KS-361580-2026-03-02-1000.pdf");
+
+    std::set<std::string> names;
+    for (const char* id : {"361580", "../../etc/passwd", "..", "", "øst 1", "Hus 15/2", "Hus_15_2", "a\\b"}) {
+        SCOPED_TRACE(id);
+        r.ProjectId = id;
+        const std::string name = KsPdf::FileName(r);
+        EXPECT_TRUE(name.starts_with("KS-") && name.ends_with("-2026-03-02-1000.pdf")) << name;
+        EXPECT_EQ(name.find('/'), std::string::npos) << name;
+        EXPECT_TRUE(names.insert(name).second) << "two projects, one file: " << name;
         EXPECT_EQ(fs::path(KsPdf::PathFor(platform, r)).parent_path(), fs::path(dir.File("data/ks")));
     }
 }
