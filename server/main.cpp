@@ -31,7 +31,8 @@ core::DateTimeOffset UtcNow() {
 }
 
 void Log(const std::string& line) {
-    std::fprintf(stderr, "tommerly-sync: %s: %s\n", core::DateFormat::RoundTrip(UtcNow()).c_str(), line.c_str());
+    std::fprintf(stderr, "tommerly-sync: %s: %s\n", core::DateFormat::RoundTrip(UtcNow()).c_str(),
+                 line.c_str());
 }
 
 int Serve(const server::ServiceCommand& c) {
@@ -95,9 +96,12 @@ int main(int argc, char** argv) {
     }
     try {
         switch (c->What) {
-            case server::ServiceCommand::Verb::Serve: return Serve(*c);
-            case server::ServiceCommand::Verb::Token: return Token(*c);
-            case server::ServiceCommand::Verb::Help: std::fputs(server::ServiceCommand::Usage().c_str(), stdout);
+            case server::ServiceCommand::Verb::Serve:
+                return Serve(*c);
+            case server::ServiceCommand::Verb::Token:
+                return Token(*c);
+            case server::ServiceCommand::Verb::Help:
+                std::fputs(server::ServiceCommand::Usage().c_str(), stdout);
         }
     } catch (const server::StoreError& e) {
         Log(e.what());

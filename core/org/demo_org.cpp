@@ -8,8 +8,7 @@ namespace {
 // The demo guest's invite code, as if it had been redeemed at the moment of switching.
 constexpr const char* GuestToken = "vis";
 
-KontoPtr Account(std::string id, std::string navn, Role rolle,
-                       std::optional<std::string> firmaId) {
+KontoPtr Account(std::string id, std::string navn, Role rolle, std::optional<std::string> firmaId) {
     auto k = std::make_shared<Konto>();
     k->Id = std::move(id);
     k->Navn = std::move(navn);
@@ -19,7 +18,7 @@ KontoPtr Account(std::string id, std::string navn, Role rolle,
 }
 
 std::shared_ptr<Project> MakeProject(std::string id, std::string name, std::string address,
-                                           std::string firm) {
+                                     std::string firm) {
     auto p = std::make_shared<Project>();
     p->Id = std::move(id);
     p->NameNo = std::move(name);
@@ -92,8 +91,7 @@ DemoOrg DemoOrg::Seed() {
         AccountPersona("Privat", privat),
         {"Gjest",
          [guestFirm, guestHouse](const DateTimeOffset& now) {
-             return Principal::Guest(GuestToken, guestFirm, guestHouse,
-                                           now + GuestInvite::SessionLength);
+             return Principal::Guest(GuestToken, guestFirm, guestHouse, now + GuestInvite::SessionLength);
          }},
         AccountPersona("Annet firma", annen),
     };

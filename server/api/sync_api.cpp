@@ -131,7 +131,8 @@ ApiReply SyncApi::PostObservations(std::string_view authorization, std::string_v
         lines.push_back({number, std::move(*entry)});
     }
     if (!refused.empty())
-        return {400, Text(json{{"error", "the batch was refused and nothing was stored"}, {"refused", refused}})};
+        return {400,
+                Text(json{{"error", "the batch was refused and nothing was stored"}, {"refused", refused}})};
     if (lines.empty()) return Refuse(400, "the batch holds no entries");
 
     const std::string& name = caller.Principal->Konto()->Navn;
@@ -194,10 +195,12 @@ ApiReply SyncApi::PostObservations(std::string_view authorization, std::string_v
 }
 
 ApiReply SyncApi::GetObservations(std::string_view authorization, std::string_view projectId,
-                                  std::optional<std::string_view> after, std::optional<std::string_view> limit) {
+                                  std::optional<std::string_view> after,
+                                  std::optional<std::string_view> limit) {
     const core::DateTimeOffset now = _now();
     try {
-        std::variant<ApiReply, Caller> admitted = Admit(authorization, projectId, core::Can::ViewProject, now);
+        std::variant<ApiReply, Caller> admitted =
+            Admit(authorization, projectId, core::Can::ViewProject, now);
         if (auto* refusal = std::get_if<ApiReply>(&admitted)) return std::move(*refusal);
         const Caller& caller = std::get<Caller>(admitted);
 

@@ -20,14 +20,16 @@ std::string ServiceCommand::Usage() {
     return "usage: tommerly-sync serve [--host H] [--port P] [--data-dir DIR] [--db URL] [--threads N]\n"
            "                           [--max-body BYTES] [--tls-cert FILE --tls-key FILE] [--plain-http]\n"
            "       tommerly-sync token ACCOUNT [--data-dir DIR] [--db URL]\n"
-           "  --db postgresql://USER@HOST:PORT/DB   keep the data in PostgreSQL (several services may share it)\n"
+           "  --db postgresql://USER@HOST:PORT/DB   keep the data in PostgreSQL (several services may share "
+           "it)\n"
            "  --db sqlite:FILE                      a SQLite file (default: DIR/sync.sqlite)\n"
            "  --plain-http                          serve without TLS on an address other than loopback\n"
            "  token ACCOUNT                         prints a new device token for the account\n";
 }
 
 std::string ServiceCommand::DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/tommerly-sync";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/tommerly-sync";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::string(home) + "/.local/share/tommerly-sync";
     return "tommerly-sync-data";
@@ -37,7 +39,8 @@ bool ServiceCommand::IsLoopback(const std::string& host) {
     return host == "localhost" || host == "::1" || host.starts_with("127.");
 }
 
-std::optional<ServiceCommand> ServiceCommand::Parse(const std::vector<std::string>& args, std::string& error) {
+std::optional<ServiceCommand> ServiceCommand::Parse(const std::vector<std::string>& args,
+                                                    std::string& error) {
     ServiceCommand c;
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") return c;
     size_t i = 1;
@@ -112,7 +115,8 @@ std::optional<ServiceCommand> ServiceCommand::Parse(const std::vector<std::strin
     // Device tokens travel in every request: off this machine they go encrypted, unless the operator says
     // that something in front of the service does that.
     if (c.What == Verb::Serve && !IsLoopback(c.Host) && c.TlsCert.empty() && !c.PlainHttp) {
-        error = "serving on " + c.Host + " needs --tls-cert and --tls-key (or --plain-http behind a TLS proxy)";
+        error =
+            "serving on " + c.Host + " needs --tls-cert and --tls-key (or --plain-http behind a TLS proxy)";
         return std::nullopt;
     }
     if (c.DataDir.empty()) c.DataDir = DefaultDataDir();

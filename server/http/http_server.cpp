@@ -39,7 +39,8 @@ HttpServer::HttpServer(SyncApi& api, Options options) : _api(api), _options(std:
 
     const std::string route = R"(/v1/projects/([^/]+)/observations)";
     s.Post(route, [this](const httplib::Request& req, httplib::Response& res) {
-        Send(res, _api.PostObservations(req.get_header_value("Authorization"), req.matches[1].str(), req.body));
+        Send(res,
+             _api.PostObservations(req.get_header_value("Authorization"), req.matches[1].str(), req.body));
     });
     s.Get(route, [this](const httplib::Request& req, httplib::Response& res) {
         const auto after = Param(req, "after");
@@ -48,9 +49,8 @@ HttpServer::HttpServer(SyncApi& api, Options options) : _api(api), _options(std:
                                        after ? std::optional<std::string_view>(*after) : std::nullopt,
                                        limit ? std::optional<std::string_view>(*limit) : std::nullopt));
     });
-    s.Get("/v1/health", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(R"({"ok":true})", Json);
-    });
+    s.Get("/v1/health",
+          [](const httplib::Request&, httplib::Response& res) { res.set_content(R"({"ok":true})", Json); });
     s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
         const char* reason = res.status == 413   ? "the body is over the service's limit"

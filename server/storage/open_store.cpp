@@ -13,8 +13,7 @@ std::unique_ptr<Store> OpenStore(const std::string& db, const std::string& dataD
     if (d.starts_with("postgresql://") || d.starts_with("postgres://"))
         return std::make_unique<PostgresStore>(db, connections);
     if (d.starts_with("sqlite:")) return std::make_unique<SqliteStore>(std::string(d.substr(7)));
-    if (!d.empty())
-        throw StoreError("--db takes postgresql://… or sqlite:PATH, not \"" + db + "\"");
+    if (!d.empty()) throw StoreError("--db takes postgresql://… or sqlite:PATH, not \"" + db + "\"");
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec) throw StoreError("cannot make the data folder " + dataDir + ": " + ec.message());

@@ -41,13 +41,15 @@ const char* OrNull(const std::optional<std::string>& v) {
 void Prepare(pqxx::connection& c) {
     c.prepare("project_lock", "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))");
     c.prepare("latest", "SELECT max(at_ticks) FROM observations WHERE project_id = $1 AND subject = $2");
-    c.prepare("insert",
-              "INSERT INTO observations (id, project_id, account_id, device, kind, payload, model_version, "
-              "created_at, subject, at_ticks, received_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) "
-              "ON CONFLICT (id) DO NOTHING RETURNING seq");
-    c.prepare("after",
-              "SELECT seq, id, project_id, account_id, kind, payload, model_version, created_at FROM observations "
-              "WHERE project_id = $1 AND seq > $2 AND device <> $3 ORDER BY seq LIMIT $4");
+    c.prepare(
+        "insert",
+        "INSERT INTO observations (id, project_id, account_id, device, kind, payload, model_version, "
+        "created_at, subject, at_ticks, received_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) "
+        "ON CONFLICT (id) DO NOTHING RETURNING seq");
+    c.prepare(
+        "after",
+        "SELECT seq, id, project_id, account_id, kind, payload, model_version, created_at FROM observations "
+        "WHERE project_id = $1 AND seq > $2 AND device <> $3 ORDER BY seq LIMIT $4");
     c.prepare("count", "SELECT count(*) FROM observations WHERE project_id = $1");
     c.prepare("add_device",
               "INSERT INTO devices (selector, secret_hash, account_id, created_at) VALUES ($1, $2, $3, $4)");
@@ -129,9 +131,10 @@ PostgresStore::PostgresStore(std::string conninfo, int connections)
         const pqxx::row v = w.exec1("SELECT coalesce(max(version), 0) FROM schema_version");
         const int version = v[0].as<int>();
         if (version > SchemaVersion)
-            throw StoreError(fmt::format("postgresql: the database has schema version {}, newer than this "
-                                         "program's {}",
-                                         version, SchemaVersion));
+            throw StoreError(
+                fmt::format("postgresql: the database has schema version {}, newer than this "
+                            "program's {}",
+                            version, SchemaVersion));
         w.exec(Schema);
         if (version == 0) w.exec_params("INSERT INTO schema_version VALUES ($1)", SchemaVersion);
         w.commit();

@@ -124,22 +124,27 @@ class SqliteStore::Statements {
           Commit(db, "COMMIT"),
           Rollback(db, "ROLLBACK"),
           Latest(db, "SELECT max(at_ticks) FROM observations WHERE project_id = ?1 AND subject = ?2"),
-          InsertRow(db,
-                    "INSERT INTO observations (id, project_id, account_id, device, kind, payload, model_version, "
-                    "created_at, subject, at_ticks, received_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
-                    "?11) ON CONFLICT (id) DO NOTHING"),
+          InsertRow(
+              db,
+              "INSERT INTO observations (id, project_id, account_id, device, kind, payload, model_version, "
+              "created_at, subject, at_ticks, received_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+              "?11) ON CONFLICT (id) DO NOTHING"),
           After(db,
-                "SELECT seq, id, project_id, account_id, kind, payload, model_version, created_at FROM observations "
+                "SELECT seq, id, project_id, account_id, kind, payload, model_version, created_at FROM "
+                "observations "
                 "WHERE project_id = ?1 AND seq > ?2 AND device <> ?3 ORDER BY seq LIMIT ?4"),
           Count(db, "SELECT count(*) FROM observations WHERE project_id = ?1"),
-          AddDevice(db, "INSERT INTO devices (selector, secret_hash, account_id, created_at) VALUES (?1, ?2, ?3, ?4)"),
+          AddDevice(
+              db,
+              "INSERT INTO devices (selector, secret_hash, account_id, created_at) VALUES (?1, ?2, ?3, ?4)"),
           FindDevice(db, "SELECT secret_hash, account_id, created_at FROM devices WHERE selector = ?1") {}
 
     Statement Begin, Commit, Rollback, Latest, InsertRow, After, Count, AddDevice, FindDevice;
 };
 
 SqliteStore::SqliteStore(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    if (sqlite3_open_v2(path.c_str(), &_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string reason = _db ? sqlite3_errmsg(_db) : "out of memory";
         sqlite3_close(_db);
@@ -156,11 +161,12 @@ SqliteStore::SqliteStore(const std::string& path) {
         }
         if (version > SchemaVersion) {
             Exec(_db, "ROLLBACK");
-            throw StoreError(fmt::format("sqlite: {} has schema version {}, newer than this program's {}", path,
-                                         version, SchemaVersion));
+            throw StoreError(fmt::format("sqlite: {} has schema version {}, newer than this program's {}",
+                                         path, version, SchemaVersion));
         }
         Exec(_db, Schema);
-        if (version == 0) Exec(_db, fmt::format("INSERT INTO schema_version VALUES ({})", SchemaVersion).c_str());
+        if (version == 0)
+            Exec(_db, fmt::format("INSERT INTO schema_version VALUES ({})", SchemaVersion).c_str());
         Exec(_db, "COMMIT");
         _st = std::make_unique<Statements>(_db);
     } catch (...) {
@@ -240,7 +246,10 @@ int64_t SqliteStore::Count(const std::string& projectId) {
 void SqliteStore::AddDevice(const DeviceRecord& device) {
     std::lock_guard guard(_lock);
     Use q(_st->AddDevice);
-    q->Bind(1, device.Selector).Bind(2, device.SecretHash).Bind(3, device.AccountId).Bind(4, device.CreatedAt);
+    q->Bind(1, device.Selector)
+        .Bind(2, device.SecretHash)
+        .Bind(3, device.AccountId)
+        .Bind(4, device.CreatedAt);
     q->Run();
 }
 
