@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <optional>
 
 namespace tommerly::server {
@@ -36,6 +38,13 @@ HttpServer::HttpServer(SyncApi& api, Options options) : _api(api), _options(std:
     s.set_write_timeout(10, 0);
     s.set_keep_alive_max_count(1000);
     s.set_keep_alive_timeout(5);
+    s.set_tcp_nodelay(true);
+    // The library listens with a backlog of 5, so a crowd of devices connecting at once would see refused
+    // or retried connections; the socket is kept here to listen again with the system's maximum.
+    s.set_socket_options([this](socket_t sock) {
+        httplib::default_socket_options(sock);
+        _socket = static_cast<int>(sock);
+    });
 
     const std::string route = R"(/v1/projects/([^/]+)/observations)";
     s.Post(route, [this](const httplib::Request& req, httplib::Response& res) {
@@ -73,9 +82,11 @@ bool HttpServer::Bind(std::string& error) {
     }
     if (_options.Port == 0) {
         _port = _server->bind_to_any_port(_options.Host);
-        if (_port > 0) return true;
     } else if (_server->bind_to_port(_options.Host, _options.Port)) {
         _port = _options.Port;
+    }
+    if (_port > 0) {
+        if (_socket >= 0) ::listen(_socket, SOMAXCONN);
         return true;
     }
     error = "cannot listen on " + _options.Host + ":" + std::to_string(_options.Port);

@@ -42,6 +42,7 @@ class HttpServer {
     Options _options;
     std::unique_ptr<httplib::Server> _server;
     int _port = 0;
+    int _socket = -1;
 };
 
 }  // namespace tommerly::server

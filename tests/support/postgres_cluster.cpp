@@ -52,7 +52,7 @@ bool InCi() {
     return ci && std::string_view(ci) == "true";
 }
 
-PostgresCluster::PostgresCluster() {
+PostgresCluster::PostgresCluster(bool flushToDisk) : _flush(flushToDisk) {
     _bin = ServerBin();
     if (_bin.empty()) {
         _error = "no PostgreSQL server programs under /usr/lib/postgresql (Debian package postgresql)";
@@ -96,7 +96,8 @@ bool PostgresCluster::Start() {
     _port = FreePort();
     std::string out;
     const std::string options = "-k " + _dir + " -p " + std::to_string(_port) +
-                                " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200";
+                                " -c listen_addresses=127.0.0.1 -c max_connections=200" +
+                                (_flush ? "" : " -c fsync=off");
     if (RunAsOwner(
             _bin + "/pg_ctl",
             {"-D", _dir + "/data", "-o", options, "-l", _dir + "/server.log", "-w", "-t", "30", "start"},

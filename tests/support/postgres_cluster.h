@@ -8,10 +8,11 @@ namespace tommerly::testing {
 // A PostgreSQL cluster of its own in a temporary folder, listening on 127.0.0.1 at a free port, stopped and
 // removed when this goes away. PostgreSQL refuses to run as root, so under root the folder belongs to the
 // "postgres" user and the server programs run as that user. The cluster trusts local connections of user
-// "tommerly" and does not flush to the disk (a test cluster lives only as long as its test).
+// "tommerly" and, unless asked to, does not flush to the disk (a test cluster lives only as long as its
+// test; a measurement wants the database as it runs in earnest).
 class PostgresCluster {
   public:
-    PostgresCluster();
+    explicit PostgresCluster(bool flushToDisk = false);
     PostgresCluster(const PostgresCluster&) = delete;
     PostgresCluster& operator=(const PostgresCluster&) = delete;
     ~PostgresCluster();
@@ -28,6 +29,7 @@ class PostgresCluster {
     bool Start();
     int RunAsOwner(const std::string& program, const std::vector<std::string>& args, std::string& out);
 
+    bool _flush;
     std::string _dir;
     std::string _bin;
     int _port = 0;
