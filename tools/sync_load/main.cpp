@@ -41,8 +41,8 @@ struct Account {
     const char* Name;
 };
 // Everyone who may record on the model project.
-constexpr Account Writers[] = {{"bas", "Demo Bas"}, {"leder", "Demo Leder"}, {"arbeider", "Demo Arbeider"},
-                               {"firma", "Vensa Bygg AS"}};
+constexpr Account Writers[] = {
+    {"bas", "Demo Bas"}, {"leder", "Demo Leder"}, {"arbeider", "Demo Arbeider"}, {"firma", "Vensa Bygg AS"}};
 
 core::DateTimeOffset UtcNow() {
     using namespace std::chrono;
@@ -106,7 +106,8 @@ Figures Measure(int devices, int total, Work work) {
     std::vector<std::thread> threads;
     for (int d = 0; d < devices; ++d)
         threads.emplace_back([&, d] {
-            while (!go.load()) std::this_thread::yield();
+            while (!go.load())
+                std::this_thread::yield();
             failures += work(d, latencies[static_cast<size_t>(d)]);
         });
     const auto start = Clock::now();
@@ -214,14 +215,16 @@ bool RunOne(const std::string& engine, int devices, const Options& opt, const st
     http.Stop();
     serving.join();
 
-    const bool ok = service.Stored == total && bare.Stored == total && service.Failures == 0 && bare.Failures == 0;
+    const bool ok =
+        service.Stored == total && bare.Stored == total && service.Failures == 0 && bare.Failures == 0;
     std::printf("%-10s %7d %9d %12.0f %12.0f %7.2f %11.2f %11.2f %7.2f %9lld %s\n", engine.c_str(), devices,
                 total, service.PerSecond, bare.PerSecond, bare.PerSecond / service.PerSecond, service.P99Ms,
                 bare.P99Ms, service.P99Ms / bare.P99Ms, static_cast<long long>(service.Stored),
                 ok ? "ok" : "COUNT OR ANSWERS WRONG");
     std::fflush(stdout);
     if (!ok)
-        std::fprintf(stderr, "sync_load: stored %lld by the service and %lld bare, %d and %d failures; expected %d\n",
+        std::fprintf(stderr,
+                     "sync_load: stored %lld by the service and %lld bare, %d and %d failures; expected %d\n",
                      static_cast<long long>(service.Stored), static_cast<long long>(bare.Stored),
                      service.Failures, bare.Failures, total);
     return ok;
