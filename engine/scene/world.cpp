@@ -53,7 +53,7 @@ void World::Destroy(GameObject* o) {
 
 void World::Destroy(Component* c) {
     if (!c || c->_destroyed) return;
-    c->_destroyed = true;
+    c->MarkDestroyed();
     _destroyComponents.push_back(c);
 }
 

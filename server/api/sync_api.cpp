@@ -148,16 +148,16 @@ ApiReply SyncApi::PostObservations(std::string_view authorization, std::string_v
         else if (e.ProjectId != projectId)
             reasons[i] = e.ProjectId ? fmt::format("the entry belongs to project \"{}\"", *e.ProjectId)
                                      : std::string("the entry names no project");
-        else if (!(o = core::Ndjson::ParseObservation(e.Payload)))
+        else if (!e.Payload || !(o = core::Ndjson::ParseObservation(*e.Payload)))
             reasons[i] = "the payload is not an observation line";
         else if (o->Who != name)
             // The token says who sends; an observation may not speak for somebody else.
             reasons[i] = "the observation names another person than the token's account";
         if (reasons[i]) continue;
         rowOf[i] = rows.size();
-        rows.push_back({e.Id, std::string(projectId), caller.Device.AccountId, caller.Device.Selector, e.Kind,
-                        core::Ndjson::Line(*o), e.ModelVersion, core::DateFormat::RoundTrip(e.CreatedAt),
-                        Subject(*o), o->At.UtcTicks(), receivedAt});
+        rows.push_back({e.Id, std::string(projectId), caller.Device.AccountId, caller.Device.Selector,
+                        *e.Kind, core::Ndjson::Line(*o), e.ModelVersion,
+                        core::DateFormat::RoundTrip(e.CreatedAt), Subject(*o), o->At.UtcTicks(), receivedAt});
     }
 
     std::vector<InsertAnswer> answers;

@@ -69,13 +69,13 @@ core::OutboxEntry Entry(int d, int i, const std::string& who) {
 }
 
 server::ObservationRow Row(const core::OutboxEntry& e, const std::string& account) {
-    const auto o = core::Ndjson::ParseObservation(e.Payload);
+    const auto o = core::Ndjson::ParseObservation(*e.Payload);
     return {e.Id,
             BareProject,
             account,
             "bare-device",
-            e.Kind,
-            e.Payload,
+            *e.Kind,
+            *e.Payload,
             e.ModelVersion,
             core::DateFormat::RoundTrip(e.CreatedAt),
             "e:" + std::to_string(o->ElementId),
