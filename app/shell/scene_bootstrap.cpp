@@ -94,22 +94,20 @@ void SceneBootstrap::Boot(engine::World& world) {
     auto* app = root->AddComponent<AppRoot>(world.GetPlatform());
     app->SetPersona(0);  // signed in before anything is wired or alive
     root->AddComponent<ElementBundle>();
-    auto* picker = root->AddComponent<ElementPicker>(rig.Camera);  // 1: aims with the AR camera
-    auto* placement = root->AddComponent<PlacementController>();
-    // 3: the check session gets the app root, picker and placement controller when it is added.
-    auto* check = root->AddComponent<CheckSession>(CheckSession::Deps{app, picker, placement});
 
-    // Wiring, in order.
-    // 1
-    placement->AnchorManager = rig.Anchors;
-    placement->RaycastManager = rig.Raycaster;
+    // Wiring, in order. A component gets what it works with when it is added; the app root, made before the
+    // others, is told of the picker and the placement controller afterwards.
+    // 1: the picker aims with the AR camera; the controller places with the anchor and ray-cast managers.
+    auto* picker = root->AddComponent<ElementPicker>(rig.Camera);
+    auto* placement =
+        root->AddComponent<PlacementController>(PlacementController::Deps{rig.Anchors, rig.Raycaster});
     app->Picker = picker;  // 2
     app->Placement = placement;
-    auto* flow = root->AddComponent<PlacementFlow>();  // 4
-    flow->App = app;
-    flow->Placement = placement;
-    flow->Raycaster = rig.Raycaster;
-    flow->Cam = rig.Camera;
+    // 3
+    auto* check = root->AddComponent<CheckSession>(CheckSession::Deps{app, picker, placement});
+    // 4
+    auto* flow =
+        root->AddComponent<PlacementFlow>(PlacementFlow::Deps{app, placement, rig.Raycaster, rig.Camera});
     flow->Bind();
     check->Bind();
     // 22: the name written into every observation follows whoever is signed in.

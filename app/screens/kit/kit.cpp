@@ -1,7 +1,6 @@
 #include "app/screens/kit/kit.h"
 
-#include <unicode/ucasemap.h>
-
+#include "core/common/unicode.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
@@ -28,25 +27,6 @@ RectTransform* Placed(GameObject& parent, std::string name, const Place& at) {
     return rt;
 }
 
-std::string UpperInvariant(std::string_view s) {
-    UErrorCode status = U_ZERO_ERROR;
-    UCaseMap* map = ucasemap_open("", 0, &status);
-    if (U_FAILURE(status)) return std::string(s);
-    std::string out(s.size() * 3 + 4, '\0');
-    status = U_ZERO_ERROR;
-    int32_t n =
-        ucasemap_utf8ToUpper(map, out.data(), int32_t(out.size()), s.data(), int32_t(s.size()), &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-        out.assign(size_t(n), '\0');
-        status = U_ZERO_ERROR;
-        n = ucasemap_utf8ToUpper(map, out.data(), n, s.data(), int32_t(s.size()), &status);
-    }
-    ucasemap_close(map);
-    if (U_FAILURE(status)) return std::string(s);
-    out.resize(size_t(n));
-    return out;
-}
-
 }  // namespace
 
 Kit::Kit(engine::Platform& platform, std::shared_ptr<Typo> fonts, Palette colors)
@@ -66,7 +46,7 @@ Kit& Kit::Of(GameObject& node) {
 }
 
 std::string Kit::Spaced(std::string_view s) {
-    const std::string upper = UpperInvariant(s);
+    const std::string upper = core::Unicode::ToUpperInvariant(s);
     std::string out;
     for (size_t i = 0; i < upper.size(); ++i) {
         // A space before every character but the first (continuation bytes belong to their character).

@@ -58,8 +58,7 @@ class CheckSessionTest : public ::testing::Test {
         placement->Model = &model->GetTransform();
         placement->AddCorrespondence({0, 0, 0}, {0, 0, 0});
         placement->AddCorrespondence({4, 0, 0}, {4, 0, 0});
-        std::optional<std::string> m;
-        placement->TryPlace(m);
+        EXPECT_TRUE(placement->TryPlace().Placed());
     }
 
     void Box(int id, const char* kind, glm::vec3 centreM, glm::vec3 sizeM, const char* spec) {

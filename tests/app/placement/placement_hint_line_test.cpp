@@ -31,8 +31,8 @@ TEST(PlacementHintLine, ShowsTheFlowsHintsAndWorksTheFlowByKeys) {
     EXPECT_EQ(line->Shown(), "Velg første ankerpunkt. Sikt midt i skjermen mot hjørnet.");
 
     // No AR here, so the aimed point is guessed ahead of the camera.
-    flow->Cam->GetTransform().SetPositionAndRotation({0, 3, 0},
-                                                     glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)));
+    flow->Cam()->GetTransform().SetPositionAndRotation(
+        {0, 3, 0}, glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)));
     h.Platform.Input.TapKey(engine::Key::Space);
     h.Frames(1);
     EXPECT_TRUE(flow->Pending());
