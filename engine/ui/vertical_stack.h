@@ -6,7 +6,7 @@ namespace tommerly::engine {
 
 // Lays its object's active children one under another, top-down, and gives its object the height they
 // need: the lowest child's bottom (a child with an advance reaches to its top plus that advance) plus
-// `BottomMargin`, at least `MinHeight`. Only children anchored at one height near the top edge are laid
+// `BottomMargin`, at least `MinHeight`. Only children anchored at the top edge (not stretched) are laid
 // (the primitives' top-left convention); children stretched vertically, anchored elsewhere or marked with
 // `LayoutElement::IgnoreLayout` are left alone, as are inactive and destroyed ones. The children keep their
 // x and width. The object's own height is its `SizeDelta.y`, so it should be anchored at one height (a
