@@ -5,6 +5,7 @@
 
 #include "app/screens/features/feature_look.h"
 #include "app/screens/features/feature_texts.h"
+#include "app/screens/kit/kit.h"
 #include "core/common/date_format.h"
 #include "core/common/enum_text.h"
 #include "engine/scene/game_object.h"
@@ -21,27 +22,28 @@ std::string AvvikView::StatusName(core::AvvikStatus s) {
 
 void AvvikView::Fill(engine::GameObject& content, const core::AvvikBoard& board,
                      const core::DateTimeOffset& now) {
+    Kit& kit = Kit::Of(content);
     if (board.All().empty())
-        L::Label(content, "Ingen avvik registrert", 16, 16, 340, 22, 13, L::Dim, {.Bold = true});
+        kit.Text(content, "Ingen avvik registrert", {16, 16, 340, 22}, L::Label(13, L::Dim, true));
     else
-        L::Label(content, board.SummaryNo(now), 16, 16, 340, 22, 13, L::Ink, {.Bold = true});
+        kit.Text(content, board.SummaryNo(now), {16, 16, 340, 22}, L::Label(13, L::Ink, true));
 
-    float y = 52;
+    RowList rows(kit, content, 52, L::Rows());
     for (const core::AvvikPtr& a : board.All()) {
-        const float top = y;
-        L::Row(content, y, 74);  // tapping does nothing
-        L::Label(content, a->TextNo, 16, top + 12, 250, 32, 12, L::Ink, {.Wrap = true});
+        const float y = rows.Y();
+        rows.Add(74);  // tapping does nothing
+        kit.Text(content, a->TextNo, {16, y + 12, 250, 32}, L::Label(12, L::Ink, false, true));
         std::string owner = "ikke tildelt";
         if (const auto to = a->AssignedTo(); to && !to->empty()) {
             owner = *to;
             if (const auto due = a->Due()) owner += " · frist " + core::DateFormat::DayMonth(*due);
         }
-        L::Label(content, owner, 16, top + 46, 250, 18, 10, a->Orphaned() ? L::Timber : L::Dim);
-        L::Label(content, StatusName(a->Status()), 16, top + 26, 90, 20, 11, a->IsOpen() ? L::Bad : L::Ok,
-                 {.Bold = true, .Right = true});
+        kit.Text(content, owner, {16, y + 46, 250, 18}, L::Label(10, a->Orphaned() ? L::Timber : L::Dim));
+        kit.Text(content, StatusName(a->Status()), {-16, y + 26, 90, 20, Anchor::TopRight},
+                 L::Label(11, a->IsOpen() ? L::Bad : L::Ok, true, false, L::Align::Right));
         if (a->DeviationMm)
-            L::Label(content, FeatureTexts::Signed(*a->DeviationMm), 16, top + 50, 90, 20, 13, L::Bad,
-                     {.Right = true});
+            kit.Text(content, FeatureTexts::Signed(*a->DeviationMm), {-16, y + 50, 90, 20, Anchor::TopRight},
+                     L::Label(13, L::Bad, false, false, L::Align::Right));
     }
 }
 

@@ -1,10 +1,9 @@
 #include "app/screens/features/feature_ui.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "app/checking/check_session.h"
+#include "app/documents/ks_pdf.h"
 #include "app/model/element_bundle.h"
 #include "app/screens/features/amount_text.h"
 #include "app/screens/features/avvik_view.h"
@@ -14,11 +13,13 @@
 #include "app/screens/features/recorded_avvik.h"
 #include "app/screens/features/sjekkliste_view.h"
 #include "app/screens/features/tilvalg_view.h"
+#include "app/screens/kit/kit.h"
+#include "app/screens/kit/tab_row.h"
 #include "app/shell/app_root.h"
+#include "app/storage/price_store.h"
 #include "core/checklists/ks.h"
 #include "core/checklists/starter_checklist.h"
 #include "core/model/element_index.h"
-#include "core/pricing/price_list_json.h"
 #include "core/pricing/tilvalg.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/game_object.h"
@@ -28,6 +29,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
+#include "engine/ui/vertical_stack.h"
 
 namespace tommerly::app {
 
@@ -38,17 +40,6 @@ using L = FeatureLook;
 namespace {
 
 constexpr Tab ScreenTabs[] = {Tab::Sjekkliste, Tab::Avvik, Tab::Tilvalg, Tab::Ks, Tab::Innstillinger};
-
-// A rectangle across the top of `parent`, from `top` to `bottom` units below its top edge (a negative
-// bottom reaches to the parent's bottom edge).
-RectTransform* Band(GameObject& o, float top, float height) {
-    auto* rt = o.AddComponent<RectTransform>();
-    rt->AnchorMin = {0, 1};
-    rt->AnchorMax = {1, 1};
-    rt->Pivot = {0.5f, 1};
-    rt->SetOffsets({0, -top - height}, {0, -top});
-    return rt;
-}
 
 }  // namespace
 
@@ -74,49 +65,47 @@ void FeatureUi::Build(GameObject& canvas) {
     RebuildKs();
     RebuildInnstillinger();
 
-    if (_app) _whoChanged = _app->WhoChanged.Subscribe([this](const core::PrincipalPtr&) { ApplyContext(); });
+    if (_app) {
+        _whoChanged = _app->WhoChanged.Subscribe([this](const core::PrincipalPtr&) { ApplyContext(); });
+        // The model's quantities price the per-unit options, and the model loads after the screens exist.
+        _ready = _app->Ready.Subscribe([this] { RebuildTilvalg(); });
+    }
     // An "Avvik" recorded on an element in the check screen goes onto the board, so the deviations tab is
     // never empty after one was recorded.
     if (_session)
         _recorded = _session->Recorded.Subscribe([this](const core::ObservationPtr& o) { OnRecorded(o); });
+    _back = Kit::Of(canvas).Back().Register(BackSlot::Features, [this] { return TryBack(); });
 
     ApplyContext();
     Show(Tab::Kontroll);
 }
 
 void FeatureUi::BuildTabRow(GameObject& canvas) {
-    GameObject* bar = canvas.CreateChild("Tabs");
-    Band(*bar, 56, 44);
-    bar->AddComponent<engine::Image>()->Color = L::Ground;
-    _tabBar = bar;
-    for (int i = 0; i < TabCount; ++i) {
-        const Tab t = static_cast<Tab>(i);
-        GameObject* b = bar->CreateChild(std::string("Tab") + app::TabLabel(t));
-        auto* rt = b->AddComponent<RectTransform>();
-        rt->AnchorMin = {float(i) / TabCount, 0};
-        rt->AnchorMax = {float(i + 1) / TabCount, 1};
-        rt->SetOffsets({0, 0}, {0, 0});
-        b->AddComponent<engine::Image>()->Color = L::Transparent;  // no fill, but it takes the tap
-        b->AddComponent<engine::Button>()->OnClick.Add([this, t] { Show(t); });
-        _tabButtons[Slot(t)] = b;
-        _tabLabels[Slot(t)] = L::Fill(*b, app::TabLabel(t), 12, L::Dim, {.Centre = true, .Middle = true});
-    }
+    std::vector<std::string> labels;
+    for (int i = 0; i < TabCount; ++i)
+        labels.emplace_back(app::TabLabel(static_cast<Tab>(i)));
+    TabRow* row = TabRow::Build(
+        Kit::Of(canvas), canvas, "Tabs", Place::Across(56, 44), labels,
+        {.Fill = L::Ground, .Size = 12, .Font = FontRole::Body, .Chosen = L::Ink, .Other = L::Dim});
+    _tabRow = row;
+    _tapped = row->Tapped.Subscribe([this](size_t i) { Show(static_cast<Tab>(i)); });
 }
 
 void FeatureUi::BuildScreen(GameObject& canvas, Tab t) {
-    GameObject* screen = canvas.CreateChild(std::string("Screen") + TabScreenName(t));
-    auto* rt = screen->AddComponent<RectTransform>();
-    rt->Stretch();
-    rt->SetOffsets({0, 0}, {0, -100});
-    screen->AddComponent<engine::Image>()->Color = L::Ground;
-    screen->AddComponent<engine::RectMask>();
+    Kit& kit = Kit::Of(canvas);
+    RectTransform* viewport =
+        kit.Block(canvas, std::string("Screen") + TabScreenName(t), Place::Fill(0, 100, 0, 0), L::Ground);
+    GameObject& screen = viewport->Object();
+    screen.AddComponent<engine::RectMask>();
+    RectTransform* content = kit.Area(screen, "Content", Place::Across(0, 1200));
+    auto* stack = content->Object().AddComponent<engine::VerticalStack>();
+    stack->Arrange = false;
+    stack->BottomMargin = 32;
+    stack->MinHeight = 1;
 
-    GameObject* content = screen->CreateChild("Content");
-    RectTransform* crt = Band(*content, 0, 1200);
-
-    auto* scroll = screen->AddComponent<engine::ScrollRect>();
-    scroll->Content = crt;
-    scroll->Viewport = rt;
+    auto* scroll = screen.AddComponent<engine::ScrollRect>();
+    scroll->Content = content;
+    scroll->Viewport = viewport;
     scroll->Horizontal = false;
     scroll->Vertical = true;
     scroll->MovementType = engine::MovementType::Elastic;
@@ -125,43 +114,38 @@ void FeatureUi::BuildScreen(GameObject& canvas, Tab t) {
     scroll->DecelerationRate = 0.135f;
     scroll->ScrollSensitivity = 20;
 
-    screen->SetActive(false);
-    _screens[Slot(t)] = {screen, crt};
+    screen.SetActive(false);
+    _screens[Slot(t)] = {&screen, content, stack};
 }
 
 void FeatureUi::BuildAloneBar(GameObject& canvas) {
-    GameObject* bar = canvas.CreateChild("Alone");
-    Band(*bar, 0, 100);
-    bar->AddComponent<engine::Image>()->Color = L::Ground;
-
-    GameObject* back = bar->CreateChild("Back");
-    auto* brt = back->AddComponent<RectTransform>();
-    brt->AnchorMin = {0, 1};
-    brt->AnchorMax = {0, 1};
-    brt->Pivot = {0, 1};
-    brt->SetOffsets({8, -100}, {96, -44});
-    back->AddComponent<engine::Image>()->Color = L::Transparent;
-    back->AddComponent<engine::Button>()->OnClick.Add([this] { CloseAlone(); });
-    L::Fill(*back, "\u2039 Tilbake", 15, L::Timber, {.Bold = true, .Middle = true});
-
-    GameObject* title = bar->CreateChild("Title");
-    auto* trt = Band(*title, 44, 56);
-    trt->SetOffsets({100, -100}, {-100, -44});
-    _aloneTitle = L::Fill(*title, "", 15, L::Ink, {.Bold = true, .Centre = true, .Middle = true});
-    _aloneBar = bar;
+    Kit& kit = Kit::Of(canvas);
+    GameObject& bar = kit.Block(canvas, "Alone", Place::Across(0, 100), L::Ground)->Object();
+    // The back button over the bar's lower 56 units, from x 8 to 96: transparent, but it takes the tap.
+    GameObject& back = kit.Block(bar, "Back", {8, 44, 88, 56}, palette::Clear)->Object();
+    back.AddComponent<engine::Button>()->OnClick.Add([this] { CloseAlone(); });
+    kit.Text(back, "\u2039 Tilbake", Place::Fill(),
+             {.Size = 15,
+              .Font = FontRole::Body,
+              .Bold = true,
+              .Color = L::Timber,
+              .Align = engine::TextAnchor::MiddleLeft,
+              .Wrap = false});
+    _aloneTitle = kit.Text(bar, "", Place::Fill(100, 44, 100, 0),
+                           {.Size = 15,
+                            .Font = FontRole::Body,
+                            .Bold = true,
+                            .Color = L::Ink,
+                            .Align = engine::TextAnchor::MiddleCenter,
+                            .Wrap = false});
+    _aloneBar = &bar;
 }
 
 // --- Showing ----------------------------------------------------------------------------------------------
 
 void FeatureUi::Show(Tab t) {
     _current = t;
-    for (int i = 0; i < TabCount; ++i) {
-        engine::Text* label = _tabLabels[size_t(i)].Get();
-        if (!label) continue;
-        const bool chosen = static_cast<Tab>(i) == t;
-        label->Color = chosen ? L::Ink : L::Dim;
-        label->Style = chosen ? engine::FontStyle::Bold : engine::FontStyle::Normal;
-    }
+    if (TabRow* row = _tabRow.Get()) row->Select(Slot(t));
     // Hidden chrome (the drawing covers the tabs) or a screen open alone: only remember the tab, so a
     // change of principal meanwhile neither shows a screen nor the check controls over what is in front.
     if (!_chromeOn || AloneShowing()) return;
@@ -181,16 +165,16 @@ void FeatureUi::SetKontroll(bool on) {
 void FeatureUi::ApplyContext() {
     const bool projectOpen = !_app || _app->HasOpenProject();
     const auto may = [this](core::Can what) { return !_app || _app->May(what); };
+    TabRow* row = _tabRow.Get();
+    if (!row) return;
     for (int i = 0; i < TabCount; ++i)
-        if (GameObject* b = _tabButtons[size_t(i)].Get())
-            b->SetActive(TabShown(static_cast<Tab>(i), projectOpen, may));
-    GameObject* current = _tabButtons[Slot(_current)].Get();
-    if (current && !current->ActiveSelf()) Show(Tab::Kontroll);
+        row->SetVisible(size_t(i), TabShown(static_cast<Tab>(i), projectOpen, may));
+    if (!row->IsVisible(Slot(_current))) Show(Tab::Kontroll);
 }
 
 void FeatureUi::SetChromeVisible(bool on) {
     _chromeOn = on;
-    if (GameObject* bar = _tabBar.Get()) bar->SetActive(on);
+    if (GameObject* bar = TabBar()) bar->SetActive(on);
     if (GameObject* alone = _aloneBar.Get()) alone->SetActive(false);
     _aloneTab.reset();
     if (on)
@@ -204,7 +188,7 @@ void FeatureUi::OpenAlone(Tab t, std::string_view titleNo, std::function<void()>
     if (!canvas || t == Tab::Kontroll) return;
     _aloneBack = std::move(back);
     _aloneTab = t;
-    if (GameObject* bar = _tabBar.Get()) bar->SetActive(false);
+    if (GameObject* bar = TabBar()) bar->SetActive(false);
     SetKontroll(false);
     ShowScreensFor(t);
     if (!_aloneBar) BuildAloneBar(*canvas);
@@ -234,12 +218,19 @@ bool FeatureUi::TryBack() {
     return true;
 }
 
+GameObject* FeatureUi::TabBar() const {
+    TabRow* row = _tabRow.Get();
+    return row ? &row->Object() : nullptr;
+}
+
 GameObject* FeatureUi::TabButton(Tab t) const {
-    return _tabButtons[Slot(t)].Get();
+    TabRow* row = _tabRow.Get();
+    return row ? row->Tab(Slot(t)) : nullptr;
 }
 
 engine::Text* FeatureUi::TabLabel(Tab t) const {
-    return _tabLabels[Slot(t)].Get();
+    TabRow* row = _tabRow.Get();
+    return row ? row->Label(Slot(t)) : nullptr;
 }
 
 GameObject* FeatureUi::Screen(Tab t) const {
@@ -315,27 +306,20 @@ bool FeatureUi::EditAmount(size_t index, std::string_view text) {
 // --- The price list file and the PDF ---------------------------------------------------------------------
 
 std::optional<core::PriceList> FeatureUi::LoadPrices() {
-    engine::Platform& platform = GetPlatform();
-    const std::string path = platform.PackageFolder + "/tilvalg.json";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        platform.Log.Warning("[Tommerly] tilvalg.json could not be read: " + path);
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    core::PriceListJson::ReadResult read = core::PriceListJson::Parse(text.str());
-    if (!read.List) platform.Log.Warning("[Tommerly] tilvalg.json could not be read: " + read.Error);
-    return std::move(read.List);
+    return PriceStore::LoadPrices(GetPlatform());
 }
 
 void FeatureUi::SavePrices() {
-    _saveNote = ActionNote{"Kunne ikke lagre: prislisten kan ikke lagres ennå", false};
+    if (!_prices) return;
+    const PriceSaveResult saved = PriceStore::SavePrices(GetPlatform(), *_prices);
+    _saveNote = ActionNote{saved.NoteNo, saved.Saved};
     RebuildInnstillinger();
     RebuildTilvalg();
 }
 
 void FeatureUi::ShareKs() {
+    const KsPdfResult written = KsPdf::Write(GetPlatform(), Report());
+    _shareNote = ActionNote{written.NoteNo, written.Ok()};
     RebuildKs();
 }
 
@@ -344,7 +328,7 @@ void FeatureUi::ShareKs() {
 GameObject* FeatureUi::EmptyContent(Tab t) {
     RectTransform* content = _screens[Slot(t)].Content.Get();
     if (!content) return nullptr;
-    L::Clear(content->Object());
+    Kit::Clear(content->Object());
     return &content->Object();
 }
 
@@ -374,13 +358,16 @@ void FeatureUi::RebuildTilvalg() {
                       [this](const std::string& id) { ToggleTilvalg(id); });
 }
 
+core::KsReport FeatureUi::Report() const {
+    return core::Ks::Build(KsProjectId, KsProjectName, KsAddress, KsBusiness, ModelVersion(), CurrentUser(),
+                           GetPlatform().Clock.Now(), &_checklist, &_answers, nullptr);
+}
+
 void FeatureUi::RebuildKs() {
     GameObject* content = EmptyContent(Tab::Ks);
     if (!content) return;
-    const core::KsReport report =
-        core::Ks::Build(KsProjectId, KsProjectName, KsAddress, KsBusiness, ModelVersion(), CurrentUser(),
-                        GetPlatform().Clock.Now(), &_checklist, &_answers, nullptr);
-    KsView::Fill(*content, report, nullptr, _shareNote);
+    KsView::Fill(
+        *content, Report(), [this] { ShareKs(); }, _shareNote);
 }
 
 void FeatureUi::RebuildInnstillinger() {
@@ -400,19 +387,12 @@ void FeatureUi::Update() {
 
 void FeatureUi::Fit(ScreenParts& s) {
     RectTransform* content = s.Content.Get();
-    if (!content) return;
-    const auto& children = content->Object().Children();
-    if (children.size() == s.Fitted) return;
-    // Distances below the content's top edge, from each child's rectangle in a content of its own width.
-    const engine::UiRect parent{{0, -content->SizeDelta.y}, {1, 0}};
-    float lowest = 0;
-    for (const auto& c : children) {
-        if (c->IsDestroyed()) continue;
-        if (const auto* rt = c->GetComponent<RectTransform>())
-            lowest = std::max(lowest, -rt->RectIn(parent).Min.y);
-    }
-    content->SizeDelta.y = std::max(32 + lowest, 1.0f);
-    s.Fitted = children.size();
+    engine::VerticalStack* stack = s.Stack.Get();
+    if (!content || !stack) return;
+    const size_t children = content->Object().Children().size();
+    if (children == s.Fitted) return;
+    stack->Layout();  // 32 under the lowest child, at least 1
+    s.Fitted = children;
 }
 
 }  // namespace tommerly::app

@@ -13,6 +13,7 @@
 #include "core/checking/observation.h"
 #include "core/checklists/checklist.h"
 #include "core/checklists/checklist_answer.h"
+#include "core/checklists/ks_report.h"
 #include "core/deviations/avvik_board.h"
 #include "core/model/element.h"
 #include "core/pricing/price_list.h"
@@ -24,12 +25,14 @@ namespace tommerly::engine {
 class GameObject;
 class RectTransform;
 class Text;
+class VerticalStack;
 }  // namespace tommerly::engine
 
 namespace tommerly::app {
 
 class AppRoot;
 class CheckSession;
+class TabRow;
 
 // The row of tabs under the check screen's top bar and the five screens behind it: the checklist, the
 // deviations, the options with their price, the self-inspection (KS) summary and the price settings. The
@@ -119,7 +122,7 @@ class FeatureUi : public engine::Component {
     void RebuildInnstillinger();
 
     // The parts, for the screens that hand over to these and for tests.
-    engine::GameObject* TabBar() const { return _tabBar.Get(); }
+    engine::GameObject* TabBar() const;
     engine::GameObject* TabButton(Tab t) const;
     engine::Text* TabLabel(Tab t) const;
     engine::GameObject* Screen(Tab t) const;
@@ -135,7 +138,8 @@ class FeatureUi : public engine::Component {
     struct ScreenParts {
         engine::WeakRef<engine::GameObject> Root;
         engine::WeakRef<engine::RectTransform> Content;
-        size_t Fitted = static_cast<size_t>(-1);  // children at the last fit
+        engine::WeakRef<engine::VerticalStack> Stack;  // sets the content's height; lays nothing
+        size_t Fitted = static_cast<size_t>(-1);       // children at the last fit
     };
 
     void BuildTabRow(engine::GameObject& canvas);
@@ -147,6 +151,7 @@ class FeatureUi : public engine::Component {
     engine::GameObject* EmptyContent(Tab t);
     void Fit(ScreenParts& s);
     std::string CurrentUser() const;
+    core::KsReport Report() const;
     std::string ModelVersion() const;
 
     static size_t Slot(Tab t) { return static_cast<size_t>(t); }
@@ -165,9 +170,7 @@ class FeatureUi : public engine::Component {
 
     // UI.
     engine::WeakRef<engine::GameObject> _canvas;
-    engine::WeakRef<engine::GameObject> _tabBar;
-    std::array<engine::WeakRef<engine::GameObject>, TabCount> _tabButtons;
-    std::array<engine::WeakRef<engine::Text>, TabCount> _tabLabels;
+    engine::WeakRef<TabRow> _tabRow;
     std::array<ScreenParts, TabCount> _screens;  // tabs 1 to 5
     Tab _current = Tab::Kontroll;
     bool _chromeOn = true;
@@ -181,6 +184,9 @@ class FeatureUi : public engine::Component {
 
     engine::Subscription _whoChanged;
     engine::Subscription _recorded;
+    engine::Subscription _ready;
+    engine::Subscription _tapped;
+    engine::Subscription _back;
 };
 
 }  // namespace tommerly::app

@@ -2,6 +2,7 @@
 
 #include "app/screens/features/feature_look.h"
 #include "app/screens/features/feature_texts.h"
+#include "app/screens/kit/kit.h"
 #include "core/common/unicode.h"
 #include "engine/scene/game_object.h"
 
@@ -12,25 +13,25 @@ using L = FeatureLook;
 void SjekklisteView::Fill(engine::GameObject& content, const core::Checklist& checklist,
                           const core::ChecklistAnswers& answers,
                           const std::function<void(const core::ChecklistItem&)>& answer) {
-    float y = 14;
+    Kit& kit = Kit::Of(content);
+    RowList rows(kit, content, 14, L::Rows());
     if (const size_t review = checklist.NeedingTradeReview().size(); review > 0) {
-        L::Row(content, y, 48);  // a note: tapping it does nothing
-        L::Label(content, std::to_string(review) + " punkter er komponert og må gjennomgås av tømrer", 16, 28,
-                 340, 20, 12, L::Timber);
-        y = 62;
+        rows.Add(48);  // a note: tapping it does nothing
+        kit.Text(content, std::to_string(review) + " punkter er komponert og må gjennomgås av tømrer",
+                 {16, 28, 340, 20}, L::Label(12, L::Timber));
     }
     for (const core::ChecklistPhase& phase : checklist.Phases) {
-        y += 10;
-        L::Label(content, core::Unicode::ToUpperInvariant(phase.TitleNo), 16, y, 340, 18, 11, L::Dim,
-                 {.Bold = true});
-        y += 24;
+        rows.Skip(10);
+        kit.Text(content, core::Unicode::ToUpperInvariant(phase.TitleNo), {16, rows.Y(), 340, 18},
+                 L::Label(11, L::Dim, true));
+        rows.Skip(24);
         for (const core::ChecklistItem& item : phase.Items) {
-            const float top = y;
+            const float y = rows.Y();
             // The checklist lives as long as the screen, so the point can be held by address.
-            L::Row(content, y, 78, [answer, point = &item] { answer(*point); });
-            L::Label(content, item.TextNo, 16, top + 12, 268, 34, 12, L::Ink, {.Wrap = true});
-            L::Label(content, FeatureTexts::DetailLine(item), 16, top + 48, 268, 26, 10,
-                     item.Source == core::Source::Komponert ? L::Timber : L::Dim, {.Wrap = true});
+            rows.Add(78, [answer, point = &item] { answer(*point); });
+            kit.Text(content, item.TextNo, {16, y + 12, 268, 34}, L::Label(12, L::Ink, false, true));
+            kit.Text(content, FeatureTexts::DetailLine(item), {16, y + 48, 268, 26},
+                     L::Label(10, item.Source == core::Source::Komponert ? L::Timber : L::Dim, false, true));
             const auto a = answers.find(item.Id);
             const char* state = "\u2014";
             glm::vec4 colour = L::Dim;
@@ -39,7 +40,8 @@ void SjekklisteView::Fill(engine::GameObject& content, const core::Checklist& ch
                 state = ok ? "OK" : "AVVIK";
                 colour = ok ? L::Ok : L::Bad;
             }
-            L::Label(content, state, 16, top + 28, 70, 22, 13, colour, {.Bold = true, .Right = true});
+            kit.Text(content, state, {-16, y + 28, 70, 22, Anchor::TopRight},
+                     L::Label(13, colour, true, false, L::Align::Right));
         }
     }
 }

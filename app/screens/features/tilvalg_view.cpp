@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/screens/features/feature_look.h"
+#include "app/screens/kit/kit.h"
 #include "engine/scene/game_object.h"
 
 namespace tommerly::app {
@@ -12,26 +13,27 @@ using L = FeatureLook;
 void TilvalgView::Fill(engine::GameObject& content, const core::PriceList* prices,
                        const std::vector<std::string>& chosen, const core::Quote* quote,
                        const std::function<void(const std::string&)>& toggle) {
+    Kit& kit = Kit::Of(content);
     if (!prices || !quote) {
-        L::Label(content, "Ingen prisliste lastet", 0, 140, 300, 24, 14, L::Ink,
-                 {.Bold = true, .Centre = true});
-        L::Label(content,
+        kit.Text(content, "Ingen prisliste lastet", {0, 140, 300, 24, Anchor::Top},
+                 L::Label(14, L::Ink, true, false, L::Align::Centre));
+        kit.Text(content,
                  "Legg inn tilvalg.json for prosjektet for å vise tilvalg og pris. Appen finner ikke på "
                  "priser.",
-                 0, 172, 300, 60, 11, L::Dim, {.Centre = true, .Wrap = true});
+                 {0, 172, 300, 60, Anchor::Top}, L::Label(11, L::Dim, false, true, L::Align::Centre));
         return;
     }
-    L::Label(content, quote->HeadlineNo(), 16, 18, 340, 28, 20, L::Ink, {.Bold = true});
-    L::Label(content, "prisliste " + quote->PriceListVersion, 16, 44, 340, 16, 10, L::Dim);
+    kit.Text(content, quote->HeadlineNo(), {16, 18, 340, 28}, L::Label(20, L::Ink, true));
+    kit.Text(content, "prisliste " + quote->PriceListVersion, {16, 44, 340, 16}, L::Label(10, L::Dim));
 
-    float y = 72;
+    RowList rows(kit, content, 72, L::Rows());
     for (const core::TilvalgOption& o : prices->Options) {
         if (!o.GuestVisible) continue;
         const bool on = std::find(chosen.begin(), chosen.end(), o.Id) != chosen.end();
-        const float top = y;
-        L::Row(
-            content, y, 62, [toggle, id = o.Id] { toggle(id); }, on ? L::ChosenFill : L::Transparent);
-        L::Label(content, o.LabelNo, 16, top + 12, 230, 30, 12, on ? L::Ink : L::Dim, {.Wrap = true});
+        const float y = rows.Y();
+        rows.Add(
+            62, [toggle, id = o.Id] { toggle(id); }, on ? L::ChosenFill : palette::Clear);
+        kit.Text(content, o.LabelNo, {16, y + 12, 230, 30}, L::Label(12, on ? L::Ink : L::Dim, false, true));
         std::string under;
         const auto line = std::find_if(quote->Lines.begin(), quote->Lines.end(),
                                        [&o](const core::QuoteLine& l) { return l.OptionId == o.Id; });
@@ -39,13 +41,13 @@ void TilvalgView::Fill(engine::GameObject& content, const core::PriceList* price
             under = line->TextNo();
         else if (o.IsStandard)
             under = "standard";
-        L::Label(content, under, 16, top + 42, 230, 18, 10, L::Dim);
-        L::Label(content, on ? "valgt" : "legg til", 16, top + 28, 90, 20, 11, on ? L::Ok : L::Timber,
-                 {.Bold = true, .Right = true});
+        kit.Text(content, under, {16, y + 42, 230, 18}, L::Label(10, L::Dim));
+        kit.Text(content, on ? "valgt" : "legg til", {-16, y + 28, 90, 20, Anchor::TopRight},
+                 L::Label(11, on ? L::Ok : L::Timber, true, false, L::Align::Right));
     }
-    y += 12;
+    float y = rows.Y() + 12;
     for (const std::string& exclusion : quote->ExclusionsNo) {
-        L::Label(content, "· " + exclusion, 16, y, 340, 18, 10, L::Dim, {.Wrap = true});
+        kit.Text(content, "· " + exclusion, {16, y, 340, 18}, L::Label(10, L::Dim, false, true));
         y += 18;
     }
 }

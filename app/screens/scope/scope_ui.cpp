@@ -2,14 +2,13 @@
 
 #include "app/checking/check_session.h"
 #include "app/model/element_bundle.h"
-#include "app/screens/typo.h"
-#include "app/screens/ui.h"
+#include "app/screens/kit/kit.h"
 #include "app/shell/app_root.h"
 #include "core/org/can.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
-#include "engine/ui/image.h"
+#include "engine/ui/modal_layer.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
@@ -21,37 +20,27 @@ using engine::TextAnchor;
 
 namespace {
 
-constexpr float SheetWidth = 390;
 constexpr float AreaWidth = 362;
 
-void Mono(engine::Text* t) {
-    t->Font = Typo::Mono(t->GetPlatform());
+TextStyle Style(float size, glm::vec4 colour, engine::TextAnchor align, bool bold = false,
+                FontRole font = FontRole::Display) {
+    return {.Size = size, .Font = font, .Bold = bold, .Color = colour, .Align = align};
 }
 
-// Takes the area's rows out at once, so a tap or a look-up in the same frame meets only the new ones.
-void Empty(GameObject& area) {
-    engine::World& world = area.GetWorld();
-    while (!area.Children().empty()) {
-        GameObject* c = area.Children().back().get();
-        c->SetActive(false);
-        c->GetTransform().SetParent(nullptr);
-        world.Destroy(c);
-    }
-}
-
-// A row that swallows taps that reach it, so a tap between its buttons does not close the sheet.
-RectTransform* Row(GameObject& area, const char* name, float y, float h) {
-    RectTransform* row = Ui::Block(area, name, 0, y, AreaWidth, h, {0, 0, 0, 0});
+// A row that takes the taps that reach it, so a tap between its buttons (or on a dead rung) does not close
+// the sheet; its hairline along the bottom.
+RectTransform* Row(Kit& kit, GameObject& area, const char* name, float y, float h) {
+    RectTransform* row = kit.Block(area, name, {0, y, AreaWidth, h}, palette::Clear);
     row->Object().AddComponent<engine::Button>();
-    Ui::Block(row->Object(), "hair", 0, h - 1, AreaWidth, 1, ScopeUi::Line);
+    kit.Block(row->Object(), "hair", {0, h - 1, AreaWidth, 1}, ScopeUi::Line);
     return row;
 }
 
-// A filled rectangle "b" with its label filling it.
-RectTransform* SheetButton(GameObject& parent, std::string_view label, float x, float y, float w, float h,
+// A filled rectangle "b" with its bold label filling it.
+RectTransform* SheetButton(Kit& kit, GameObject& parent, std::string_view label, const Place& at,
                            glm::vec4 fill, glm::vec4 ink, float size, std::function<void()> onClick) {
-    RectTransform* b = Ui::Block(parent, "b", x, y, w, h, fill);
-    Ui::Text(b->Object(), label, size, TextAnchor::MiddleCenter, ink, 0, 0, w, h, true);
+    RectTransform* b = kit.Block(parent, "b", at, fill);
+    kit.Text(b->Object(), label, Place::Fill(), Style(size, ink, engine::TextAnchor::MiddleCenter, true));
     b->Object().AddComponent<engine::Button>()->OnClick.Add(std::move(onClick));
     return b;
 }
@@ -69,42 +58,35 @@ ScopeUi::ButtonColours ScopeUi::ColoursFor(std::optional<core::Verdict> current)
 void ScopeUi::Build(GameObject& canvas) {
     if (_built) return;
     _built = true;
+    Kit& kit = Kit::Of(canvas);
 
-    // The veil over the whole screen: a tap on it, or one that the sheet's rows and buttons do not take,
-    // closes the sheet.
-    RectTransform* veil = Ui::Stretch(canvas, "ScopeVeil", VeilColour);
-    veil->Object().AddComponent<engine::Button>()->OnClick.Add([this] { Close(); });
-    _veil = &veil->Object();
+    // The veil over the whole screen: a tap on it, or on the sheet where no row or button takes it, closes
+    // the sheet (the veil has no panel, so every tap that reaches it closes).
+    engine::ModalLayer* veil = kit.Modal(canvas, "ScopeVeil", VeilColour);
+    _veil = veil;
 
-    // The sheet along the bottom edge.
-    GameObject* sheet = veil->Object().CreateChild("Sheet");
-    auto* srt = sheet->AddComponent<RectTransform>();
-    srt->AnchorMin = {0, 0};
-    srt->AnchorMax = {1, 0};
-    srt->Pivot = {0.5f, 0};
-    srt->SetOffsets({0, 0}, {0, SheetHeight});
-    sheet->AddComponent<engine::Image>()->Color = Ground;
-    RectTransform* hair = Ui::Block(*sheet, "hair", 0, 0, 0, 1, Line);
-    hair->AnchorMax = {1, 1};
-    _sheet = sheet;
+    // The sheet along the bottom edge, with its hairline along the top.
+    GameObject& sheet =
+        kit.Block(veil->Object(), "Sheet", Place::AcrossBottom(0, SheetHeight), Ground)->Object();
+    kit.Block(sheet, "hair", Place::Across(0, 1), Line);
+    _sheet = &sheet;
 
-    _title = Ui::Text(*sheet, "", 19, TextAnchor::UpperLeft, Ink, 18, 16, 300, 26, true);
-    _sub = Ui::Text(*sheet, "", 11, TextAnchor::UpperLeft, Dim, 18, 44, 340, 18, false);
-    Mono(_sub.Get());
-    SheetButton(*sheet, "Lukk", 300, 14, 74, 30, Line, Dim, 12, [this] { Close(); });
+    _title = kit.Text(sheet, "", {18, 16, 300, 26}, Style(19, Ink, engine::TextAnchor::UpperLeft, true));
+    _sub = kit.Text(sheet, "", {18, 44, 340, 18},
+                    Style(11, Dim, engine::TextAnchor::UpperLeft, false, FontRole::Mono));
+    SheetButton(kit, sheet, "Lukk", {300, 14, 74, 30}, Line, Dim, 12, [this] { Close(); });
 
-    _ladder = &Ui::Block(*sheet, "Ladder", 14, 70, AreaWidth, 5 * RungHeight, {0, 0, 0, 0})->Object();
-    _ladder->GetComponent<engine::Image>()->RaycastTarget = false;
-    _items = &Ui::Block(*sheet, "Items", 14, 266, AreaWidth, 4 * QuestionHeight, {0, 0, 0, 0})->Object();
-    _items->GetComponent<engine::Image>()->RaycastTarget = false;
+    _ladder = &kit.Area(sheet, "Ladder", {14, 70, AreaWidth, 5 * RungHeight})->Object();
+    _items = &kit.Area(sheet, "Items", {14, 266, AreaWidth, 4 * QuestionHeight})->Object();
 
-    veil->Object().SetActive(false);
     if (_session)
         _selected = _session->Selected.Subscribe([this](const core::ElementPtr& e) { OnSelected(e); });
+    _back = kit.Back().Register(BackSlot::Scope, [this] { return TryBack(); });
 }
 
 void ScopeUi::OnDestroy() {
     _selected.Reset();
+    _back.Reset();
 }
 
 void ScopeUi::OnSelected(const core::ElementPtr& e) {
@@ -113,20 +95,25 @@ void ScopeUi::OnSelected(const core::ElementPtr& e) {
 }
 
 void ScopeUi::OpenForCurrent() {
-    if (!_current || !_veil) return;
+    engine::ModalLayer* veil = _veil.Get();
+    if (!_current || !veil) return;
     if (_app && _app->Who() && !(_app->HasOpenProject() && _app->May(core::Can::RecordObservation))) return;
     Rebuild();
-    _veil->SetActive(true);
-    _veil->GetTransform().SetAsLastSibling();
+    veil->Show();
 }
 
 void ScopeUi::Close() {
-    if (GameObject* veil = _veil.Get()) veil->SetActive(false);
+    if (engine::ModalLayer* veil = _veil.Get()) veil->Close();
 }
 
 bool ScopeUi::IsOpen() const {
-    GameObject* veil = _veil.Get();
-    return veil && veil->ActiveSelf();
+    engine::ModalLayer* veil = _veil.Get();
+    return veil && veil->IsShown();
+}
+
+engine::GameObject* ScopeUi::Veil() const {
+    engine::ModalLayer* veil = _veil.Get();
+    return veil ? &veil->Object() : nullptr;
 }
 
 bool ScopeUi::TryBack() {
@@ -175,11 +162,11 @@ void ScopeUi::Rebuild() {
         _sub->Content = ladder.front().Note + "  ·  trykk et nivå";
     }
 
-    Empty(*ladderArea);
+    Kit::Clear(*ladderArea);
     for (size_t i = 0; i < ladder.size(); ++i)
         BuildRung(*ladderArea, ladder[i], static_cast<int>(i), &ladder[i] == chosen);
 
-    Empty(*itemsArea);
+    Kit::Clear(*itemsArea);
     if (!chosen) return;
     const auto& questions = ScopeLadder::Questions(chosen->Kind);
     for (size_t i = 0; i < questions.size(); ++i)
@@ -187,21 +174,21 @@ void ScopeUi::Rebuild() {
 }
 
 void ScopeUi::BuildRung(GameObject& area, const Rung& r, int position, bool chosen) {
-    RectTransform* row = Row(area, "r", RungHeight * float(position), RungHeight);
-    GameObject& o = row->Object();
-    Mono(Ui::Text(o, ScopeLadder::RungLabel(r.Kind), 9, TextAnchor::MiddleLeft, Dim, 2, 0, 66, RungHeight,
-                  false));
+    Kit& kit = Kit::Of(area);
+    GameObject& o = Row(kit, area, "r", RungHeight * float(position), RungHeight)->Object();
+    kit.Text(o, ScopeLadder::RungLabel(r.Kind), {2, 0, 66, RungHeight},
+             Style(9, Dim, engine::TextAnchor::MiddleLeft, false, FontRole::Mono));
     const std::string text = r.Dead ? r.Label + "  \u2014  " + r.Note : r.Label;
     const glm::vec4 colour = chosen ? Timber : r.Dead ? Dim : Ink;
-    Ui::Text(o, text, 14, TextAnchor::MiddleLeft, colour, 70, 0, 218, RungHeight, chosen);
+    kit.Text(o, text, {70, 0, 218, RungHeight}, Style(14, colour, engine::TextAnchor::MiddleLeft, chosen));
     if (r.Dead) return;
 
     const auto& questions = ScopeLadder::Questions(r.Kind);
     int answered = 0;
     for (size_t i = 0; i < questions.size(); ++i)
         answered += VerdictAt(r.Kind, r.Id, static_cast<int>(i)).has_value();
-    Mono(Ui::Text(o, std::to_string(answered) + "/" + std::to_string(questions.size()), 11,
-                  TextAnchor::MiddleRight, Dim, 200, 0, 158, RungHeight, false));
+    kit.Text(o, std::to_string(answered) + "/" + std::to_string(questions.size()), {200, 0, 158, RungHeight},
+             Style(11, Dim, engine::TextAnchor::MiddleRight, false, FontRole::Mono));
     o.GetComponent<engine::Button>()->OnClick.Add([this, kind = r.Kind] {
         _rung = kind;
         Rebuild();
@@ -209,22 +196,22 @@ void ScopeUi::BuildRung(GameObject& area, const Rung& r, int position, bool chos
 }
 
 void ScopeUi::BuildQuestion(GameObject& area, const Rung& r, int index) {
+    Kit& kit = Kit::Of(area);
     const Q& q = ScopeLadder::Questions(r.Kind)[size_t(index)];
-    RectTransform* row = Row(area, "q", QuestionHeight * float(index), QuestionHeight);
-    GameObject& o = row->Object();
-    Ui::Text(o, q.Text, 13, TextAnchor::UpperLeft, Ink, 2, 4, 240, 34, false);
+    GameObject& o = Row(kit, area, "q", QuestionHeight * float(index), QuestionHeight)->Object();
+    kit.Text(o, q.Text, {2, 4, 240, 34}, Style(13, Ink, engine::TextAnchor::UpperLeft));
     if (q.Req)
-        Mono(Ui::Text(o, "Krav: " + *q.Req + " · prosjektets toleranse", 10, TextAnchor::UpperLeft, Timber, 2,
-                      40, 240, 16, false));
+        kit.Text(o, "Krav: " + *q.Req + " · prosjektets toleranse", {2, 40, 240, 16},
+                 Style(10, Timber, engine::TextAnchor::UpperLeft, false, FontRole::Mono));
     else
-        Ui::Text(o, q.How, 10, TextAnchor::UpperLeft, Dim, 2, 40, 240, 16, false);
+        kit.Text(o, q.How, {2, 40, 240, 16}, Style(10, Dim, engine::TextAnchor::UpperLeft));
 
     const ButtonColours c = ColoursFor(VerdictAt(r.Kind, r.Id, index));
     const std::string kind = r.Kind;
     const std::optional<std::string> id = r.Id;
-    SheetButton(o, "Bra", 248, 12, 52, 38, c.BraFill, c.BraInk, 13,
+    SheetButton(kit, o, "Bra", {248, 12, 52, 38}, c.BraFill, c.BraInk, 13,
                 [this, kind, id, index] { Answer(kind, id, index, core::Verdict::Godkjent); });
-    SheetButton(o, "Avvik", 306, 12, 56, 38, c.AvvikFill, c.AvvikInk, 13,
+    SheetButton(kit, o, "Avvik", {306, 12, 56, 38}, c.AvvikFill, c.AvvikInk, 13,
                 [this, kind, id, index] { Answer(kind, id, index, core::Verdict::Avvik); });
 }
 

@@ -15,6 +15,7 @@
 
 namespace tommerly::engine {
 class GameObject;
+class ModalLayer;
 class Text;
 }  // namespace tommerly::engine
 
@@ -84,7 +85,7 @@ class ScopeUi : public engine::Component {
     const core::ElementPtr& Selected() const { return _current; }
 
     // The parts, for tests.
-    engine::GameObject* Veil() const { return _veil.Get(); }
+    engine::GameObject* Veil() const;
     engine::GameObject* Sheet() const { return _sheet.Get(); }
     engine::GameObject* LadderArea() const { return _ladder.Get(); }
     engine::GameObject* ItemsArea() const { return _items.Get(); }
@@ -108,7 +109,7 @@ class ScopeUi : public engine::Component {
 
     engine::WeakRef<CheckSession> _session;
     engine::WeakRef<AppRoot> _app;
-    engine::WeakRef<engine::GameObject> _veil;
+    engine::WeakRef<engine::ModalLayer> _veil;
     engine::WeakRef<engine::GameObject> _sheet;
     engine::WeakRef<engine::GameObject> _ladder;
     engine::WeakRef<engine::GameObject> _items;
@@ -118,6 +119,7 @@ class ScopeUi : public engine::Component {
     std::string _rung = "element";
     bool _built = false;
     engine::Subscription _selected;
+    engine::Subscription _back;
 };
 
 }  // namespace tommerly::app
