@@ -9,6 +9,7 @@
 #include "core/common/date_format.h"
 #include "core/common/enum_text.h"
 #include "engine/scene/game_object.h"
+#include "engine/ui/rect_transform.h"
 
 namespace tommerly::app {
 
@@ -30,19 +31,18 @@ void AvvikView::Fill(engine::GameObject& content, const core::AvvikBoard& board,
 
     RowList rows(kit, content, 52, L::Rows());
     for (const core::AvvikPtr& a : board.All()) {
-        const float y = rows.Y();
-        rows.Add(74);  // tapping does nothing
-        kit.Text(content, a->TextNo, {16, y + 12, 250, 32}, L::Label(12, L::Ink, false, true));
+        engine::GameObject& row = rows.Add(74)->Object();  // tapping does nothing
+        kit.Text(row, a->TextNo, {16, 12, 250, 32}, L::Label(12, L::Ink, false, true));
         std::string owner = "ikke tildelt";
         if (const auto to = a->AssignedTo(); to && !to->empty()) {
             owner = *to;
             if (const auto due = a->Due()) owner += " · frist " + core::DateFormat::DayMonth(*due);
         }
-        kit.Text(content, owner, {16, y + 46, 250, 18}, L::Label(10, a->Orphaned() ? L::Timber : L::Dim));
-        kit.Text(content, StatusName(a->Status()), {-16, y + 26, 90, 20, Anchor::TopRight},
+        kit.Text(row, owner, {16, 46, 250, 18}, L::Label(10, a->Orphaned() ? L::Timber : L::Dim));
+        kit.Text(row, StatusName(a->Status()), {-16, 26, 90, 20, Anchor::TopRight},
                  L::Label(11, a->IsOpen() ? L::Bad : L::Ok, true, false, L::Align::Right));
         if (a->DeviationMm)
-            kit.Text(content, FeatureTexts::Signed(*a->DeviationMm), {-16, y + 50, 90, 20, Anchor::TopRight},
+            kit.Text(row, FeatureTexts::Signed(*a->DeviationMm), {-16, 50, 90, 20, Anchor::TopRight},
                      L::Label(13, L::Bad, false, false, L::Align::Right));
     }
 }

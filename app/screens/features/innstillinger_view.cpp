@@ -6,6 +6,7 @@
 #include "app/screens/kit/kit.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
 
 namespace tommerly::app {
 
@@ -37,11 +38,10 @@ void InnstillingerView::Fill(engine::GameObject& content, const core::PriceList*
     RowList rows(kit, content, 72, L::Rows());
     for (size_t i = 0; i < prices->Options.size(); ++i) {
         const core::TilvalgOption& o = prices->Options[i];
-        const float y = rows.Y();
-        rows.Add(74);  // tapping the row does nothing
-        kit.Text(content, o.LabelNo, {16, y + 10, 230, 30}, L::Label(12, L::Ink, false, true));
-        kit.Text(content, FeatureTexts::PriceBasis(o), {16, y + 44, 230, 18}, L::Label(10, L::Dim));
-        engine::InputField* amount = kit.Field(content, {-16, y + 16, 110, 40, Anchor::TopRight}, field);
+        engine::GameObject& row = rows.Add(74)->Object();  // tapping the row does nothing
+        kit.Text(row, o.LabelNo, {16, 10, 230, 30}, L::Label(12, L::Ink, false, true));
+        kit.Text(row, FeatureTexts::PriceBasis(o), {16, 44, 230, 18}, L::Label(10, L::Dim));
+        engine::InputField* amount = kit.Field(row, {-16, 16, 110, 40, Anchor::TopRight}, field);
         amount->SetTextWithoutNotify(AmountText::Format(o.Amount));
         amount->OnValueChanged.Add([edit, i](const std::string& text) { edit(i, text); });
     }

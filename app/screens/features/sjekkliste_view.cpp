@@ -5,6 +5,7 @@
 #include "app/screens/kit/kit.h"
 #include "core/common/unicode.h"
 #include "engine/scene/game_object.h"
+#include "engine/ui/rect_transform.h"
 
 namespace tommerly::app {
 
@@ -16,9 +17,9 @@ void SjekklisteView::Fill(engine::GameObject& content, const core::Checklist& ch
     Kit& kit = Kit::Of(content);
     RowList rows(kit, content, 14, L::Rows());
     if (const size_t review = checklist.NeedingTradeReview().size(); review > 0) {
-        rows.Add(48);  // a note: tapping it does nothing
-        kit.Text(content, std::to_string(review) + " punkter er komponert og må gjennomgås av tømrer",
-                 {16, 28, 340, 20}, L::Label(12, L::Timber));
+        engine::GameObject& note = rows.Add(48)->Object();  // tapping it does nothing
+        kit.Text(note, std::to_string(review) + " punkter er komponert og må gjennomgås av tømrer",
+                 {16, 14, 340, 20}, L::Label(12, L::Timber));
     }
     for (const core::ChecklistPhase& phase : checklist.Phases) {
         rows.Skip(10);
@@ -26,11 +27,10 @@ void SjekklisteView::Fill(engine::GameObject& content, const core::Checklist& ch
                  L::Label(11, L::Dim, true));
         rows.Skip(24);
         for (const core::ChecklistItem& item : phase.Items) {
-            const float y = rows.Y();
             // The checklist lives as long as the screen, so the point can be held by address.
-            rows.Add(78, [answer, point = &item] { answer(*point); });
-            kit.Text(content, item.TextNo, {16, y + 12, 268, 34}, L::Label(12, L::Ink, false, true));
-            kit.Text(content, FeatureTexts::DetailLine(item), {16, y + 48, 268, 26},
+            engine::GameObject& row = rows.Add(78, [answer, point = &item] { answer(*point); })->Object();
+            kit.Text(row, item.TextNo, {16, 12, 268, 34}, L::Label(12, L::Ink, false, true));
+            kit.Text(row, FeatureTexts::DetailLine(item), {16, 48, 268, 26},
                      L::Label(10, item.Source == core::Source::Komponert ? L::Timber : L::Dim, false, true));
             const auto a = answers.find(item.Id);
             const char* state = "\u2014";
@@ -40,7 +40,7 @@ void SjekklisteView::Fill(engine::GameObject& content, const core::Checklist& ch
                 state = ok ? "OK" : "AVVIK";
                 colour = ok ? L::Ok : L::Bad;
             }
-            kit.Text(content, state, {-16, y + 28, 70, 22, Anchor::TopRight},
+            kit.Text(row, state, {-16, 28, 70, 22, Anchor::TopRight},
                      L::Label(13, colour, true, false, L::Align::Right));
         }
     }

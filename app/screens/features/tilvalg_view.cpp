@@ -5,6 +5,7 @@
 #include "app/screens/features/feature_look.h"
 #include "app/screens/kit/kit.h"
 #include "engine/scene/game_object.h"
+#include "engine/ui/rect_transform.h"
 
 namespace tommerly::app {
 
@@ -30,10 +31,11 @@ void TilvalgView::Fill(engine::GameObject& content, const core::PriceList* price
     for (const core::TilvalgOption& o : prices->Options) {
         if (!o.GuestVisible) continue;
         const bool on = std::find(chosen.begin(), chosen.end(), o.Id) != chosen.end();
-        const float y = rows.Y();
-        rows.Add(
-            62, [toggle, id = o.Id] { toggle(id); }, on ? L::ChosenFill : palette::Clear);
-        kit.Text(content, o.LabelNo, {16, y + 12, 230, 30}, L::Label(12, on ? L::Ink : L::Dim, false, true));
+        engine::GameObject& row =
+            rows.Add(
+                    62, [toggle, id = o.Id] { toggle(id); }, on ? L::ChosenFill : palette::Clear)
+                ->Object();
+        kit.Text(row, o.LabelNo, {16, 12, 230, 30}, L::Label(12, on ? L::Ink : L::Dim, false, true));
         std::string under;
         const auto line = std::find_if(quote->Lines.begin(), quote->Lines.end(),
                                        [&o](const core::QuoteLine& l) { return l.OptionId == o.Id; });
@@ -41,8 +43,8 @@ void TilvalgView::Fill(engine::GameObject& content, const core::PriceList* price
             under = line->TextNo();
         else if (o.IsStandard)
             under = "standard";
-        kit.Text(content, under, {16, y + 42, 230, 18}, L::Label(10, L::Dim));
-        kit.Text(content, on ? "valgt" : "legg til", {-16, y + 28, 90, 20, Anchor::TopRight},
+        kit.Text(row, under, {16, 42, 230, 18}, L::Label(10, L::Dim));
+        kit.Text(row, on ? "valgt" : "legg til", {-16, 28, 90, 20, Anchor::TopRight},
                  L::Label(11, on ? L::Ok : L::Timber, true, false, L::Align::Right));
     }
     float y = rows.Y() + 12;
