@@ -146,9 +146,11 @@ void FeatureUi::BuildAloneBar(GameObject& canvas) {
 void FeatureUi::Show(Tab t) {
     _current = t;
     if (TabRow* row = _tabRow.Get()) row->Select(Slot(t));
-    // Hidden chrome (the drawing covers the tabs) or a screen open alone: only remember the tab, so a
-    // change of principal meanwhile neither shows a screen nor the check controls over what is in front.
-    if (!_chromeOn || AloneShowing()) return;
+    // The tab row hidden (the drawing or the home screen is in front, or a screen is open alone): only
+    // remember the tab, so a change of principal meanwhile shows neither a screen nor the check controls
+    // over what is in front.
+    const GameObject* bar = TabBar();
+    if (!bar || !bar->ActiveSelf() || AloneShowing()) return;
     ShowScreensFor(t);
     SetKontroll(t == Tab::Kontroll);
 }
@@ -173,7 +175,6 @@ void FeatureUi::ApplyContext() {
 }
 
 void FeatureUi::SetChromeVisible(bool on) {
-    _chromeOn = on;
     if (GameObject* bar = TabBar()) bar->SetActive(on);
     if (GameObject* alone = _aloneBar.Get()) alone->SetActive(false);
     _aloneTab.reset();

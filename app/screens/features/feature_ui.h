@@ -74,9 +74,9 @@ class FeatureUi : public engine::Component {
 
     // --- Showing ---
     // Makes `t` the current tab: its label bold in Ink, the others regular in Dim; its screen shows and the
-    // others hide, and the check controls show exactly for "Kontroll". While the chrome is hidden or a
-    // screen is open alone only the current tab changes, so nothing appears over the screen that covers
-    // the tabs.
+    // others hide, and the check controls show exactly for "Kontroll". While the tab row is hidden (the
+    // chrome is off, or a screen is or was open alone) only the current tab changes, so nothing appears
+    // over the screen in front of the tabs.
     void Show(Tab t);
     Tab Current() const { return _current; }
     // Shows the tab buttons the signed-in principal may use; falls back to "Kontroll" when the current
@@ -173,7 +173,6 @@ class FeatureUi : public engine::Component {
     engine::WeakRef<TabRow> _tabRow;
     std::array<ScreenParts, TabCount> _screens;  // tabs 1 to 5
     Tab _current = Tab::Kontroll;
-    bool _chromeOn = true;
     engine::WeakRef<engine::GameObject> _aloneBar;
     engine::WeakRef<engine::Text> _aloneTitle;
     std::optional<Tab> _aloneTab;

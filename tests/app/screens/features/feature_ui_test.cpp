@@ -207,6 +207,19 @@ TEST_F(FeatureScreen, TheAloneViewClosesToWhereItCameFromAndLeavesTheTabRowHidde
     EXPECT_EQ(backs, 2);
     EXPECT_FALSE(ui->AloneShowing());
     EXPECT_FALSE(Kit::Of(*canvas).Back().TryBack());
+
+    // The tab row stays hidden after the alone view, and a change of principal then shows nothing over
+    // the screen that opened it.
+    ui->SetChromeVisible(true);
+    ASSERT_TRUE(h.Tap("KS"));
+    ui->OpenAlone(Tab::Innstillinger, "Priser", nullptr);
+    ui->CloseAlone();
+    kontroll.clear();
+    app->SetPersona(Privat);
+    h.Step();
+    EXPECT_EQ(ui->Current(), Tab::Kontroll);
+    EXPECT_TRUE(kontroll.empty());
+    EXPECT_FALSE(ui->Screen(Tab::Ks)->ActiveSelf());
 }
 
 TEST_F(FeatureScreen, TappingAChecklistPointAnswersItOkAndTheKsCountsIt) {
