@@ -1,0 +1,677 @@
+#include "app/screens/check/check_ui.h"
+
+#include <cmath>
+
+#include "app/checking/check_session.h"
+#include "app/placement/device_number.h"
+#include "app/placement/placement_controller.h"
+#include "app/screens/check/check_number_format.h"
+#include "app/screens/check/element_card_text.h"
+#include "app/screens/check/launch_card.h"
+#include "app/screens/check/number_answer.h"
+#include "app/screens/check/number_prompt.h"
+#include "app/screens/check/observation_persister.h"
+#include "app/screens/check/place_bar_buttons.h"
+#include "app/screens/check/uncertainty_line.h"
+#include "app/screens/typo.h"
+#include "app/shell/app_root.h"
+#include "app/shell/event_system_shim.h"
+#include "app/storage/local_store.h"
+#include "core/checklists/checklist_rules.h"
+#include "core/org/can.h"
+#include "core/strings/strings.h"
+#include "engine/platform/platform.h"
+#include "engine/render/camera.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic_raycaster.h"
+#include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/rect_mask.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+
+namespace tommerly::app {
+
+using engine::GameObject;
+using engine::TextAnchor;
+using Step = PlacementFlow::Step;
+using W = CheckWidgets;
+
+namespace {
+
+constexpr const char* FirstHint = "Laster modellen \u2026";
+
+bool CornerStep(Step s) {
+    return s == Step::FirstCorner || s == Step::SecondCorner;
+}
+
+W::LabelStyle Style(float size, glm::vec4 colour, TextAnchor align = TextAnchor::MiddleLeft, bool bold = false,
+                    bool wrap = false) {
+    return {size, colour, align, bold, wrap};
+}
+
+// A rectangle across the bottom edge of its parent, `from` to `to` units above it.
+engine::RectTransform* BottomBand(GameObject& parent, const std::string& name, float from, float to,
+                                  glm::vec4 colour) {
+    return W::Panel(parent, name, {0, 0}, {1, 0}, {0, from}, {0, to}, colour);
+}
+
+}  // namespace
+
+CheckUi::CheckUi() : _queue([this] { return GetPlatform().Clock.UtcNow(); }) {}
+
+engine::Transform* CheckUi::CanvasTransform() const {
+    return _canvas ? &_canvas->GetTransform() : nullptr;
+}
+
+// --- Building -------------------------------------------------------------------------------------------
+
+void CheckUi::Build(GameObject& parent, CheckSession* session, PlacementController* placement, AppRoot* app,
+                    PlacementFlow* flow) {
+    if (_built) return;
+    _built = true;
+    // 1: the partners, and the outbox as it was left.
+    _session = session;
+    _placement = placement;
+    _app = app;
+    _flow = flow;
+    engine::Platform& platform = parent.GetWorld().GetPlatform();
+    LocalStore::LoadOutbox(platform, &_queue);
+
+    // 2: every recorded observation is kept.
+    if (_session)
+        _subscriptions.push_back(
+            _session->Recorded.Subscribe([this](const core::ObservationPtr& o) { OnRecorded(*o); }));
+
+    // 3: the canvas, taking touches.
+    _canvas = parent.CreateChild("UI");
+    auto* canvas = _canvas->AddComponent<engine::Canvas>();
+    canvas->ReferenceResolution = {390, 844};
+    canvas->MatchWidthOrHeight = 0.5f;
+    _canvas->AddComponent<engine::GraphicRaycaster>();
+    if (!parent.GetWorld().FindComponent<EventSystemShim>(true)) _canvas->AddComponent<EventSystemShim>();
+
+    // 4: the regions, later ones over earlier ones.
+    BuildTopBar(*_canvas);
+    BuildHint(*_canvas);
+    BuildCard(*_canvas);
+    BuildPlaceBar(*_canvas);
+    BuildAdjustBar(*_canvas);
+    _kontroller = &W::Button(*_canvas, "Kontroller", {W::Anchor::BottomRight, -10, 104, 110, 34}, Timber,
+                             OnTimber, std::nullopt, [this] { ShowControls(true); })
+                       .Rect->Object();
+    W::Show(_kontroller, false);
+    BuildRoleAndLog(*_canvas);
+    BuildLogPanel(*_canvas);
+    LaunchCard::Parts launch = LaunchCard::Build(*_canvas);
+    _launch = launch.Root;
+    _stageLine = launch.Stage;
+
+    // 5: nothing is placed yet.
+    OnStep(Step::NotReady);
+
+    // 6: what the partners say.
+    if (_session)
+        _subscriptions.push_back(
+            _session->Selected.Subscribe([this](const core::ElementPtr& e) { OnSelected(e); }));
+    if (_placement)
+        _subscriptions.push_back(
+            _placement->Warned.Subscribe([this](const std::string& m) { SetHint(m, Bad); }));
+    if (_app) {
+        _subscriptions.push_back(_app->Failed.Subscribe([this](const std::string& m) {
+            SetHint(m, Bad);
+            W::SetText(_stageLine, m);
+        }));
+        _subscriptions.push_back(
+            _app->Progress.Subscribe([this](const std::string& stage) { W::SetText(_stageLine, stage); }));
+        _subscriptions.push_back(_app->WhoChanged.Subscribe([this](const core::PrincipalPtr&) { RefreshRole(); }));
+    }
+    if (_flow) {
+        _subscriptions.push_back(_flow->Hint.Subscribe([this](const std::string& m) { SetHint(m, Dim); }));
+        _subscriptions.push_back(_flow->StepChanged.Subscribe([this](Step s) { OnStep(s); }));
+    }
+
+    // 7: the first words; the card closed, the placement bar allowed.
+    SetHint(FirstHint, Dim);
+    ShowCard(false);
+}
+
+void CheckUi::BuildTopBar(GameObject& canvas) {
+    _topBar = &W::Panel(canvas, "TopBar", {0, 1}, {1, 1}, {0, -56}, {0, 0}, Ground)->Object();
+    W::Button(*_topBar, "\u2039", W::Left(6, -8, 38, 40), Clear, Timber, std::nullopt,
+              [this] { BackRequested.Raise(); });
+    W::Label(*_topBar, "TOMMERLY", W::Left(48, -8, 200, 18), Style(13, Ink, TextAnchor::MiddleLeft, true));
+    W::Label(*_topBar, "VU Zorid", W::Left(48, -26, 200, 16), Style(11, Dim));
+    _uncertainty = W::Label(*_topBar, "ikke plassert", W::Right(-14, -12, 140, 18),
+                            Style(13, Dim, TextAnchor::MiddleRight));
+    _outboxLine = W::Label(*_topBar, "Alt er sendt", W::Right(-14, -30, 140, 16),
+                           Style(11, Dim, TextAnchor::MiddleRight));
+}
+
+void CheckUi::BuildHint(GameObject& canvas) {
+    engine::RectTransform* reticle = W::Block(canvas, "Reticle", W::Centre(0, 0, 12, 12), ReticleColour);
+    reticle->Object().GetComponent<engine::Image>()->RaycastTarget = false;
+    _reticle = &reticle->Object();
+    engine::RectTransform* panel = W::Block(canvas, "HintPanel", W::Centre(0, 150, 340, 74), HintPanelColour);
+    panel->Object().GetComponent<engine::Image>()->RaycastTarget = false;
+    _hintPanel = &panel->Object();
+    _hintText = W::Label(canvas, "", W::Centre(0, 150, 330, 60),
+                         Style(13, Ink, TextAnchor::MiddleCenter, false, true));
+}
+
+void CheckUi::BuildCard(GameObject& canvas) {
+    _card = &BottomBand(canvas, "Card", 0, 296, Ground)->Object();
+    _title = W::Label(*_card, "", W::Left(16, -18, 320, 24), Style(17, Ink, TextAnchor::MiddleLeft, true));
+    _sizeLine = W::Label(*_card, "", W::Left(16, -50, 340, 36), Style(30, Ink, TextAnchor::MiddleLeft, true));
+    _sizeLine->Font = Typo::Mono(GetPlatform());
+    _facts = W::Label(*_card, "", W::Left(16, -84, 340, 34), Style(12, Dim, TextAnchor::UpperLeft, false, true));
+
+    // The measured value, in a field that brings up the decimal keyboard.
+    engine::RectTransform* field = W::Block(*_card, "Measured", W::Left(16, -124, 200, 44), FieldFill);
+    GameObject& f = field->Object();
+    engine::Text* placeholder = W::Label(f, "Skriv målt verdi i mm", {}, Style(15, Dim));
+    placeholder->Rect()->AnchorMin = {0, 0};
+    placeholder->Rect()->AnchorMax = {1, 1};
+    placeholder->Rect()->SetOffsets({10, 0}, {-10, 0});
+    engine::Text* typed = W::Label(f, "", {}, Style(18, Ink));
+    typed->Rect()->AnchorMin = {0, 0};
+    typed->Rect()->AnchorMax = {1, 1};
+    typed->Rect()->SetOffsets({10, 0}, {-10, 0});
+    _valueField = f.AddComponent<engine::InputField>();
+    _valueField->TextComponent = typed;
+    _valueField->Placeholder = placeholder;
+    _valueField->ContentType = engine::InputContentType::DecimalNumber;
+    _valueField->OnValueChanged.Add([this](const std::string&) { Recompute(); });
+
+    _deviation = W::Label(*_card, "\u2014", W::Right(-16, -124, 140, 44),
+                          Style(22, Dim, TextAnchor::MiddleRight, true));
+    _priceLine =
+        W::Label(*_card, "", W::Left(16, -178, 340, 40), Style(12, Timber, TextAnchor::UpperLeft, false, true));
+    W::Button(*_card, "Godkjent", W::Left(16, -226, 170, 56), Ok, OnOk, std::nullopt,
+              [this] { Record(core::Verdict::Godkjent); });
+    W::Button(*_card, "Avvik", W::Right(-16, -226, 170, 56), Ground, Bad, Bad,
+              [this] { Record(core::Verdict::Avvik); });
+}
+
+void CheckUi::BuildPlaceBar(GameObject& canvas) {
+    _placeBar = &BottomBand(canvas, "PlaceBar", 0, 96, Ground)->Object();
+    _action = W::Button(*_placeBar, "Sikt punkt", W::Left(16, -20, 240, 56), Timber, OnTimber, std::nullopt, [this] {
+        if (_flow) _flow->MarkCorner();
+    });
+    _aimAgain = W::Button(*_placeBar, "Sikt på nytt", W::Right(-16, -20, 120, 56), Ground, Timber, Timber, [this] {
+        if (_flow) _flow->AimAgain();
+    });
+    _flip = W::Button(*_placeBar, "Snu 180°", W::Left(16, -20, 240, 56), Ground, Ink, Timber, [this] {
+        if (_flow) _flow->Flip();
+    });
+    _restart = W::Button(*_placeBar, "Start på nytt", W::Right(-16, -20, 120, 56), Ground, Dim, Dim, [this] {
+        if (_flow) _flow->Restart();
+    });
+    _walked = W::Label(*_placeBar, "", W::Right(-16, -84, 200, 22), Style(15, Dim, TextAnchor::MiddleRight));
+    _walked->Font = Typo::Mono(GetPlatform());
+}
+
+void CheckUi::BuildAdjustBar(GameObject& canvas) {
+    _adjustBar = &BottomBand(canvas, "AdjustBar", 96, 452, AdjustBarColour)->Object();
+    GameObject& bar = *_adjustBar;
+    W::Button(bar, "Skjul", W::Right(-10, -8, 66, 30), Ground, Dim, Dim, [this] { ShowControls(false); });
+    W::Button(bar, "\u25C0 Vri", W::Left(12, -8, 80, 42), Ground, Timber, Timber, [this] { TurnMm(-1); });
+    W::Button(bar, "Vri \u25B6", W::Right(-100, -8, 80, 42), Ground, Timber, Timber, [this] { TurnMm(+1); });
+    _turnNote = W::Label(bar, "venter på målene", W::Left(102, -14, 186, 30),
+                         Style(10, Dim, TextAnchor::UpperCenter, false, true));
+    _turnNote->Font = Typo::Mono(GetPlatform());
+
+    // The direction pad: "▲" always moves the model away from the viewer along the ground.
+    W::Button(bar, "\u25B2", W::Left(167, -56, 56, 40), Ground, Ink, Dim, [this] { Move(0, +1); });
+    W::Button(bar, "\u25BC", W::Left(167, -148, 56, 40), Ground, Ink, Dim, [this] { Move(0, -1); });
+    W::Button(bar, "\u25C0", W::Left(82, -100, 60, 44), Ground, Ink, Dim, [this] { Move(-1, 0); });
+    W::Button(bar, "\u25B6", W::Left(248, -100, 60, 44), Ground, Ink, Dim, [this] { Move(+1, 0); });
+    _stepCaption = W::Button(bar, CheckNumberFormat::Float(_stepMm) + " mm", W::Left(147, -100, 96, 44), Ground,
+                             Timber, Timber, [this] { CycleStep(); })
+                       .Caption;
+
+    W::Label(bar, "Vatring \u2014 hev eller senk et hjørne", W::Left(14, -196, 300, 16), Style(11, Dim));
+    const struct {
+        const char* Letter;
+        int Cx, Cz;
+    } corners[] = {{"A", -1, -1}, {"B", +1, -1}, {"C", +1, +1}, {"D", -1, +1}};
+    for (int i = 0; i < 4; ++i) {
+        const auto& c = corners[i];
+        const float x = 14 + 91.0f * static_cast<float>(i);
+        GameObject* column = bar.CreateChild(std::string("Corner ") + c.Letter);
+        column->AddComponent<engine::RectTransform>()->Stretch();
+        W::Button(*column, "\u25B2", W::Left(x, -216, 84, 30), Ground, Ink, Dim,
+                  [this, c] { Corner(c.Cx, c.Cz, +1); });
+        engine::Text* letter = W::Label(*column, c.Letter, W::Left(x, -248, 84, 20),
+                                        Style(13, Timber, TextAnchor::MiddleCenter, true));
+        letter->Font = Typo::Mono(GetPlatform());
+        W::Button(*column, "\u25BC", W::Left(x, -270, 84, 30), Ground, Ink, Dim,
+                  [this, c] { Corner(c.Cx, c.Cz, -1); });
+    }
+    W::Button(bar, "Nullstill alle justeringer", W::Left(14, -312, 362, 34), Ground, Dim, Dim, [this] {
+        if (_placement) _placement->ResetNudge();
+    });
+}
+
+void CheckUi::BuildRoleAndLog(GameObject& canvas) {
+    if (!_app) return;
+    W::ButtonParts chip = W::Button(canvas, "DEV", W::Right(-62, -106, 110, 26), Clear, Timber, Timber,
+                                    [this] { CycleRole(); }, 11);
+    _roleChip = &chip.Rect->Object();
+    _roleChip->SetName("RoleChip");
+    _roleText = chip.Caption;
+    RefreshRole();
+    _logButton = &W::Button(canvas, "Logg", W::Right(-10, -106, 48, 26), Clear, Dim, Dim, [this] { ShowLog(); })
+                      .Rect->Object();
+}
+
+void CheckUi::BuildLogPanel(GameObject& canvas) {
+    _logPanel = &W::Panel(canvas, "Log", {0, 0}, {1, 1}, {8, 150}, {-8, -110}, LogPanelColour)->Object();
+    _logPanel->AddComponent<engine::RectMask>();
+    _logText = W::Label(*_logPanel, _logLines.Text(), W::Left(10, -10, 360, 900),
+                        Style(11, Ink, TextAnchor::UpperLeft, false, true));
+    W::Button(*_logPanel, "Lukk", W::Right(-8, -8, 76, 36), LogCloseFill, Ink, Dim, [this] { TryCloseLog(); });
+    W::Show(_logPanel, false);
+    _logListening = GetPlatform().Log.Listen(
+        [this](const std::string& m, const std::string& s, engine::LogLevel l) { OnLogLine(m, s, l); });
+}
+
+void CheckUi::OnDestroy() {
+    _logListening.Reset();
+    _subscriptions.clear();
+}
+
+// --- Steps and visibility ---------------------------------------------------------------------------------
+
+bool CheckUi::CardOpen() const {
+    return W::Showing(_card);
+}
+
+bool CheckUi::LogOpen() const {
+    return W::Showing(_logPanel);
+}
+
+bool CheckUi::LaunchShowing() const {
+    return W::Showing(_launch);
+}
+
+void CheckUi::OnStep(Step step) {
+    _step = step;
+    const bool bar = CornerStep(step) || step == Step::Placed;
+    ShowPlaceBar(bar);
+    if (step == Step::Placed) _controlsOpen = true;  // a placed model comes with its adjustment bar
+    RefreshPlaceButtons();
+    if (step != Step::NotReady) HideLaunch();
+    if (CornerStep(step)) ShowCard(false);
+    RefreshAdjust();
+}
+
+void CheckUi::Resync() {
+    OnStep(_step);
+}
+
+void CheckUi::ShowCard(bool on) {
+    const bool show = on && _kontrollVisible;
+    if (!show && _valueField) {
+        // A hidden field must not go on taking the keys.
+        if (engine::EventSystem* es = engine::EventSystem::Current(GetWorld());
+            es && es->Selected() == &_valueField->Object())
+            es->SetSelected(nullptr);
+    }
+    W::Show(_card, show);
+    RefreshAdjust();
+}
+
+void CheckUi::ShowPlaceBar(bool on) {
+    const bool stepHasBar = CornerStep(_step) || _step == Step::Placed;
+    W::Show(_placeBar, on && _kontrollVisible && stepHasBar && !CardOpen());
+}
+
+void CheckUi::ShowControls(bool on) {
+    _controlsOpen = on;
+    RefreshAdjust();
+}
+
+void CheckUi::RefreshAdjust() {
+    // The element card takes the place of both while it is open: the bar would lie over its field.
+    const bool placed = _kontrollVisible && _step == Step::Placed && !CardOpen();
+    W::Show(_adjustBar, placed && _controlsOpen);
+    W::Show(_kontroller, placed && !_controlsOpen);
+}
+
+void CheckUi::SetKontrollVisible(bool on) {
+    _kontrollVisible = on;
+    W::Show(_reticle, on);
+    if (_hintText) W::Show(&_hintText->Object(), on);
+    W::Show(_hintPanel, on && !_hint.empty());
+    if (!on) {
+        ShowCard(false);
+        ShowPlaceBar(false);
+    }
+    ShowControls(_controlsOpen);
+}
+
+void CheckUi::SetHint(std::string_view text, glm::vec4 colour) {
+    _hint.assign(text);
+    W::SetText(_hintText, _hint, colour);
+    W::Show(_hintPanel, _kontrollVisible && !_hint.empty());
+}
+
+void CheckUi::SetTopBarVisible(bool on) {
+    _topBarVisible = on;
+    W::Show(_topBar, on);
+    W::Show(_roleChip, on);
+    W::Show(_logButton, on);
+    if (!on) {
+        CloseAsk();
+        W::Show(_logPanel, false);
+    }
+}
+
+void CheckUi::HideLaunch() {
+    _launchDone = true;
+    W::Show(_launch, false);
+}
+
+void CheckUi::SayFromOutside(std::string_view text, float) {
+    SetHint(text, Timber);
+    _stall.Restart();
+}
+
+void CheckUi::RefreshPlaceButtons() {
+    const bool pending = _flow && _flow->Pending().has_value();
+    const PlaceBarButtons b = PlaceBarButtons::For(_step, _kontrollVisible, pending);
+    W::Show(&_action.Rect->Object(), b.Action);
+    W::Show(&_aimAgain.Rect->Object(), b.AimAgain);
+    W::Show(&_flip.Rect->Object(), b.Flip);
+    W::Show(&_restart.Rect->Object(), b.Restart);
+    if (_flow && _shown.PendingPoint != int(pending)) {
+        _shown.PendingPoint = int(pending);
+        W::SetText(_action.Caption, _flow->ActionLabel());
+    }
+}
+
+// --- Selection, comparing and recording ----------------------------------------------------------------------
+
+void CheckUi::OnSelected(const core::ElementPtr& e) {
+    if (!e) {
+        ShowCard(false);
+        ShowPlaceBar(true);
+        return;
+    }
+    ShowPlaceBar(false);
+    const CheckSession::SpecifiedSize spec = _session->Specified();
+    W::SetText(_title, ElementCardText::Title(*e));
+    W::SetText(_sizeLine, ElementCardText::SizeLine(*e, spec.WidthMm, spec.HeightMm));
+    W::SetText(_facts, ElementCardText::FactsLine(spec.Source, _session->ToleranceFor(e)));
+    _valueField->SetTextWithoutNotify("");
+    ShowDeviation("\u2014", Dim);
+    std::string prices;
+    if (_features) prices = ElementCardText::PriceLine(_features->Prices(), e.get(), _features->ChosenTilvalg());
+    W::SetText(_priceLine, prices);
+    ShowCard(true);
+    ShowPlaceBar(false);
+}
+
+void CheckUi::ShowDeviation(std::string_view text, glm::vec4 colour) {
+    W::SetText(_deviation, text, colour);
+}
+
+void CheckUi::Recompute() {
+    const std::optional<double> value = CheckNumberFormat::ReadTyped(_valueField->GetText());
+    if (!value) {
+        ShowDeviation("\u2014", Dim);
+        return;
+    }
+    const std::optional<core::Delta> delta = _session ? _session->Evaluate(*value) : std::nullopt;
+    if (!delta) {
+        ShowDeviation("\u2014", Dim);
+        SetHint(core::Strings::Get("check.no_spec"), Dim);
+        return;
+    }
+    const core::Grade g = delta->Grade();
+    ShowDeviation(delta->Text(), g == core::Grade::Ok ? Ok : g == core::Grade::Warn ? Timber : Bad);
+    const std::string hint = _session->TooUncertainToJudge()
+                                 ? "Plasseringen er \u00B1" + DeviceFixed(_session->ConfidenceMm(), 0) +
+                                       " mm \u2014 mål med utstyr før du dømmer"
+                                 : core::ChecklistRules::Wording(*delta, false);
+    SetHint(hint, g == core::Grade::Ok ? Dim : Timber);
+}
+
+void CheckUi::Record(core::Verdict verdict) {
+    if (!_session) return;
+    const std::optional<double> value = CheckNumberFormat::ReadTyped(_valueField->GetText());
+    const bool something = _session->Current() && _session->App;
+    _recordedNow = false;
+    _session->Record(verdict, value, std::nullopt);
+    if (_recordedNow)
+        SetHint(verdict == core::Verdict::Godkjent ? "Godkjent lagret" : "Avvik lagret",
+                verdict == core::Verdict::Godkjent ? Ok : Bad);
+    else if (something)
+        // The session refused the write (its warning is in the log): say so, not nothing.
+        SetHint("Ikke lagret \u2014 bare de som er med på et åpent prosjekt kan registrere.", Bad);
+    ShowCard(false);
+    ShowPlaceBar(true);  // the bar comes back in the card's place
+}
+
+void CheckUi::OnRecorded(const core::Observation& o) {
+    _recordedNow = true;
+    std::optional<std::string> projectId;
+    if (_app && _app->CurrentProject()) projectId = _app->CurrentProject()->Id;
+    ObservationPersister::Keep(GetPlatform(), _queue, projectId, o);
+}
+
+// --- Moving the model ------------------------------------------------------------------------------------------
+
+void CheckUi::Move(int right, int forward) {
+    if (!_placement) return;
+    engine::Camera* cam = _flow && _flow->Cam ? _flow->Cam : engine::Camera::Main(GetWorld());
+    if (!cam) return;
+    glm::vec3 r = cam->GetTransform().Right(), f = cam->GetTransform().Forward();
+    r.y = 0;
+    f.y = 0;
+    // Looking straight up or down there is no "away along the ground".
+    if (glm::dot(r, r) < 1e-6f || glm::dot(f, f) < 1e-6f) return;
+    if (glm::length(r) > 1e-5f) r = glm::normalize(r);
+    if (glm::length(f) > 1e-5f) f = glm::normalize(f);
+    _placement->NudgeStepMm = _stepMm;
+    _placement->Nudge(r * static_cast<float>(right) + f * static_cast<float>(forward));
+}
+
+void CheckUi::TurnMm(int sign) {
+    if (!_placement) return;
+    _placement->NudgeStepMm = _stepMm;
+    _placement->NudgeTurnMm(sign);
+}
+
+void CheckUi::Corner(int cx, int cz, int sign) {
+    if (!_placement) return;
+    _placement->NudgeStepMm = _stepMm;
+    _placement->NudgeCorner(cx, cz, sign);
+}
+
+void CheckUi::Turn(int sign) {
+    if (_placement) _placement->NudgeYaw(static_cast<float>(sign) * _rotDeg);
+}
+
+void CheckUi::Lift(bool up) {
+    if (!_placement) return;
+    _placement->NudgeStepMm = _stepMm;
+    _placement->Nudge({0, up ? 1.0f : -1.0f, 0});
+}
+
+// --- Number prompts ------------------------------------------------------------------------------------------
+
+void CheckUi::CycleStep() {
+    AskFor("Hvor langt flytter ett trykk?", "mm", _stepMm, MinStepMm, MaxStepMm, [this](double v) {
+        _stepMm = static_cast<float>(v);
+        W::SetText(_stepCaption, CheckNumberFormat::Float(_stepMm) + " mm");
+    });
+}
+
+void CheckUi::CycleRot() {
+    AskFor("Hvor mye dreier ett trykk?", "\u00B0", _rotDeg, MinRotDeg, MaxRotDeg,
+           [this](double v) { _rotDeg = static_cast<float>(v); });
+}
+
+void CheckUi::AskFor(std::string_view title, std::string_view unit, double current, double lo, double hi,
+                     std::function<void(double)> apply) {
+    CloseAsk();
+    if (!_canvas) return;
+    const std::string u(unit);
+    const std::string limit = "Minst " + CheckNumberFormat::Exact(lo) + " " + u + ".";
+    NumberPrompt::Parts parts = NumberPrompt::Build(
+        *_canvas, title, limit, CheckNumberFormat::Float(current),
+        [this, u, lo, hi, apply = std::move(apply)](const std::string& text) { Accept(text, u, lo, hi, apply); },
+        [this] { CloseAsk(); });
+    _ask = parts.Root;
+    _askRefusal = parts.Refusal;
+}
+
+void CheckUi::Accept(const std::optional<std::string>& text, std::string_view unit, double lo, double hi,
+                     const std::function<void(double)>& apply) {
+    const NumberAnswer answer = NumberAnswer::Read(text, unit, lo, hi);
+    if (!answer.Value) {
+        SetHint(answer.RefusalNo, Bad);
+        // The backdrop dims the hint, so the prompt says it as well.
+        if (engine::Text* t = _askRefusal.Get()) W::SetText(t, answer.RefusalNo);
+        return;
+    }
+    if (apply) apply(*answer.Value);
+    CloseAsk();
+}
+
+void CheckUi::CloseAsk() {
+    if (GameObject* ask = _ask.Get()) {
+        ask->SetActive(false);
+        GetWorld().Destroy(ask);
+    }
+    _ask.Reset();
+    _askRefusal.Reset();
+}
+
+// --- Log panel, role chip, back -----------------------------------------------------------------------------
+
+void CheckUi::OnLogLine(const std::string& message, const std::string& stack, engine::LogLevel level) {
+    const bool opens = _logLines.Add(message, stack, level);
+    W::SetText(_logText, _logLines.Text());
+    if (opens) ShowLog();
+}
+
+void CheckUi::ShowLog() {
+    if (!_logPanel) return;
+    W::Show(_logPanel, true);
+    _logPanel->GetTransform().SetAsLastSibling();
+}
+
+bool CheckUi::TryCloseLog() {
+    if (!LogOpen()) return false;
+    W::Show(_logPanel, false);
+    _stall.Dismissed();
+    return true;
+}
+
+bool CheckUi::TryBack() {
+    if (TryCloseLog()) return true;
+    if (_ask.Get()) {
+        CloseAsk();
+        return true;
+    }
+    return false;
+}
+
+void CheckUi::CycleRole() {
+    if (!_app) return;
+    _app->NextPersona();
+    RefreshRole();
+}
+
+void CheckUi::RefreshRole() {
+    if (_app) W::SetText(_roleText, "DEV \u00B7 " + _app->PersonaLabel());
+    if (_scopeButton)
+        W::Show(_scopeButton, _app && _app->HasOpenProject() && _app->May(core::Can::RecordObservation));
+}
+
+void CheckUi::ConnectScope(ScopeLadder* scope) {
+    _scope = scope;
+    if (!_card || !_scope || _scopeButton) return;
+    _scopeButton = &W::Button(*_card, "Sjekkliste her", W::Right(-16, -18, 150, 40), Timber, OnTimber,
+                              std::nullopt,
+                              [this] {
+                                  if (_scope) _scope->OpenForCurrent();
+                              })
+                        .Rect->Object();
+    RefreshRole();
+}
+
+void CheckUi::ConnectFeatures(FeatureTabs* features) {
+    _features = features;
+    // The log panel and then the launch card draw over the tabs.
+    if (_logPanel) _logPanel->GetTransform().SetAsLastSibling();
+    if (_launch) _launch->GetTransform().SetAsLastSibling();
+}
+
+// --- Each frame ----------------------------------------------------------------------------------------------
+
+void CheckUi::Update() {
+    if (!_built) return;
+    StallWatcher::Frame f;
+    f.UnscaledSeconds = GetWorld().Time().DeltaTime;
+    f.LogOpen = LogOpen();
+    f.NotReady = _step == Step::NotReady;
+    f.LaunchShowing = LaunchShowing();
+    f.Covered = Covered && Covered();
+    if (_stall.Tick(f)) ShowLog();
+    RefreshReadouts();
+}
+
+void CheckUi::RefreshReadouts() {
+    // Walked distance, in the second corner step only.
+    if (_flow && _step == Step::SecondCorner) {
+        const float m = _flow->MetresFromFirst();
+        const int tenths = static_cast<int>(std::lround(m * 10));
+        if (tenths != _shown.WalkedTenths) {
+            _shown.WalkedTenths = tenths;
+            W::SetText(_walked, DeviceFixed(m, 1) + " m fra første punkt", m < 2 ? Timber : Dim);
+        }
+    } else if (_shown.WalkedTenths != -1) {
+        _shown.WalkedTenths = -1;
+        W::SetText(_walked, "");
+    }
+
+    RefreshPlaceButtons();
+
+    // The turn note: how far one turn press moves the far end, over what length.
+    if (_placement) {
+        const float r = _placement->TurnReferenceM();
+        const int tenths = r > 0 ? static_cast<int>(std::lround(r * 10)) : 0;
+        if (tenths != _shown.TurnTenths || _stepMm != _shown.TurnStep) {
+            _shown.TurnTenths = tenths;
+            _shown.TurnStep = _stepMm;
+            W::SetText(_turnNote, r > 0 ? CheckNumberFormat::Float(_stepMm) + " mm målt over " +
+                                              DeviceFixed(r, 1) + " m"
+                                        : "venter på målene");
+        }
+    }
+
+    // The placement's uncertainty at the selected element.
+    const float c = _session ? _session->ConfidenceMm() : -1;
+    if (c != _shown.Confidence) {
+        _shown.Confidence = c;
+        const UncertaintyLine line = UncertaintyLine::For(c);
+        W::SetText(_uncertainty, line.Text, line.TooLarge ? Bad : Dim);
+    }
+
+    // The outbox.
+    const int pending = _queue.PendingCount();
+    if (pending != _shown.Pending) {
+        _shown.Pending = pending;
+        W::SetText(_outboxLine, _queue.StatusLineNo(), pending > 0 ? Timber : Dim);
+    }
+}
+
+}  // namespace tommerly::app
