@@ -49,7 +49,8 @@ void CheckKeys::Update() {
     // While a field has the focus the keys are typing.
     if (engine::EventSystem* es = engine::EventSystem::Current(GetWorld()))
         if (engine::GameObject* selected = es->Selected())
-            if (auto* field = selected->GetComponent<engine::InputField>(); field && field->IsFocused()) return;
+            if (auto* field = selected->GetComponent<engine::InputField>(); field && field->IsFocused())
+                return;
     if (in.GetKeyDown(engine::Key::Space)) Press("Button Sikt punkt");
     if (in.GetKeyDown(engine::Key::Backspace)) Press("Button Sikt på nytt");
     if (in.GetKeyDown(engine::Key::F)) Press("Button Snu 180°");

@@ -17,7 +17,8 @@ class CheckUi;
 class CheckKeys : public engine::Component {
   public:
     static constexpr const char* HelpNo =
-        "[Tommerly] taster: mellomrom = Sikt punkt / Sett ankerpunkt, Backspace = Sikt på nytt, F = Snu 180°, "
+        "[Tommerly] taster: mellomrom = Sikt punkt / Sett ankerpunkt, Backspace = Sikt på nytt, F = Snu "
+        "180°, "
         "R = Start på nytt, W/A/S/D = gå, Q/E og piler = snu og se, Shift = fortere, F1 = denne hjelpen";
 
     // Adds the keys for the world's check screen (nothing without one).

@@ -49,8 +49,8 @@ bool CornerStep(Step s) {
     return s == Step::FirstCorner || s == Step::SecondCorner;
 }
 
-W::LabelStyle Style(float size, glm::vec4 colour, TextAnchor align = TextAnchor::MiddleLeft, bool bold = false,
-                    bool wrap = false) {
+W::LabelStyle Style(float size, glm::vec4 colour, TextAnchor align = TextAnchor::MiddleLeft,
+                    bool bold = false, bool wrap = false) {
     return {size, colour, align, bold, wrap};
 }
 
@@ -128,7 +128,8 @@ void CheckUi::Build(GameObject& parent, CheckSession* session, PlacementControll
         }));
         _subscriptions.push_back(
             _app->Progress.Subscribe([this](const std::string& stage) { W::SetText(_stageLine, stage); }));
-        _subscriptions.push_back(_app->WhoChanged.Subscribe([this](const core::PrincipalPtr&) { RefreshRole(); }));
+        _subscriptions.push_back(
+            _app->WhoChanged.Subscribe([this](const core::PrincipalPtr&) { RefreshRole(); }));
     }
     if (_flow) {
         _subscriptions.push_back(_flow->Hint.Subscribe([this](const std::string& m) { SetHint(m, Dim); }));
@@ -168,7 +169,8 @@ void CheckUi::BuildCard(GameObject& canvas) {
     _title = W::Label(*_card, "", W::Left(16, -18, 320, 24), Style(17, Ink, TextAnchor::MiddleLeft, true));
     _sizeLine = W::Label(*_card, "", W::Left(16, -50, 340, 36), Style(30, Ink, TextAnchor::MiddleLeft, true));
     _sizeLine->Font = Typo::Mono(GetPlatform());
-    _facts = W::Label(*_card, "", W::Left(16, -84, 340, 34), Style(12, Dim, TextAnchor::UpperLeft, false, true));
+    _facts =
+        W::Label(*_card, "", W::Left(16, -84, 340, 34), Style(12, Dim, TextAnchor::UpperLeft, false, true));
 
     // The measured value, in a field that brings up the decimal keyboard.
     engine::RectTransform* field = W::Block(*_card, "Measured", W::Left(16, -124, 200, 44), FieldFill);
@@ -189,8 +191,8 @@ void CheckUi::BuildCard(GameObject& canvas) {
 
     _deviation = W::Label(*_card, "\u2014", W::Right(-16, -124, 140, 44),
                           Style(22, Dim, TextAnchor::MiddleRight, true));
-    _priceLine =
-        W::Label(*_card, "", W::Left(16, -178, 340, 40), Style(12, Timber, TextAnchor::UpperLeft, false, true));
+    _priceLine = W::Label(*_card, "", W::Left(16, -178, 340, 40),
+                          Style(12, Timber, TextAnchor::UpperLeft, false, true));
     W::Button(*_card, "Godkjent", W::Left(16, -226, 170, 56), Ok, OnOk, std::nullopt,
               [this] { Record(core::Verdict::Godkjent); });
     W::Button(*_card, "Avvik", W::Right(-16, -226, 170, 56), Ground, Bad, Bad,
@@ -199,12 +201,14 @@ void CheckUi::BuildCard(GameObject& canvas) {
 
 void CheckUi::BuildPlaceBar(GameObject& canvas) {
     _placeBar = &BottomBand(canvas, "PlaceBar", 0, 96, Ground)->Object();
-    _action = W::Button(*_placeBar, "Sikt punkt", W::Left(16, -20, 240, 56), Timber, OnTimber, std::nullopt, [this] {
-        if (_flow) _flow->MarkCorner();
-    });
-    _aimAgain = W::Button(*_placeBar, "Sikt på nytt", W::Right(-16, -20, 120, 56), Ground, Timber, Timber, [this] {
-        if (_flow) _flow->AimAgain();
-    });
+    _action = W::Button(*_placeBar, "Sikt punkt", W::Left(16, -20, 240, 56), Timber, OnTimber, std::nullopt,
+                        [this] {
+                            if (_flow) _flow->MarkCorner();
+                        });
+    _aimAgain =
+        W::Button(*_placeBar, "Sikt på nytt", W::Right(-16, -20, 120, 56), Ground, Timber, Timber, [this] {
+            if (_flow) _flow->AimAgain();
+        });
     _flip = W::Button(*_placeBar, "Snu 180°", W::Left(16, -20, 240, 56), Ground, Ink, Timber, [this] {
         if (_flow) _flow->Flip();
     });
@@ -230,8 +234,8 @@ void CheckUi::BuildAdjustBar(GameObject& canvas) {
     W::Button(bar, "\u25BC", W::Left(167, -148, 56, 40), Ground, Ink, Dim, [this] { Move(0, -1); });
     W::Button(bar, "\u25C0", W::Left(82, -100, 60, 44), Ground, Ink, Dim, [this] { Move(-1, 0); });
     W::Button(bar, "\u25B6", W::Left(248, -100, 60, 44), Ground, Ink, Dim, [this] { Move(+1, 0); });
-    _stepCaption = W::Button(bar, CheckNumberFormat::Float(_stepMm) + " mm", W::Left(147, -100, 96, 44), Ground,
-                             Timber, Timber, [this] { CycleStep(); })
+    _stepCaption = W::Button(bar, CheckNumberFormat::Float(_stepMm) + " mm", W::Left(147, -100, 96, 44),
+                             Ground, Timber, Timber, [this] { CycleStep(); })
                        .Caption;
 
     W::Label(bar, "Vatring \u2014 hev eller senk et hjørne", W::Left(14, -196, 300, 16), Style(11, Dim));
@@ -259,14 +263,15 @@ void CheckUi::BuildAdjustBar(GameObject& canvas) {
 
 void CheckUi::BuildRoleAndLog(GameObject& canvas) {
     if (!_app) return;
-    W::ButtonParts chip = W::Button(canvas, "DEV", W::Right(-62, -106, 110, 26), Clear, Timber, Timber,
-                                    [this] { CycleRole(); }, 11);
+    W::ButtonParts chip = W::Button(
+        canvas, "DEV", W::Right(-62, -106, 110, 26), Clear, Timber, Timber, [this] { CycleRole(); }, 11);
     _roleChip = &chip.Rect->Object();
     _roleChip->SetName("RoleChip");
     _roleText = chip.Caption;
     RefreshRole();
-    _logButton = &W::Button(canvas, "Logg", W::Right(-10, -106, 48, 26), Clear, Dim, Dim, [this] { ShowLog(); })
-                      .Rect->Object();
+    _logButton = &W::Button(canvas, "Logg", W::Right(-10, -106, 48, 26), Clear, Dim, Dim, [this] {
+                      ShowLog();
+                  }).Rect->Object();
 }
 
 void CheckUi::BuildLogPanel(GameObject& canvas) {
@@ -274,7 +279,8 @@ void CheckUi::BuildLogPanel(GameObject& canvas) {
     _logPanel->AddComponent<engine::RectMask>();
     _logText = W::Label(*_logPanel, _logLines.Text(), W::Left(10, -10, 360, 900),
                         Style(11, Ink, TextAnchor::UpperLeft, false, true));
-    W::Button(*_logPanel, "Lukk", W::Right(-8, -8, 76, 36), LogCloseFill, Ink, Dim, [this] { TryCloseLog(); });
+    W::Button(*_logPanel, "Lukk", W::Right(-8, -8, 76, 36), LogCloseFill, Ink, Dim,
+              [this] { TryCloseLog(); });
     W::Show(_logPanel, false);
     _logListening = GetPlatform().Log.Listen(
         [this](const std::string& m, const std::string& s, engine::LogLevel l) { OnLogLine(m, s, l); });
@@ -395,7 +401,8 @@ void CheckUi::RefreshPlaceButtons() {
     }
 }
 
-// --- Selection, comparing and recording ----------------------------------------------------------------------
+// --- Selection, comparing and recording
+// ----------------------------------------------------------------------
 
 void CheckUi::OnSelected(const core::ElementPtr& e) {
     if (!e) {
@@ -411,7 +418,8 @@ void CheckUi::OnSelected(const core::ElementPtr& e) {
     _valueField->SetTextWithoutNotify("");
     ShowDeviation("\u2014", Dim);
     std::string prices;
-    if (_features) prices = ElementCardText::PriceLine(_features->Prices(), e.get(), _features->ChosenTilvalg());
+    if (_features)
+        prices = ElementCardText::PriceLine(_features->Prices(), e.get(), _features->ChosenTilvalg());
     W::SetText(_priceLine, prices);
     ShowCard(true);
     ShowPlaceBar(false);
@@ -465,7 +473,8 @@ void CheckUi::OnRecorded(const core::Observation& o) {
     ObservationPersister::Keep(GetPlatform(), _queue, projectId, o);
 }
 
-// --- Moving the model ------------------------------------------------------------------------------------------
+// --- Moving the model
+// ------------------------------------------------------------------------------------------
 
 void CheckUi::Move(int right, int forward) {
     if (!_placement) return;
@@ -504,7 +513,8 @@ void CheckUi::Lift(bool up) {
     _placement->Nudge({0, up ? 1.0f : -1.0f, 0});
 }
 
-// --- Number prompts ------------------------------------------------------------------------------------------
+// --- Number prompts
+// ------------------------------------------------------------------------------------------
 
 void CheckUi::CycleStep() {
     AskFor("Hvor langt flytter ett trykk?", "mm", _stepMm, MinStepMm, MaxStepMm, [this](double v) {
@@ -526,7 +536,9 @@ void CheckUi::AskFor(std::string_view title, std::string_view unit, double curre
     const std::string limit = "Minst " + CheckNumberFormat::Exact(lo) + " " + u + ".";
     NumberPrompt::Parts parts = NumberPrompt::Build(
         *_canvas, title, limit, CheckNumberFormat::Float(current),
-        [this, u, lo, hi, apply = std::move(apply)](const std::string& text) { Accept(text, u, lo, hi, apply); },
+        [this, u, lo, hi, apply = std::move(apply)](const std::string& text) {
+            Accept(text, u, lo, hi, apply);
+        },
         [this] { CloseAsk(); });
     _ask = parts.Root;
     _askRefusal = parts.Refusal;
@@ -554,7 +566,8 @@ void CheckUi::CloseAsk() {
     _askRefusal.Reset();
 }
 
-// --- Log panel, role chip, back -----------------------------------------------------------------------------
+// --- Log panel, role chip, back
+// -----------------------------------------------------------------------------
 
 void CheckUi::OnLogLine(const std::string& message, const std::string& stack, engine::LogLevel level) {
     const bool opens = _logLines.Add(message, stack, level);
@@ -599,12 +612,12 @@ void CheckUi::RefreshRole() {
 void CheckUi::ConnectScope(ScopeLadder* scope) {
     _scope = scope;
     if (!_card || !_scope || _scopeButton) return;
-    _scopeButton = &W::Button(*_card, "Sjekkliste her", W::Right(-16, -18, 150, 40), Timber, OnTimber,
-                              std::nullopt,
-                              [this] {
-                                  if (_scope) _scope->OpenForCurrent();
-                              })
-                        .Rect->Object();
+    _scopeButton =
+        &W::Button(*_card, "Sjekkliste her", W::Right(-16, -18, 150, 40), Timber, OnTimber, std::nullopt,
+                   [this] {
+                       if (_scope) _scope->OpenForCurrent();
+                   })
+             .Rect->Object();
     RefreshRole();
 }
 
@@ -615,7 +628,8 @@ void CheckUi::ConnectFeatures(FeatureTabs* features) {
     if (_launch) _launch->GetTransform().SetAsLastSibling();
 }
 
-// --- Each frame ----------------------------------------------------------------------------------------------
+// --- Each frame
+// ----------------------------------------------------------------------------------------------
 
 void CheckUi::Update() {
     if (!_built) return;
@@ -652,9 +666,9 @@ void CheckUi::RefreshReadouts() {
         if (tenths != _shown.TurnTenths || _stepMm != _shown.TurnStep) {
             _shown.TurnTenths = tenths;
             _shown.TurnStep = _stepMm;
-            W::SetText(_turnNote, r > 0 ? CheckNumberFormat::Float(_stepMm) + " mm målt over " +
-                                              DeviceFixed(r, 1) + " m"
-                                        : "venter på målene");
+            W::SetText(_turnNote,
+                       r > 0 ? CheckNumberFormat::Float(_stepMm) + " mm målt over " + DeviceFixed(r, 1) + " m"
+                             : "venter på målene");
         }
     }
 

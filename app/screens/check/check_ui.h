@@ -93,8 +93,8 @@ class CheckUi : public engine::Component {
 
     // Builds everything under `parent`, once. Any of the partners may be missing; what needs it then does
     // nothing.
-    void Build(engine::GameObject& parent, CheckSession* session, PlacementController* placement, AppRoot* app,
-               PlacementFlow* flow);
+    void Build(engine::GameObject& parent, CheckSession* session, PlacementController* placement,
+               AppRoot* app, PlacementFlow* flow);
     // The screen canvas, for the other screens to build under.
     engine::Transform* CanvasTransform() const;
     // The app's outbox, restored from its file at Build; a sender takes its entries from here.

@@ -69,7 +69,8 @@ engine::Text* CheckWidgets::Label(GameObject& parent, std::string_view s, Box bo
     t->Style = style.Bold ? engine::FontStyle::Bold : engine::FontStyle::Normal;
     t->Alignment = style.Align;
     t->Color = style.Colour;
-    t->HorizontalOverflow = style.Wrap ? engine::HorizontalWrapMode::Wrap : engine::HorizontalWrapMode::Overflow;
+    t->HorizontalOverflow =
+        style.Wrap ? engine::HorizontalWrapMode::Wrap : engine::HorizontalWrapMode::Overflow;
     t->VerticalOverflow = engine::VerticalWrapMode::Overflow;
     t->RaycastTarget = false;
     return t;
@@ -96,7 +97,8 @@ RectTransform* CheckWidgets::Block(GameObject& parent, const std::string& name, 
 }
 
 CheckWidgets::ButtonParts CheckWidgets::Button(GameObject& parent, std::string_view label, Box box,
-                                               glm::vec4 fill, glm::vec4 ink, std::optional<glm::vec4> outline,
+                                               glm::vec4 fill, glm::vec4 ink,
+                                               std::optional<glm::vec4> outline,
                                                std::function<void()> onClick, float captionSize) {
     ButtonParts parts;
     parts.Rect = Block(parent, "Button " + std::string(label), box, fill);

@@ -39,12 +39,13 @@ class CheckWidgets {
         bool Wrap = false;
     };
     // A label object "Label" in the Body face; it takes no touches.
-    static engine::Text* Label(engine::GameObject& parent, std::string_view s, Box box, const LabelStyle& style);
+    static engine::Text* Label(engine::GameObject& parent, std::string_view s, Box box,
+                               const LabelStyle& style);
 
     // A rectangle called `name` between the anchors (fractions of the parent) with the given offsets.
-    static engine::RectTransform* Panel(engine::GameObject& parent, const std::string& name, glm::vec2 anchorMin,
-                                        glm::vec2 anchorMax, glm::vec2 offsetMin, glm::vec2 offsetMax,
-                                        glm::vec4 colour);
+    static engine::RectTransform* Panel(engine::GameObject& parent, const std::string& name,
+                                        glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 offsetMin,
+                                        glm::vec2 offsetMax, glm::vec4 colour);
     // A rectangle placed like a label.
     static engine::RectTransform* Block(engine::GameObject& parent, const std::string& name, Box box,
                                         glm::vec4 colour);

@@ -33,8 +33,7 @@ std::string ElementCardText::SizeLine(const core::Element& e, std::optional<doub
 
 std::string ElementCardText::FactsLine(const std::optional<std::string>& source, const core::Tol* tol) {
     std::string line = source ? "fra leverandør" : "målt i modellen";
-    if (tol)
-        line += " · toleranse ±" + CheckNumberFormat::Double(tol->PlusMinusMm) + " mm · " + tol->HowNo;
+    if (tol) line += " · toleranse ±" + CheckNumberFormat::Double(tol->PlusMinusMm) + " mm · " + tol->HowNo;
     return line;
 }
 

@@ -36,10 +36,12 @@ void DimensionRule(GameObject& parent, float x, float y, float length) {
 LaunchCard::Parts LaunchCard::Build(GameObject& canvas) {
     engine::Platform& platform = canvas.GetWorld().GetPlatform();
     Parts parts;
-    GameObject& card = W::Panel(canvas, "Launch", {0, 0}, {1, 1}, {0, 0}, {0, 0}, CheckUi::LaunchColour)->Object();
+    GameObject& card =
+        W::Panel(canvas, "Launch", {0, 0}, {1, 1}, {0, 0}, {0, 0}, CheckUi::LaunchColour)->Object();
     parts.Root = &card;
 
-    if (std::shared_ptr<engine::Texture> mark = engine::Texture::FromResource(platform.PackageFolder, "mark")) {
+    if (std::shared_ptr<engine::Texture> mark =
+            engine::Texture::FromResource(platform.PackageFolder, "mark")) {
         GameObject* o = card.CreateChild("Mark");
         auto* rt = o->AddComponent<engine::RectTransform>();
         rt->AnchorAt({0.5f, 0.5f});
@@ -59,8 +61,8 @@ LaunchCard::Parts LaunchCard::Build(GameObject& canvas) {
 
     DimensionRule(card, -150, -46, 118);
     DimensionRule(card, 32, -46, 118);
-    engine::Text* ar =
-        W::Label(card, "AR", W::Centre(0, -46, 60, 20), {11, CheckUi::Dimension, TextAnchor::MiddleCenter, true});
+    engine::Text* ar = W::Label(card, "AR", W::Centre(0, -46, 60, 20),
+                                {11, CheckUi::Dimension, TextAnchor::MiddleCenter, true});
     ar->Font = Typo::Mono(platform);
 
     engine::Text* hand =

@@ -11,8 +11,8 @@ NumberAnswer NumberAnswer::Read(const std::optional<std::string>& text, std::str
     const std::string u(unit);
     if (*v < lo)
         return {std::nullopt, CheckNumberFormat::Exact(*v) + " " + u +
-                                  " er finere enn AR klarer å uttrykke. Minst " + CheckNumberFormat::Exact(lo) +
-                                  " " + u + "."};
+                                  " er finere enn AR klarer å uttrykke. Minst " +
+                                  CheckNumberFormat::Exact(lo) + " " + u + "."};
     if (*v > hi)
         return {std::nullopt, CheckNumberFormat::Exact(*v) + " " + u +
                                   " er så stort at tallene mister presisjon. Plasser på nytt i stedet."};

@@ -16,12 +16,14 @@ using engine::GameObject;
 using engine::TextAnchor;
 using W = CheckWidgets;
 
-NumberPrompt::Parts NumberPrompt::Build(GameObject& canvas, std::string_view title, std::string_view limitLine,
-                                        const std::string& current, std::function<void(const std::string&)> use,
+NumberPrompt::Parts NumberPrompt::Build(GameObject& canvas, std::string_view title,
+                                        std::string_view limitLine, const std::string& current,
+                                        std::function<void(const std::string&)> use,
                                         std::function<void()> close) {
     Parts parts;
     // The backdrop closes the prompt when tapped.
-    engine::RectTransform* ask = W::Panel(canvas, "Ask", {0, 0}, {1, 1}, {0, 0}, {0, 0}, CheckUi::PromptBackdrop);
+    engine::RectTransform* ask =
+        W::Panel(canvas, "Ask", {0, 0}, {1, 1}, {0, 0}, {0, 0}, CheckUi::PromptBackdrop);
     GameObject& root = ask->Object();
     root.AddComponent<engine::Button>()->OnClick.Add(std::move(close));
     parts.Root = &root;
@@ -31,7 +33,8 @@ NumberPrompt::Parts NumberPrompt::Build(GameObject& canvas, std::string_view tit
         W::Panel(root, "Card", {0, 0.5f}, {1, 0.5f}, {20, -86}, {-20, 86}, CheckUi::Ground)->Object();
     card.AddComponent<engine::Button>();
     W::Label(card, title, W::Left(18, -16, 320, 24), {17, CheckUi::Ink, TextAnchor::MiddleLeft, true, false});
-    W::Label(card, limitLine, W::Left(18, -42, 320, 20), {12, CheckUi::Dim, TextAnchor::MiddleLeft, false, false});
+    W::Label(card, limitLine, W::Left(18, -42, 320, 20),
+             {12, CheckUi::Dim, TextAnchor::MiddleLeft, false, false});
 
     GameObject& field = W::Block(card, "Field", W::Left(18, -68, 186, 52), CheckUi::FieldFill)->Object();
     const auto inset = [](engine::Text* t) {
