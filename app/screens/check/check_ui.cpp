@@ -44,6 +44,8 @@ using W = CheckWidgets;
 namespace {
 
 constexpr const char* FirstHint = "Laster modellen \u2026";
+constexpr float KontrollerOverBar = 104;  // units above the bottom edge
+constexpr float KontrollerOverCard = 304;
 
 bool CornerStep(Step s) {
     return s == Step::FirstCorner || s == Step::SecondCorner;
@@ -101,9 +103,10 @@ void CheckUi::Build(GameObject& parent, CheckSession* session, PlacementControll
     BuildCard(*_canvas);
     BuildPlaceBar(*_canvas);
     BuildAdjustBar(*_canvas);
-    _kontroller = &W::Button(*_canvas, "Kontroller", {W::Anchor::BottomRight, -10, 104, 110, 34}, Timber,
-                             OnTimber, std::nullopt, [this] { ShowControls(true); })
-                       .Rect->Object();
+    _kontroller =
+        &W::Button(*_canvas, "Kontroller", {W::Anchor::BottomRight, -10, KontrollerOverBar, 110, 34}, Timber,
+                   OnTimber, std::nullopt, [this] { ShowControls(true); })
+             .Rect->Object();
     W::Show(_kontroller, false);
     BuildRoleAndLog(*_canvas);
     BuildLogPanel(*_canvas);
@@ -343,10 +346,13 @@ void CheckUi::ShowControls(bool on) {
 }
 
 void CheckUi::RefreshAdjust() {
-    // The element card takes the place of both while it is open: the bar would lie over its field.
-    const bool placed = _kontrollVisible && _step == Step::Placed && !CardOpen();
+    const bool placed = _kontrollVisible && _step == Step::Placed;
     W::Show(_adjustBar, placed && _controlsOpen);
     W::Show(_kontroller, placed && !_controlsOpen);
+    // Above the placement bar, or above the element card while that is open.
+    if (_kontroller)
+        if (auto* rt = _kontroller->GetComponent<engine::RectTransform>())
+            rt->AnchoredPosition.y = CardOpen() ? KontrollerOverCard : KontrollerOverBar;
 }
 
 void CheckUi::SetKontrollVisible(bool on) {
@@ -423,6 +429,8 @@ void CheckUi::OnSelected(const core::ElementPtr& e) {
     W::SetText(_priceLine, prices);
     ShowCard(true);
     ShowPlaceBar(false);
+    // The adjustment bar would lie over the card's numbers: it gives way, and "Kontroller" brings it back.
+    if (CardOpen() && _controlsOpen) ShowControls(false);
 }
 
 void CheckUi::ShowDeviation(std::string_view text, glm::vec4 colour) {
@@ -631,7 +639,7 @@ void CheckUi::ConnectFeatures(FeatureTabs* features) {
 // --- Each frame
 // ----------------------------------------------------------------------------------------------
 
-void CheckUi::Update() {
+void CheckUi::LateUpdate() {
     if (!_built) return;
     StallWatcher::Frame f;
     f.UnscaledSeconds = GetWorld().Time().DeltaTime;

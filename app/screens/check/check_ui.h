@@ -145,7 +145,8 @@ class CheckUi : public engine::Component {
     float RotDeg() const { return _rotDeg; }
 
   protected:
-    void Update() override;
+    // After every Update, so that what a tap changed this frame already shows.
+    void LateUpdate() override;
     void OnDestroy() override;
 
   private:
