@@ -193,7 +193,7 @@ void BM_PickerFrame(benchmark::State& state) {
     app.Load();
     app.root->ShowModel(true);
     auto* picker = app.root->Picker;
-    engine::Camera* cam = picker->Cam;
+    engine::Camera* cam = picker->Cam();
     const bool allNine = state.range(0) == 1;
     // Stand 6 m in front of the first house, looking at it.
     const auto* bundle = app.root->Bundle();

@@ -10,6 +10,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/common/invariant_number.h"
 #include "engine/platform/platform.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
@@ -55,10 +56,10 @@ void ElementBundle::Load(std::vector<core::ElementPtr> elements) {
         _grid[Key(e->CentreMm[0], e->CentreMm[1], e->CentreMm[2])].push_back(e);
 
     auto& log = GetPlatform().Log;
-    log.Info(
-        fmt::format("[Tommerly] {} elements, {} with a stated size, {} agree with geometry within 1 mm "
-                    "(worst {:.1f} mm)",
-                    _index->All().size(), check.Stated, check.Agreeing, check.Worst));
+    log.Info(fmt::format(
+        "[Tommerly] {} elements, {} with a stated size, {} agree with geometry within 1 mm "
+        "(worst {} mm)",
+        _index->All().size(), check.Stated, check.Agreeing, core::InvariantNumber::Fixed(check.Worst, 1)));
     if (check.Stated > 0 && check.Agreeing < check.Stated)
         log.Warning(fmt::format(
             "[Tommerly] {} elements disagree with their stated size. The bundle is wrong, not the "

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/placement/place_result.h"
 #include "core/placement/fit.h"
 #include "core/placement/p3.h"
 #include "engine/scene/component.h"
@@ -26,16 +27,23 @@ namespace tommerly::app {
 // Places the model from pairs of model and world points: fits a turn and shift (refusing pairs that
 // disagree, warning when they stand close together), hangs the model under a freshly made AR anchor at the
 // fitted pose, lets the user fine-tune it in fixed steps, estimates in millimetres how far off it may be at a
-// place, and warns every frame while the user stands too far from the anchor. Model points are in the
-// model's axes at metre scale, world points in the AR world, both in metres.
+// place, and warns every frame while the user stands too far from both points they set. Model points are in
+// the model's axes at metre scale, world points in the AR world, both in metres.
 class PlacementController : public engine::Component {
   public:
-    engine::ArAnchorManager* AnchorManager =
-        nullptr;  // wired at start; anchors find their manager themselves
-    engine::ArRaycastManager* RaycastManager = nullptr;
+    // The AR managers it works with, given when it is added (anchors find their manager themselves).
+    struct Deps {
+        engine::ArAnchorManager* AnchorManager = nullptr;
+        engine::ArRaycastManager* RaycastManager = nullptr;
+    };
+    PlacementController() = default;
+    explicit PlacementController(const Deps& deps);
+    engine::ArAnchorManager* AnchorManager() const { return _anchorManager.Get(); }
+    engine::ArRaycastManager* RaycastManager() const { return _raycastManager.Get(); }
+
     engine::WeakRef<engine::Transform> Model;  // the model root, set when loading ends
     float TapSigmaM = 0.03f;                   // assumed standard deviation of one marked point
-    float ReanchorAfterM = 8;
+    float ReanchorAfterM = 8;                  // from the nearer of the set points
     float NudgeStepMm = 10;
     bool AdvancedRotation = false;  // turning by nudges; off in this app
     // The building's footprint along model x and z and its centre (model axes, metres): the pivot of tilting.
@@ -59,8 +67,10 @@ class PlacementController : public engine::Component {
 
     void ClearPoints();
     void AddCorrespondence(glm::vec3 modelPoint, glm::vec3 worldPoint);
-    // Fits and places. `message` is set to a refusal (false) or a warning (true), else left empty.
-    bool TryPlace(std::optional<std::string>& message);
+    // Fits the collected pairs and places the model; a refusal changes nothing.
+    PlaceResult TryPlace();
+    // The same with one more pair, which is kept only when the model is placed with it.
+    PlaceResult TryPlace(glm::vec3 modelPoint, glm::vec3 worldPoint);
 
     // Fine adjustment by NudgeStepMm; each one makes the anchor again.
     void Nudge(glm::vec3 axis);
@@ -77,11 +87,14 @@ class PlacementController : public engine::Component {
     void Update() override;
 
   private:
+    engine::WeakRef<engine::ArAnchorManager> _anchorManager;
+    engine::WeakRef<engine::ArRaycastManager> _raycastManager;
     void ApplyFit();
 
     std::vector<core::P3> _model;
     std::vector<core::P3> _world;
     std::optional<core::Fit> _fit;
+    std::vector<glm::vec3> _setPoints;  // the world points of the current fit, where the user stood
     engine::WeakRef<engine::GameObject> _anchorObject;
     engine::WeakRef<engine::ArAnchor> _anchor;
     glm::vec3 _anchorPosition{0};

@@ -1,8 +1,7 @@
 #include "app/screens/ui.h"
 
-#include <unicode/ucasemap.h>
-
 #include "app/screens/typo.h"
+#include "core/common/unicode.h"
 #include "engine/platform/platform.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
@@ -36,29 +35,10 @@ RectTransform* Place(GameObject& o, float x, float y, float w, float h) {
     return rt;
 }
 
-std::string UpperInvariant(std::string_view s) {
-    UErrorCode status = U_ZERO_ERROR;
-    UCaseMap* map = ucasemap_open("", 0, &status);
-    if (U_FAILURE(status)) return std::string(s);
-    std::string out(s.size() * 3 + 4, '\0');
-    status = U_ZERO_ERROR;
-    int32_t n =
-        ucasemap_utf8ToUpper(map, out.data(), int32_t(out.size()), s.data(), int32_t(s.size()), &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-        out.assign(size_t(n), '\0');
-        status = U_ZERO_ERROR;
-        n = ucasemap_utf8ToUpper(map, out.data(), n, s.data(), int32_t(s.size()), &status);
-    }
-    ucasemap_close(map);
-    if (U_FAILURE(status)) return std::string(s);
-    out.resize(size_t(n));
-    return out;
-}
-
 }  // namespace
 
 std::string Ui::Spaced(std::string_view s) {
-    const std::string upper = UpperInvariant(s);
+    const std::string upper = core::Unicode::ToUpperInvariant(s);
     std::string out;
     for (size_t i = 0; i < upper.size(); ++i) {
         // A space before every character but the first (continuation bytes belong to their character).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,8 +28,15 @@ class LocalStore {
     static std::string Root(const engine::Platform& platform);
     static std::string LogPath(const engine::Platform& platform, const std::optional<std::string>& projectId);
     static std::string OutboxPath(const engine::Platform& platform);
-    // The id as a file name: letters, digits, "-" and "_" stay, every other UTF-16 code unit becomes "_";
-    // absent becomes "ukjent".
+    // The longest folder name the file systems we run on take, in bytes.
+    static constexpr size_t MaxNameBytes = 255;
+
+    // The id as a folder name, one that no other id gets. An id made only of letters, digits, "-" and "_"
+    // (judged per UTF-16 code unit, so a character beyond the first plane is not one) is its own name, as it
+    // always was. Any other id is escaped: kept characters as they are, every other byte as "%" and two
+    // hexadecimal digits ("Hus 15/2" → "Hus%2015%2F2", the empty id → "%"). A name longer than
+    // MaxNameBytes is cut and ends in "%%" and 32 hexadecimal digits of the id's SHA-256. Absent becomes
+    // "ukjent".
     static std::string Safe(const std::optional<std::string>& id);
 
     // Reads the project's stored observations into its log, in file order; broken lines are counted and

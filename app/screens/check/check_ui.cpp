@@ -64,7 +64,15 @@ engine::RectTransform* BottomBand(GameObject& parent, const std::string& name, f
 
 }  // namespace
 
+// The outbox's entries carry UTC: the platform clock's, read when an entry is made.
 CheckUi::CheckUi() : _queue([this] { return GetPlatform().Clock.UtcNow(); }) {}
+
+CheckUi::CheckUi(const Deps& deps) : CheckUi() {
+    _session = deps.Session;
+    _placement = deps.Placement;
+    _app = deps.App;
+    _flow = deps.Flow;
+}
 
 engine::Transform* CheckUi::CanvasTransform() const {
     return _canvas ? &_canvas->GetTransform() : nullptr;
@@ -72,15 +80,10 @@ engine::Transform* CheckUi::CanvasTransform() const {
 
 // --- Building -------------------------------------------------------------------------------------------
 
-void CheckUi::Build(GameObject& parent, CheckSession* session, PlacementController* placement, AppRoot* app,
-                    PlacementFlow* flow) {
+void CheckUi::Build(GameObject& parent) {
     if (_built) return;
     _built = true;
-    // 1: the partners, and the outbox as it was left.
-    _session = session;
-    _placement = placement;
-    _app = app;
-    _flow = flow;
+    // 1: the outbox as it was left.
     engine::Platform& platform = parent.GetWorld().GetPlatform();
     LocalStore::LoadOutbox(platform, &_queue);
 
@@ -461,7 +464,7 @@ void CheckUi::Recompute() {
 void CheckUi::Record(core::Verdict verdict) {
     if (!_session) return;
     const std::optional<double> value = CheckNumberFormat::ReadTyped(_valueField->GetText());
-    const bool something = _session->Current() && _session->App;
+    const bool something = _session->Current() && _app;
     _recordedNow = false;
     _session->Record(verdict, value, std::nullopt);
     if (_recordedNow)
@@ -486,7 +489,7 @@ void CheckUi::OnRecorded(const core::Observation& o) {
 
 void CheckUi::Move(int right, int forward) {
     if (!_placement) return;
-    engine::Camera* cam = _flow && _flow->Cam ? _flow->Cam : engine::Camera::Main(GetWorld());
+    engine::Camera* cam = _flow && _flow->Cam() ? _flow->Cam() : engine::Camera::Main(GetWorld());
     if (!cam) return;
     glm::vec3 r = cam->GetTransform().Right(), f = cam->GetTransform().Forward();
     r.y = 0;

@@ -84,17 +84,24 @@ class CheckUi : public engine::Component {
         virtual const std::vector<std::string>& ChosenTilvalg() const = 0;
     };
 
+    // What it works with, given when it is added. Any of them may be missing; what needs it then does
+    // nothing.
+    struct Deps {
+        CheckSession* Session = nullptr;
+        PlacementController* Placement = nullptr;
+        AppRoot* App = nullptr;
+        PlacementFlow* Flow = nullptr;
+    };
     CheckUi();
+    explicit CheckUi(const Deps& deps);
 
     // Set at start-up: true while another screen (the home screen, the drawing) lies over this one.
     std::function<bool()> Covered;
     // The top bar's back button.
     engine::Event<> BackRequested;
 
-    // Builds everything under `parent`, once. Any of the partners may be missing; what needs it then does
-    // nothing.
-    void Build(engine::GameObject& parent, CheckSession* session, PlacementController* placement,
-               AppRoot* app, PlacementFlow* flow);
+    // Builds everything under `parent`, once: the canvas "UI" and the screen on it.
+    void Build(engine::GameObject& parent);
     // The screen canvas, for the other screens to build under.
     engine::Transform* CanvasTransform() const;
     // The app's outbox, restored from its file at Build; a sender takes its entries from here.
@@ -171,10 +178,10 @@ class CheckUi : public engine::Component {
     void ShowDeviation(std::string_view text, glm::vec4 colour);
 
     // Partners.
-    CheckSession* _session = nullptr;
-    PlacementController* _placement = nullptr;
-    AppRoot* _app = nullptr;
-    PlacementFlow* _flow = nullptr;
+    engine::WeakRef<CheckSession> _session;
+    engine::WeakRef<PlacementController> _placement;
+    engine::WeakRef<AppRoot> _app;
+    engine::WeakRef<PlacementFlow> _flow;
     ScopeLadder* _scope = nullptr;
     FeatureTabs* _features = nullptr;
 

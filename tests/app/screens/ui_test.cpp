@@ -74,6 +74,7 @@ TEST_F(UiTest, EyebrowIsUpperCaseLetterSpacedAndAdvancesTheRunningY) {
     EXPECT_EQ(Ui::Spaced("På prosjektet"), "P Å   P R O S J E K T E T");
     EXPECT_EQ(Ui::Spaced(""), "");
     EXPECT_EQ(Ui::Spaced("æøå"), "Æ Ø Å");
+    EXPECT_EQ(Ui::Spaced("Straße"), "S T R A ß E");  // one capital for each letter, as in the KS report
     float y = 40;
     Ui::Eyebrow(*canvas, "På prosjektet", y);
     EXPECT_EQ(y, 70);

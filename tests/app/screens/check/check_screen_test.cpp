@@ -395,7 +395,7 @@ TEST_F(CheckScreen, AVerdictGoesToTheOutboxFileAndTheProjectLogAndIsReadBackAtTh
     const auto entry = core::Ndjson::ParseOutbox(outbox.substr(0, outbox.size() - 1));
     ASSERT_TRUE(entry) << outbox;
     EXPECT_EQ(entry->Kind, "observation");
-    EXPECT_EQ(entry->Payload + "\n", logLine);
+    EXPECT_EQ(entry->Payload.value_or("") + "\n", logLine);
     EXPECT_EQ(entry->ProjectId, "361580");
     EXPECT_EQ(entry->Id.size(), 32u);
     EXPECT_EQ(entry->Id.find_first_not_of("0123456789abcdef"), std::string::npos);
@@ -410,7 +410,7 @@ TEST_F(CheckScreen, AVerdictGoesToTheOutboxFileAndTheProjectLogAndIsReadBackAtTh
     AppRoot& second = again.Boot();
     again.Frames(2);
     EXPECT_TRUE(again.Logged("[Tommerly] logg 361580: 1 lest", LogLevel::Info));
-    EXPECT_EQ(second.Log().Entries().size(), 1u);
+    EXPECT_EQ(second.ObservationLog().Entries().size(), 1u);
     ScreenDriver secondScreen(again);
     EXPECT_TRUE(secondScreen.TextContaining("Ikke sendt: 1")) << secondScreen.Screen();
     again.World.reset();
