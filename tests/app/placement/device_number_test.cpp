@@ -25,7 +25,7 @@ TEST(DeviceNumber, ANumberBesideARefusalNeverReadsAsTheLimit) {
         {1.96f, 2.0, true, 1, "1,96"},
         {1.996, 2.0, true, 1, "1,996"},        // 2,0 and 2,00 would both read as the limit
         {1.99999999, 2.0, true, 1, "1,9999"},  // still 2 with three more decimals: rounded down
-        {0.25, 2.0, true, 1, "0,2"},           // far from the limit, the usual rounding (ties to even)
+        {0.25, 2.0, true, 1, "0,3"},           // far from the limit, the usual rounding (ties away from zero)
         {60.0, 50.0, false, 0, "60"},          // above: as usual
         {50.4, 50.0, false, 0, "50,4"},        // would read 50
         {50.04, 50.0, false, 0, "50,04"},
