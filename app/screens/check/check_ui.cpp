@@ -125,8 +125,7 @@ void CheckUi::Build(GameObject& parent) {
         _subscriptions.push_back(
             _session->Selected.Subscribe([this](const core::ElementPtr& e) { OnSelected(e); }));
     if (_placement)
-        _subscriptions.push_back(
-            _placement->Warned.Subscribe([this](const std::string& m) { SetHint(m, Bad); }));
+        _subscriptions.push_back(_placement->Warned.Subscribe([this](const std::string& m) { OnWarned(m); }));
     if (_app) {
         _subscriptions.push_back(_app->Failed.Subscribe([this](const std::string& m) {
             SetHint(m, Bad);
@@ -221,7 +220,8 @@ void CheckUi::BuildPlaceBar(GameObject& canvas) {
     _restart = W::Button(*_placeBar, "Start på nytt", W::Right(-16, -20, 120, 56), Ground, Dim, Dim, [this] {
         if (_flow) _flow->Restart();
     });
-    _walked = W::Label(*_placeBar, "", W::Right(-16, -84, 200, 22), Style(15, Dim, TextAnchor::MiddleRight));
+    // Under the buttons, inside the bar's 96 units.
+    _walked = W::Label(*_placeBar, "", W::Right(-16, -77, 200, 18), Style(15, Dim, TextAnchor::MiddleRight));
     _walked->Font = Typo::Mono(GetPlatform());
 }
 
@@ -231,7 +231,8 @@ void CheckUi::BuildAdjustBar(GameObject& canvas) {
     W::Button(bar, "Skjul", W::Right(-10, -8, 66, 30), Ground, Dim, Dim, [this] { ShowControls(false); });
     W::Button(bar, "\u25C0 Vri", W::Left(12, -8, 80, 42), Ground, Timber, Timber, [this] { TurnMm(-1); });
     W::Button(bar, "Vri \u25B6", W::Right(-100, -8, 80, 42), Ground, Timber, Timber, [this] { TurnMm(+1); });
-    _turnNote = W::Label(bar, "venter på målene", W::Left(102, -14, 186, 30),
+    // Between the two turn buttons (which stand at 12..92 and 210..290).
+    _turnNote = W::Label(bar, "venter på målene", W::Left(98, -10, 106, 36),
                          Style(10, Dim, TextAnchor::UpperCenter, false, true));
     _turnNote->Font = Typo::Mono(GetPlatform());
 
@@ -275,15 +276,17 @@ void CheckUi::BuildRoleAndLog(GameObject& canvas) {
     _roleChip->SetName("RoleChip");
     _roleText = chip.Caption;
     RefreshRole();
-    _logButton = &W::Button(canvas, "Logg", W::Right(-10, -106, 48, 26), Clear, Dim, Dim, [this] {
-                      ShowLog();
-                  }).Rect->Object();
+    // The caption at the chip's size: 17 points do not fit 48 × 26.
+    _logButton = &W::Button(
+                      canvas, "Logg", W::Right(-10, -106, 48, 26), Clear, Dim, Dim, [this] { ShowLog(); }, 11)
+                      .Rect->Object();
 }
 
 void CheckUi::BuildLogPanel(GameObject& canvas) {
     _logPanel = &W::Panel(canvas, "Log", {0, 0}, {1, 1}, {8, 150}, {-8, -110}, LogPanelColour)->Object();
     _logPanel->AddComponent<engine::RectMask>();
-    _logText = W::Label(*_logPanel, _logLines.Text(), W::Left(10, -10, 360, 900),
+    // Below "Lukk", so that the button covers none of the lines.
+    _logText = W::Label(*_logPanel, _logLines.Text(), W::Left(10, -50, 354, 900),
                         Style(11, Ink, TextAnchor::UpperLeft, false, true));
     W::Button(*_logPanel, "Lukk", W::Right(-8, -8, 76, 36), LogCloseFill, Ink, Dim,
               [this] { TryCloseLog(); });
@@ -374,6 +377,16 @@ void CheckUi::SetHint(std::string_view text, glm::vec4 colour) {
     _hint.assign(text);
     W::SetText(_hintText, _hint, colour);
     W::Show(_hintPanel, _kontrollVisible && !_hint.empty());
+}
+
+void CheckUi::OnWarned(const std::string& message) {
+    // The walk-away warning comes every frame while it holds: the same words again on the next frame do not
+    // push out what the user was told since (that a verdict was saved, say).
+    const int64_t frame = GetWorld().Time().FrameCount;
+    const bool repeated = message == _lastWarning && frame <= _lastWarningFrame + 1;
+    _lastWarning = message;
+    _lastWarningFrame = frame;
+    if (!repeated) SetHint(message, Bad);
 }
 
 void CheckUi::SetTopBarVisible(bool on) {

@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -167,6 +168,7 @@ class CheckUi : public engine::Component {
 
     void OnSelected(const core::ElementPtr& e);
     void OnRecorded(const core::Observation& o);
+    void OnWarned(const std::string& message);
     void OnLogLine(const std::string& message, const std::string& stack, engine::LogLevel level);
     void RefreshAdjust();
     void RefreshRole();
@@ -196,6 +198,8 @@ class CheckUi : public engine::Component {
     bool _built = false;
     bool _recordedNow = false;
     std::string _hint;
+    std::string _lastWarning;
+    int64_t _lastWarningFrame = -2;
     LogLines _logLines;
     StallWatcher _stall;
     core::Outbox _queue;

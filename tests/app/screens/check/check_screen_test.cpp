@@ -51,7 +51,7 @@ glm::vec3 Model(double x, double y, double z) {
 
 class CheckScreen : public ::testing::Test {
   protected:
-    CheckScreen() : screen(h) {
+    CheckScreen() : screen(*h.World, h.Platform) {
         const ModelFixture f = House();
         h.Package.Write("elements.json", f.ElementsJson());
         h.Package.Write("model.glb", f.Glb());
@@ -411,7 +411,7 @@ TEST_F(CheckScreen, AVerdictGoesToTheOutboxFileAndTheProjectLogAndIsReadBackAtTh
     again.Frames(2);
     EXPECT_TRUE(again.Logged("[Tommerly] logg 361580: 1 lest", LogLevel::Info));
     EXPECT_EQ(second.ObservationLog().Entries().size(), 1u);
-    ScreenDriver secondScreen(again);
+    ScreenDriver secondScreen(*again.World, again.Platform);
     EXPECT_TRUE(secondScreen.TextContaining("Ikke sendt: 1")) << secondScreen.Screen();
     again.World.reset();
 }

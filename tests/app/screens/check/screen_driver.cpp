@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/input/input.h"
+#include "engine/platform/platform.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
@@ -24,7 +25,7 @@ void Walk(const engine::GameObject& o, const std::function<void(const engine::Ga
 }  // namespace
 
 engine::GameObject* ScreenDriver::Canvas() const {
-    return _h.World->Find("UI");
+    return _world.Find("UI");
 }
 
 engine::GameObject* ScreenDriver::Button(std::string_view label) const {
@@ -55,21 +56,28 @@ void ScreenDriver::TapOn(const engine::GameObject& o) {
 void ScreenDriver::TapAt(glm::vec2 canvasUnits) {
     const float scale = Canvas()->GetComponent<engine::Canvas>()->ScaleFactor();
     const glm::vec2 at = canvasUnits * scale;
-    _h.Platform.Input.SetTouches({engine::Touch{0, at, {0, 0}, engine::TouchPhase::Began}});
-    _h.Frames(1);
-    _h.Platform.Input.SetTouches({engine::Touch{0, at, {0, 0}, engine::TouchPhase::Ended}});
-    _h.Frames(1);
-    _h.Platform.Input.SetTouches({});
+    _platform.Input.SetTouches({engine::Touch{0, at, {0, 0}, engine::TouchPhase::Began}});
+    Frames(1);
+    _platform.Input.SetTouches({engine::Touch{0, at, {0, 0}, engine::TouchPhase::Ended}});
+    Frames(1);
+    _platform.Input.SetTouches({});
 }
 
 void ScreenDriver::Type(const std::string& text) {
-    _h.Platform.Input.TypeText(text);
-    _h.Frames(1);
+    _platform.Input.TypeText(text);
+    Frames(1);
 }
 
 void ScreenDriver::Key(int key) {
-    _h.Platform.Input.TapKey(static_cast<engine::Key>(key));
-    _h.Frames(1);
+    _platform.Input.TapKey(static_cast<engine::Key>(key));
+    Frames(1);
+}
+
+void ScreenDriver::Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+        _world.Step(1.0f / 60.0f);
+        _platform.Input.EndFrame();
+    }
 }
 
 std::vector<const engine::Text*> ScreenDriver::Texts() const {

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/support/app_harness.h"
-
 namespace tommerly::engine {
 class GameObject;
+class Platform;
 class Text;
+class World;
 }  // namespace tommerly::engine
 
 namespace tommerly::testing {
@@ -19,7 +19,7 @@ namespace tommerly::testing {
 // as keystrokes, and everything is read from what is showing on the screen canvas "UI".
 class ScreenDriver {
   public:
-    explicit ScreenDriver(AppHarness& h) : _h(h) {}
+    ScreenDriver(engine::World& world, engine::Platform& platform) : _world(world), _platform(platform) {}
 
     engine::GameObject* Canvas() const;
     // The showing button whose caption is `label`; null when none shows.
@@ -44,8 +44,12 @@ class ScreenDriver {
     // An object under the canvas by its path of names ("Card/Label"), whether it shows or not.
     engine::GameObject* Find(std::string_view path) const;
 
+    // Steps frames of 1/60 s, clearing the one-frame input after each.
+    void Frames(int n);
+
   private:
-    AppHarness& _h;
+    engine::World& _world;
+    engine::Platform& _platform;
 };
 
 }  // namespace tommerly::testing
