@@ -14,6 +14,7 @@
 #include "app/support/app_harness.h"
 #include "app/support/model_fixture.h"
 #include "core/checking/tolerances.h"
+#include "core/pricing/price_list.h"
 #include "core/storage/ndjson.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
@@ -429,6 +430,57 @@ TEST_F(CheckScreen, ARefusedWriteIsSaidAndWritesNothing) {
     EXPECT_TRUE(screen.TextContaining("Alt er sendt"));
     EXPECT_EQ(ui->Unsent(), 0);
     EXPECT_FALSE(Shows("Log")) << "a refusal is a warning, not an error";
+}
+
+// Stand-ins for the screens that are not built yet, as the check screen sees them.
+struct Tabs : CheckUi::FeatureTabs {
+    core::PriceList List;
+    std::vector<std::string> Chosen;
+    const core::PriceList* Prices() const override { return &List; }
+    const std::vector<std::string>& ChosenTilvalg() const override { return Chosen; }
+};
+struct Ladder : CheckUi::ScopeLadder {
+    int Opened = 0;
+    void OpenForCurrent() override { ++Opened; }
+};
+
+TEST_F(CheckScreen, PartnersAddThePriceLineAndTheChecklistButton) {
+    Load();
+    Tabs tabs;
+    core::TilvalgOption insulation;
+    insulation.Id = "iso";
+    insulation.LabelNo = "Ekstra isolasjon";
+    insulation.Kind = core::PriceKind::PerEnhet;
+    insulation.Amount = 150;
+    insulation.Quantity = core::Quantity::VeggArealM2;
+    tabs.List.Options = {insulation};
+    tabs.Chosen = {"iso"};
+    ui->ConnectFeatures(&tabs);
+    // The log panel and then the launch card draw over whatever the tabs build.
+    const auto& children = screen.Canvas()->Children();
+    std::vector<std::string> last;
+    for (const auto& c : children)
+        if (c->Name() == "Log" || c->Name() == "Launch") last.push_back(c->Name());
+    EXPECT_EQ(last, (std::vector<std::string>{"Log", "Launch"}));
+    EXPECT_EQ(children.back()->Name(), "Launch");
+
+    Ladder ladder;
+    ui->ConnectScope(&ladder);
+    Place();
+    AimAt(Model(1200, 1250, 0));
+    ASSERT_TRUE(Shows("Card"));
+    const engine::Text* price = screen.TextContaining("Ekstra isolasjon");
+    ASSERT_TRUE(price) << screen.Screen();
+    EXPECT_TRUE(price->Content.ends_with(" kr \u2014 Ekstra isolasjon (6 m² brutto)")) << price->Content;
+    EXPECT_EQ(price->Color, CheckUi::Timber);
+
+    // "Sjekkliste her" only for someone on the open project who may record.
+    EXPECT_FALSE(screen.Button("Sjekkliste her"));
+    WorkerOnTheProject();
+    ASSERT_TRUE(screen.Tap("Sjekkliste her")) << screen.Screen();
+    EXPECT_EQ(ladder.Opened, 1);
+    app->LeaveHouse();
+    EXPECT_FALSE(screen.Button("Sjekkliste her"));
 }
 
 }  // namespace
