@@ -158,19 +158,21 @@ core::Ndjson::LoadCount LocalStore::LoadLog(engine::Platform& platform, core::Pr
     }
 }
 
-void LocalStore::Append(engine::Platform& platform, const std::optional<std::string>& projectId,
+bool LocalStore::Append(engine::Platform& platform, const std::optional<std::string>& projectId,
                         const core::Observation* o) {
-    if (!o || !projectId || projectId->empty()) return;
+    if (!o || !projectId || projectId->empty()) return true;
     // On failure the observation stays in the in-memory log; nothing is retried.
     const std::string failed = "[Tommerly] kunne ikke lagre registreringen: ";
     try {
         const std::string path = LogPath(platform, projectId);
         IoResult r = DurableFile::EnsureFolder(fs::path(path).parent_path().string());
         if (r.Ok()) r = DurableFile::AppendLine(path, core::Ndjson::Line(*o));
-        if (!r.Ok()) platform.Log.Error(failed + r.Error);
+        if (r.Ok()) return true;
+        platform.Log.Error(failed + r.Error);
     } catch (...) {
         platform.Log.Error(failed + MessageOf(std::current_exception()));
     }
+    return false;
 }
 
 void LocalStore::LoadOutbox(engine::Platform& platform, core::Outbox* box) {
@@ -198,8 +200,8 @@ void LocalStore::LoadOutbox(engine::Platform& platform, core::Outbox* box) {
     }
 }
 
-void LocalStore::SaveOutbox(engine::Platform& platform, const core::Outbox* box) {
-    if (!box) return;
+bool LocalStore::SaveOutbox(engine::Platform& platform, const core::Outbox* box) {
+    if (!box) return true;
     // On failure the outbox in memory is unchanged and the old file stays as it was.
     const std::string failed = "[Tommerly] kunne ikke lagre utboksen: ";
     try {
@@ -210,10 +212,12 @@ void LocalStore::SaveOutbox(engine::Platform& platform, const core::Outbox* box)
         }
         IoResult r = DurableFile::EnsureFolder(Root(platform));
         if (r.Ok()) r = DurableFile::Replace(OutboxPath(platform), text);
-        if (!r.Ok()) platform.Log.Error(failed + r.Error);
+        if (r.Ok()) return true;
+        platform.Log.Error(failed + r.Error);
     } catch (...) {
         platform.Log.Error(failed + MessageOf(std::current_exception()));
     }
+    return false;
 }
 
 }  // namespace tommerly::app

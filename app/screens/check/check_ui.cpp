@@ -316,12 +316,11 @@ bool CheckUi::LaunchShowing() const {
 
 void CheckUi::OnStep(Step step) {
     _step = step;
-    const bool bar = CornerStep(step) || step == Step::Placed;
-    ShowPlaceBar(bar);
+    if (CornerStep(step)) ShowCard(false);  // first, so that the bar can take the card's place
+    ShowPlaceBar(CornerStep(step) || step == Step::Placed);
     if (step == Step::Placed) _controlsOpen = true;  // a placed model comes with its adjustment bar
     RefreshPlaceButtons();
     if (step != Step::NotReady) HideLaunch();
-    if (CornerStep(step)) ShowCard(false);
     RefreshAdjust();
 }
 
@@ -390,7 +389,6 @@ void CheckUi::OnWarned(const std::string& message) {
 }
 
 void CheckUi::SetTopBarVisible(bool on) {
-    _topBarVisible = on;
     W::Show(_topBar, on);
     W::Show(_roleChip, on);
     W::Show(_logButton, on);
@@ -401,7 +399,6 @@ void CheckUi::SetTopBarVisible(bool on) {
 }
 
 void CheckUi::HideLaunch() {
-    _launchDone = true;
     W::Show(_launch, false);
 }
 
@@ -478,11 +475,16 @@ void CheckUi::Record(core::Verdict verdict) {
     if (!_session) return;
     const std::optional<double> value = CheckNumberFormat::ReadTyped(_valueField->GetText());
     const bool something = _session->Current() && _app;
-    _recordedNow = false;
+    _recordedNow = _keptNow = false;
     _session->Record(verdict, value, std::nullopt);
-    if (_recordedNow)
-        SetHint(verdict == core::Verdict::Godkjent ? "Godkjent lagret" : "Avvik lagret",
-                verdict == core::Verdict::Godkjent ? Ok : Bad);
+    const bool godkjent = verdict == core::Verdict::Godkjent;
+    if (_recordedNow && _keptNow)
+        SetHint(godkjent ? "Godkjent lagret" : "Avvik lagret", godkjent ? Ok : Bad);
+    else if (_recordedNow)
+        // "lagret" only for what reached the disk; the error lines are in the log panel, which they opened.
+        SetHint(std::string(godkjent ? "Godkjent" : "Avvik") +
+                    " er registrert, men kunne ikke lagres på telefonen. Se loggen.",
+                Bad);
     else if (something)
         // The session refused the write (its warning is in the log): say so, not nothing.
         SetHint("Ikke lagret \u2014 bare de som er med på et åpent prosjekt kan registrere.", Bad);
@@ -494,7 +496,7 @@ void CheckUi::OnRecorded(const core::Observation& o) {
     _recordedNow = true;
     std::optional<std::string> projectId;
     if (_app && _app->CurrentProject()) projectId = _app->CurrentProject()->Id;
-    ObservationPersister::Keep(GetPlatform(), _queue, projectId, o);
+    _keptNow = ObservationPersister::Keep(GetPlatform(), _queue, projectId, o);
 }
 
 // --- Moving the model

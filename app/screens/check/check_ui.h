@@ -193,10 +193,9 @@ class CheckUi : public engine::Component {
     float _rotDeg = 1;
     bool _controlsOpen = true;
     bool _kontrollVisible = true;
-    bool _topBarVisible = true;
-    bool _launchDone = false;
     bool _built = false;
     bool _recordedNow = false;
+    bool _keptNow = false;
     std::string _hint;
     std::string _lastWarning;
     int64_t _lastWarningFrame = -2;

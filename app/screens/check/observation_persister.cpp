@@ -9,18 +9,20 @@
 
 namespace tommerly::app {
 
-void ObservationPersister::Keep(engine::Platform& platform, core::Outbox& outbox,
+bool ObservationPersister::Keep(engine::Platform& platform, core::Outbox& outbox,
                                 const std::optional<std::string>& projectId, const core::Observation& o,
                                 const core::RandomBytes& random) {
+    bool queued = false;
     try {
         const std::string id = core::Guid::New(random).Text();
         outbox.Enqueue(id, Kind, core::Ndjson::Line(o), projectId, o.ModelVersion);
-        LocalStore::SaveOutbox(platform, &outbox);
+        queued = LocalStore::SaveOutbox(platform, &outbox);
     } catch (const std::exception& e) {
         // Without an id the entry cannot be queued; the project log below still keeps the verdict.
         platform.Log.Error(std::string("[Tommerly] kunne ikke legge observasjonen i utboksen: ") + e.what());
     }
-    LocalStore::Append(platform, projectId, &o);
+    const bool logged = LocalStore::Append(platform, projectId, &o);
+    return queued && logged;
 }
 
 }  // namespace tommerly::app

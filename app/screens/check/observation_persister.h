@@ -21,7 +21,8 @@ class ObservationPersister {
   public:
     static constexpr const char* Kind = "observation";
 
-    static void Keep(engine::Platform& platform, core::Outbox& outbox,
+    // True when both writes reached the disk (the log write counts as done without a project).
+    static bool Keep(engine::Platform& platform, core::Outbox& outbox,
                      const std::optional<std::string>& projectId, const core::Observation& o,
                      const core::RandomBytes& random = core::SecureRandomBytes);
 };

@@ -245,7 +245,9 @@ TEST_F(CheckScreen, StepPromptKeepsItsLimitsAndSaysWhyARefusedValueIsRefused) {
     };
     std::string step = "10 mm";
     for (const Case& c : cases) {
-        if (!Shows("Ask")) ASSERT_TRUE(screen.Tap(step)) << c.Typed;
+        if (!Shows("Ask")) {
+            ASSERT_TRUE(screen.Tap(step)) << c.Typed;
+        }
         screen.TapOn(*screen.Find("Ask/Card/Field"));
         ClearField();
         screen.Type(c.Typed);
@@ -430,6 +432,26 @@ TEST_F(CheckScreen, ARefusedWriteIsSaidAndWritesNothing) {
     EXPECT_TRUE(screen.TextContaining("Alt er sendt"));
     EXPECT_EQ(ui->Unsent(), 0);
     EXPECT_FALSE(Shows("Log")) << "a refusal is a warning, not an error";
+}
+
+TEST_F(CheckScreen, AVerdictThatCouldNotBeWrittenIsNotCalledSaved) {
+    Load();
+    Place();
+    WorkerOnTheProject();
+    // The data folder turns into a file: nothing can be written under it any more.
+    h.Data.Write("fil", "ikke en mappe");
+    h.Platform.DataFolder = h.Data.File("fil");
+    AimAt(Model(1200, 1250, 0));
+    screen.TapOn(*screen.Find("Card/Measured"));
+    screen.Type("2401");
+    ASSERT_TRUE(screen.Tap("Godkjent"));
+    EXPECT_EQ(Text("Label"), "Godkjent er registrert, men kunne ikke lagres på telefonen. Se loggen.");
+    EXPECT_FALSE(screen.TextContaining("lagret"));
+    EXPECT_TRUE(Shows("Log")) << "the write errors opened it";
+    EXPECT_TRUE(h.LoggedContaining("[Tommerly] kunne ikke lagre utboksen: "));
+    EXPECT_TRUE(h.LoggedContaining("[Tommerly] kunne ikke lagre registreringen: "));
+    EXPECT_EQ(app->ObservationLog().Entries().size(), 1u) << "it stays in the log in memory";
+    EXPECT_EQ(ui->Unsent(), 1) << "and in the outbox in memory";
 }
 
 // Stand-ins for the screens that are not built yet, as the check screen sees them.
