@@ -274,6 +274,51 @@ TEST_F(CheckScreen, StepPromptKeepsItsLimitsAndSaysWhyARefusedValueIsRefused) {
     EXPECT_FALSE(ui->TryBack());
 }
 
+TEST_F(CheckScreen, DirectionPadMovesTheModelAlongTheGroundAsSeenFromThePhone) {
+    Load();
+    Place();  // ends with the phone turned away from the house, looking along −z
+    const engine::Transform& model = app->ModelRoot()->GetTransform();
+    const glm::vec3 placed = model.Position();
+    const auto moved = [&](const char* button) {
+        const glm::vec3 before = model.Position();
+        // The pad's own buttons, not the corner columns' arrows.
+        engine::GameObject* b = screen.Find(std::string("AdjustBar/Button ") + button);
+        EXPECT_TRUE(b && b->ActiveInHierarchy()) << button;
+        if (b) screen.TapOn(*b);
+        return model.Position() - before;
+    };
+    struct Case {
+        const char* Button;
+        glm::vec3 Metres;
+    };
+    const Case cases[] = {
+        {"\u25B2", {0, 0, -0.01f}},  // away from the viewer
+        {"\u25BC", {0, 0, 0.01f}},
+        {"\u25B6", {-0.01f, 0, 0}},  // the phone's right
+        {"\u25C0", {0.01f, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const glm::vec3 d = moved(c.Button);
+        EXPECT_NEAR(d.x, c.Metres.x, 1e-4f) << c.Button;
+        EXPECT_NEAR(d.y, 0, 1e-4f) << c.Button;
+        EXPECT_NEAR(d.z, c.Metres.z, 1e-4f) << c.Button;
+    }
+    // With the phone pointing straight down there is no "away": nothing moves.
+    engine::Camera::Main(*h.World)->GetTransform().SetRotation(
+        glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)));
+    h.Frames(1);
+    EXPECT_LT(glm::length(moved("\u25B2")), 1e-6f);
+    // "Nullstill alle justeringer" puts it back where the placement put it.
+    LookAway();
+    moved("\u25B2");
+    const glm::quat level = model.Rotation();
+    screen.TapOn(*screen.Find("AdjustBar/Corner A/Button \u25B2"));  // corner A raised: the model tilts
+    EXPECT_LT(std::abs(glm::dot(model.Rotation(), level)), 1 - 1e-9f);
+    ASSERT_TRUE(screen.Tap("Nullstill alle justeringer"));
+    EXPECT_LT(glm::length(model.Position() - placed), 1e-5f);
+    EXPECT_NEAR(std::abs(glm::dot(model.Rotation(), level)), 1, 1e-6f);
+}
+
 TEST_F(CheckScreen, LogPanelKeepsTheLast26LinesAndOpensOnAnError) {
     Load();
     engine::Log& log = h.Platform.Log;

@@ -32,7 +32,7 @@ engine::GameObject* ScreenDriver::Button(std::string_view label) const {
     engine::GameObject* found = nullptr;
     if (engine::GameObject* canvas = Canvas())
         Walk(*canvas, [&](const engine::GameObject& o) {
-            if (!o.GetComponent<engine::Button>()) return;
+            if (found || !o.GetComponent<engine::Button>()) return;
             for (const auto& c : o.Children())
                 if (const auto* t = c->GetComponent<engine::Text>();
                     t && c->ActiveInHierarchy() && t->Content == label)

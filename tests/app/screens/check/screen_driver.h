@@ -22,7 +22,7 @@ class ScreenDriver {
     ScreenDriver(engine::World& world, engine::Platform& platform) : _world(world), _platform(platform) {}
 
     engine::GameObject* Canvas() const;
-    // The showing button whose caption is `label`; null when none shows.
+    // The first showing button (in drawing order) whose caption is `label`; null when none shows.
     engine::GameObject* Button(std::string_view label) const;
     // Taps the showing button with this caption; false when there is none.
     bool Tap(std::string_view label);
