@@ -181,13 +181,9 @@ void CheckUi::BuildCard(GameObject& canvas) {
     engine::RectTransform* field = W::Block(*_card, "Measured", W::Left(16, -124, 200, 44), FieldFill);
     GameObject& f = field->Object();
     engine::Text* placeholder = W::Label(f, "Skriv målt verdi i mm", {}, Style(15, Dim));
-    placeholder->Rect()->AnchorMin = {0, 0};
-    placeholder->Rect()->AnchorMax = {1, 1};
-    placeholder->Rect()->SetOffsets({10, 0}, {-10, 0});
+    W::Inset(placeholder, 10);
     engine::Text* typed = W::Label(f, "", {}, Style(18, Ink));
-    typed->Rect()->AnchorMin = {0, 0};
-    typed->Rect()->AnchorMax = {1, 1};
-    typed->Rect()->SetOffsets({10, 0}, {-10, 0});
+    W::Inset(typed, 10);
     _valueField = f.AddComponent<engine::InputField>();
     _valueField->TextComponent = typed;
     _valueField->Placeholder = placeholder;

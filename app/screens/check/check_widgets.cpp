@@ -76,6 +76,13 @@ engine::Text* CheckWidgets::Label(GameObject& parent, std::string_view s, Box bo
     return t;
 }
 
+void CheckWidgets::Inset(engine::Text* t, float sides) {
+    RectTransform* rt = t->Rect();
+    rt->AnchorMin = {0, 0};
+    rt->AnchorMax = {1, 1};
+    rt->SetOffsets({sides, 0}, {-sides, 0});
+}
+
 RectTransform* CheckWidgets::Panel(GameObject& parent, const std::string& name, glm::vec2 anchorMin,
                                    glm::vec2 anchorMax, glm::vec2 offsetMin, glm::vec2 offsetMax,
                                    glm::vec4 colour) {

@@ -42,6 +42,9 @@ class CheckWidgets {
     static engine::Text* Label(engine::GameObject& parent, std::string_view s, Box box,
                                const LabelStyle& style);
 
+    // Makes a label fill its parent but for `sides` units at the left and the right (a field's text).
+    static void Inset(engine::Text* t, float sides);
+
     // A rectangle called `name` between the anchors (fractions of the parent) with the given offsets.
     static engine::RectTransform* Panel(engine::GameObject& parent, const std::string& name,
                                         glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 offsetMin,

@@ -37,15 +37,10 @@ NumberPrompt::Parts NumberPrompt::Build(GameObject& canvas, std::string_view tit
              {12, CheckUi::Dim, TextAnchor::MiddleLeft, false, false});
 
     GameObject& field = W::Block(card, "Field", W::Left(18, -68, 186, 52), CheckUi::FieldFill)->Object();
-    const auto inset = [](engine::Text* t) {
-        t->Rect()->AnchorMin = {0, 0};
-        t->Rect()->AnchorMax = {1, 1};
-        t->Rect()->SetOffsets({10, 0}, {-10, 0});
-    };
     engine::Text* placeholder = W::Label(field, current, {}, {18, CheckUi::Dim, TextAnchor::MiddleLeft});
-    inset(placeholder);
+    W::Inset(placeholder, 10);
     engine::Text* typed = W::Label(field, "", {}, {18, CheckUi::Ink, TextAnchor::MiddleLeft});
-    inset(typed);
+    W::Inset(typed, 10);
     auto* input = field.AddComponent<engine::InputField>();
     input->TextComponent = typed;
     input->Placeholder = placeholder;
