@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/storage/durable_file.h"
+#include "app/storage/exception_text.h"
 #include "core/common/unicode.h"
 #include "engine/platform/platform.h"
 
@@ -15,16 +16,6 @@ namespace tommerly::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string MessageOf(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(std::move(e));
-    } catch (const std::exception& x) {
-        return x.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
 
 // A line ends at a line feed, a carriage return, or both; a final line needs no ending. A leading byte-order
 // mark (left by some editors) is not part of the first line.
@@ -153,7 +144,7 @@ core::Ndjson::LoadCount LocalStore::LoadLog(engine::Platform& platform, core::Pr
         platform.Log.Info(line);
         return count;
     } catch (...) {
-        platform.Log.Error(failed + MessageOf(std::current_exception()));
+        platform.Log.Error(failed + ExceptionText(std::current_exception()));
         return {};
     }
 }
@@ -170,7 +161,7 @@ bool LocalStore::Append(engine::Platform& platform, const std::optional<std::str
         if (r.Ok()) return true;
         platform.Log.Error(failed + r.Error);
     } catch (...) {
-        platform.Log.Error(failed + MessageOf(std::current_exception()));
+        platform.Log.Error(failed + ExceptionText(std::current_exception()));
     }
     return false;
 }
@@ -196,7 +187,7 @@ void LocalStore::LoadOutbox(engine::Platform& platform, core::Outbox* box) {
         platform.Log.Info(
             fmt::format("[Tommerly] utboks: {} lest, {} ikke sendt", count, box->PendingCount()));
     } catch (...) {
-        platform.Log.Error(failed + MessageOf(std::current_exception()));
+        platform.Log.Error(failed + ExceptionText(std::current_exception()));
     }
 }
 
@@ -215,7 +206,7 @@ bool LocalStore::SaveOutbox(engine::Platform& platform, const core::Outbox* box)
         if (r.Ok()) return true;
         platform.Log.Error(failed + r.Error);
     } catch (...) {
-        platform.Log.Error(failed + MessageOf(std::current_exception()));
+        platform.Log.Error(failed + ExceptionText(std::current_exception()));
     }
     return false;
 }
