@@ -29,10 +29,6 @@ std::string CheckNumberFormat::Float(double v) {
     return Shown(text);
 }
 
-std::string CheckNumberFormat::Exact(double v) {
-    return Shown(core::InvariantNumber::RoundTrip(v));
-}
-
 std::string CheckNumberFormat::Double(double v) {
     return core::NbNoNumber::WithDecimalComma(core::InvariantNumber::RoundTrip(core::RoundHalfEven(v, 1)));
 }

@@ -15,9 +15,6 @@ class CheckNumberFormat {
     // Steps and typed values: a whole number without decimals, otherwise one decimal (halves away from
     // zero), in the device's number format with the point turned into a comma: 10 → "10", 2.5 → "2,5".
     static std::string Float(double v);
-    // A limit, or a refused value next to its limit: the number as typed or declared, with every decimal it
-    // has (0.05 → "0,05", 0.01 → "0,01"), so that the text never shows a value on the wrong side of the rule.
-    static std::string Exact(double v);
     // Sizes and tolerances: rounded to one decimal with ties to even, in the shortest invariant form, with
     // a decimal comma: 1190 → "1190", 47.5 → "47,5".
     static std::string Double(double v);

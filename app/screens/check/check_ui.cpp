@@ -8,12 +8,11 @@
 #include "app/screens/check/check_number_format.h"
 #include "app/screens/check/element_card_text.h"
 #include "app/screens/check/launch_card.h"
-#include "app/screens/check/number_answer.h"
-#include "app/screens/check/number_prompt.h"
 #include "app/screens/check/observation_persister.h"
 #include "app/screens/check/place_bar_buttons.h"
 #include "app/screens/check/uncertainty_line.h"
-#include "app/screens/typo.h"
+#include "app/screens/kit/kit.h"
+#include "app/screens/kit/number_prompt.h"
 #include "app/shell/app_root.h"
 #include "app/shell/event_system_shim.h"
 #include "app/storage/local_store.h"
@@ -30,6 +29,7 @@
 #include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/keep_on_top.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -99,6 +99,19 @@ void CheckUi::Build(GameObject& parent) {
     canvas->MatchWidthOrHeight = 0.5f;
     _canvas->AddComponent<engine::GraphicRaycaster>();
     if (!parent.GetWorld().FindComponent<EventSystemShim>(true)) _canvas->AddComponent<EventSystemShim>();
+    // The screen canvas's kit: every screen under it builds with it and shares its font roles.
+    std::shared_ptr<Typo> fonts;
+    if (const Kit* other = parent.GetWorld().FindComponent<Kit>(true)) fonts = other->SharedFonts();
+    Kit* kit = _canvas->AddComponent<Kit>(platform, std::move(fonts));
+    NumberPromptStyle prompt;
+    prompt.Backdrop = PromptBackdrop;
+    prompt.Card = Ground;
+    prompt.Ink = Ink;
+    prompt.Dim = Dim;
+    prompt.Accent = Timber;
+    prompt.OnAccent = OnTimber;
+    prompt.FieldFill = FieldFill;
+    _prompt = std::make_unique<NumberPrompt>(*kit, *_canvas, prompt);
 
     // 4: the regions, later ones over earlier ones.
     BuildTopBar(*_canvas);
@@ -167,13 +180,19 @@ void CheckUi::BuildHint(GameObject& canvas) {
     _hintPanel = &panel->Object();
     _hintText = W::Label(canvas, "", W::Centre(0, 150, 330, 60),
                          Style(13, Ink, TextAnchor::MiddleCenter, false, true));
+    // Over the number prompt's veil (level 1) while a refusal is shown; off otherwise.
+    for (GameObject* o : {_hintPanel, &_hintText->Object()}) {
+        auto* top = o->AddComponent<engine::KeepOnTop>();
+        top->Level = 2;
+        top->SetEnabled(false);
+    }
 }
 
 void CheckUi::BuildCard(GameObject& canvas) {
     _card = &BottomBand(canvas, "Card", 0, 296, Ground)->Object();
     _title = W::Label(*_card, "", W::Left(16, -18, 320, 24), Style(17, Ink, TextAnchor::MiddleLeft, true));
     _sizeLine = W::Label(*_card, "", W::Left(16, -50, 340, 36), Style(30, Ink, TextAnchor::MiddleLeft, true));
-    _sizeLine->Font = Typo::Mono(GetPlatform());
+    _sizeLine->Font = Kit::Of(canvas).Fonts().Mono();
     _facts =
         W::Label(*_card, "", W::Left(16, -84, 340, 34), Style(12, Dim, TextAnchor::UpperLeft, false, true));
 
@@ -218,7 +237,7 @@ void CheckUi::BuildPlaceBar(GameObject& canvas) {
     });
     // Under the buttons, inside the bar's 96 units.
     _walked = W::Label(*_placeBar, "", W::Right(-16, -77, 200, 18), Style(15, Dim, TextAnchor::MiddleRight));
-    _walked->Font = Typo::Mono(GetPlatform());
+    _walked->Font = Kit::Of(canvas).Fonts().Mono();
 }
 
 void CheckUi::BuildAdjustBar(GameObject& canvas) {
@@ -230,7 +249,7 @@ void CheckUi::BuildAdjustBar(GameObject& canvas) {
     // Between the two turn buttons (which stand at 12..92 and 210..290).
     _turnNote = W::Label(bar, "venter på målene", W::Left(98, -10, 106, 36),
                          Style(10, Dim, TextAnchor::UpperCenter, false, true));
-    _turnNote->Font = Typo::Mono(GetPlatform());
+    _turnNote->Font = Kit::Of(canvas).Fonts().Mono();
 
     // The direction pad: "▲" always moves the model away from the viewer along the ground.
     W::Button(bar, "\u25B2", W::Left(167, -56, 56, 40), Ground, Ink, Dim, [this] { Move(0, +1); });
@@ -255,7 +274,7 @@ void CheckUi::BuildAdjustBar(GameObject& canvas) {
                   [this, c] { Corner(c.Cx, c.Cz, +1); });
         engine::Text* letter = W::Label(*column, c.Letter, W::Left(x, -248, 84, 20),
                                         Style(13, Timber, TextAnchor::MiddleCenter, true));
-        letter->Font = Typo::Mono(GetPlatform());
+        letter->Font = Kit::Of(canvas).Fonts().Mono();
         W::Button(*column, "\u25BC", W::Left(x, -270, 84, 30), Ground, Ink, Dim,
                   [this, c] { Corner(c.Cx, c.Cz, -1); });
     }
@@ -539,53 +558,52 @@ void CheckUi::Lift(bool up) {
 // ------------------------------------------------------------------------------------------
 
 void CheckUi::CycleStep() {
-    AskFor("Hvor langt flytter ett trykk?", "mm", _stepMm, MinStepMm, MaxStepMm, [this](double v) {
-        _stepMm = static_cast<float>(v);
+    AskFor("Hvor langt flytter ett trykk?", "mm", _stepMm, MinStepMm, MaxStepMm, [this](float v) {
+        _stepMm = v;
         W::SetText(_stepCaption, CheckNumberFormat::Float(_stepMm) + " mm");
     });
 }
 
 void CheckUi::CycleRot() {
     AskFor("Hvor mye dreier ett trykk?", "\u00B0", _rotDeg, MinRotDeg, MaxRotDeg,
-           [this](double v) { _rotDeg = static_cast<float>(v); });
+           [this](float v) { _rotDeg = v; });
 }
 
-void CheckUi::AskFor(std::string_view title, std::string_view unit, double current, double lo, double hi,
-                     std::function<void(double)> apply) {
-    CloseAsk();
-    if (!_canvas) return;
-    const std::string u(unit);
-    const std::string limit = "Minst " + CheckNumberFormat::Exact(lo) + " " + u + ".";
-    NumberPrompt::Parts parts = NumberPrompt::Build(
-        *_canvas, title, limit, CheckNumberFormat::Float(current),
-        [this, u, lo, hi, apply = std::move(apply)](const std::string& text) {
-            Accept(text, u, lo, hi, apply);
-        },
-        [this] { CloseAsk(); });
-    _ask = parts.Root;
-    _askRefusal = parts.Refusal;
+void CheckUi::AskFor(std::string_view title, std::string_view unit, float current, float lo, float hi,
+                     std::function<void(float)> apply) {
+    if (!_prompt) return;
+    _prompt->Open({std::string(title), std::string(unit), current, lo, hi}, std::move(apply),
+                  [this](const NumberAnswer& refused) { OnRefused(refused); });
 }
 
-void CheckUi::Accept(const std::optional<std::string>& text, std::string_view unit, double lo, double hi,
-                     const std::function<void(double)>& apply) {
-    const NumberAnswer answer = NumberAnswer::Read(text, unit, lo, hi);
-    if (!answer.Value) {
-        SetHint(answer.RefusalNo, Bad);
-        // The backdrop dims the hint, so the prompt says it as well.
-        if (engine::Text* t = _askRefusal.Get()) W::SetText(t, answer.RefusalNo);
-        return;
+void CheckUi::Accept(const std::optional<std::string>& text) {
+    if (_prompt && _prompt->IsOpen()) _prompt->Accept(text);
+}
+
+void CheckUi::OnRefused(const NumberAnswer& answer) {
+    SetHint(answer.Refusal, Bad);
+    // The prompt's veil would dim the hint: it comes over the veil while the prompt is open.
+    if (!_hintRaised && _hintPanel && _hintText) {
+        _hintRaised = true;
+        _hintIndex = _hintPanel->GetTransform().SiblingIndex();
+        _hintPanel->GetComponent<engine::KeepOnTop>()->SetEnabled(true);
+        _hintText->Object().GetComponent<engine::KeepOnTop>()->SetEnabled(true);
     }
-    if (apply) apply(*answer.Value);
-    CloseAsk();
+}
+
+void CheckUi::LowerHint() {
+    if (!_hintRaised) return;
+    _hintRaised = false;
+    _hintPanel->GetComponent<engine::KeepOnTop>()->SetEnabled(false);
+    _hintText->Object().GetComponent<engine::KeepOnTop>()->SetEnabled(false);
+    // Back between the reticle and the element card.
+    _hintPanel->GetTransform().SetSiblingIndex(_hintIndex);
+    _hintText->Object().GetTransform().SetSiblingIndex(_hintIndex + 1);
 }
 
 void CheckUi::CloseAsk() {
-    if (GameObject* ask = _ask.Get()) {
-        ask->SetActive(false);
-        GetWorld().Destroy(ask);
-    }
-    _ask.Reset();
-    _askRefusal.Reset();
+    if (_prompt) _prompt->Close();
+    LowerHint();
 }
 
 // --- Log panel, role chip, back
@@ -612,7 +630,7 @@ bool CheckUi::TryCloseLog() {
 
 bool CheckUi::TryBack() {
     if (TryCloseLog()) return true;
-    if (_ask.Get()) {
+    if (_prompt && _prompt->IsOpen()) {
         CloseAsk();
         return true;
     }
@@ -662,6 +680,7 @@ void CheckUi::LateUpdate() {
     f.LaunchShowing = LaunchShowing();
     f.Covered = Covered && Covered();
     if (_stall.Tick(f)) ShowLog();
+    if (_hintRaised && !(_prompt && _prompt->IsOpen())) LowerHint();
     RefreshReadouts();
 }
 

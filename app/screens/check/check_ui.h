@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "app/screens/check/check_widgets.h"
 #include "app/screens/check/log_lines.h"
 #include "app/screens/check/stall_watcher.h"
+#include "app/screens/kit/number_prompt.h"
 #include "app/screens/palette.h"
 #include "core/checking/observation.h"
 #include "core/checking/verdict.h"
@@ -67,10 +69,10 @@ class CheckUi : public engine::Component {
     static constexpr glm::vec4 Clear{0, 0, 0, 0};
 
     // Limits of the two number prompts.
-    static constexpr double MinStepMm = 0.1;
-    static constexpr double MaxStepMm = 1000000;
-    static constexpr double MinRotDeg = 0.01;
-    static constexpr double MaxRotDeg = 360;
+    static constexpr float MinStepMm = 0.1f;
+    static constexpr float MaxStepMm = 1000000;
+    static constexpr float MinRotDeg = 0.01f;
+    static constexpr float MaxRotDeg = 360;
 
     // What the screen needs of the scope ladder: opening it for the selected element.
     struct ScopeLadder {
@@ -140,10 +142,11 @@ class CheckUi : public engine::Component {
     void Lift(bool up);
     void CycleStep();
     void CycleRot();
-    void AskFor(std::string_view title, std::string_view unit, double current, double lo, double hi,
-                std::function<void(double)> apply);
-    void Accept(const std::optional<std::string>& text, std::string_view unit, double lo, double hi,
-                const std::function<void(double)>& apply);
+    // Opens the number prompt; an answer within the limits is applied, a refusal becomes the hint.
+    void AskFor(std::string_view title, std::string_view unit, float current, float lo, float hi,
+                std::function<void(float)> apply);
+    // What "Bruk" does with the prompt's text (none counts as empty).
+    void Accept(const std::optional<std::string>& text);
     void CloseAsk();
     void ShowLog();
     void CycleRole();
@@ -169,6 +172,8 @@ class CheckUi : public engine::Component {
     void OnSelected(const core::ElementPtr& e);
     void OnRecorded(const core::Observation& o);
     void OnWarned(const std::string& message);
+    void OnRefused(const NumberAnswer& answer);
+    void LowerHint();
     void OnLogLine(const std::string& message, const std::string& stack, engine::LogLevel level);
     void RefreshAdjust();
     void RefreshRole();
@@ -243,8 +248,9 @@ class CheckUi : public engine::Component {
     engine::Text* _logText = nullptr;
     engine::GameObject* _launch = nullptr;
     engine::Text* _stageLine = nullptr;
-    engine::WeakRef<engine::GameObject> _ask;
-    engine::WeakRef<engine::Text> _askRefusal;
+    std::unique_ptr<NumberPrompt> _prompt;
+    bool _hintRaised = false;  // over the prompt's veil
+    size_t _hintIndex = 0;
 
     std::vector<engine::Subscription> _subscriptions;
     engine::Subscription _logListening;

@@ -1,6 +1,6 @@
 #include "app/screens/check/check_widgets.h"
 
-#include "app/screens/typo.h"
+#include "app/screens/kit/kit.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
@@ -30,7 +30,7 @@ glm::vec2 PointOf(CheckWidgets::Anchor a) {
     return {0, 1};
 }
 
-RectTransform* Place(GameObject& o, CheckWidgets::Box b) {
+RectTransform* PlaceBox(GameObject& o, CheckWidgets::Box b) {
     auto* rt = o.GetComponent<RectTransform>();
     if (!rt) rt = o.AddComponent<RectTransform>();
     rt->AnchorAt(PointOf(b.At));
@@ -61,10 +61,10 @@ void Frame(GameObject& parent, glm::vec4 colour) {
 
 engine::Text* CheckWidgets::Label(GameObject& parent, std::string_view s, Box box, const LabelStyle& style) {
     GameObject* o = parent.CreateChild("Label");
-    Place(*o, box);
+    PlaceBox(*o, box);
     auto* t = o->AddComponent<engine::Text>();
     t->Content = std::string(s);
-    t->Font = Typo::Body(o->GetWorld().GetPlatform());
+    t->Font = Kit::Of(parent).Fonts().Body();
     t->FontSize = style.Size;
     t->Style = style.Bold ? engine::FontStyle::Bold : engine::FontStyle::Normal;
     t->Alignment = style.Align;
@@ -98,7 +98,7 @@ RectTransform* CheckWidgets::Panel(GameObject& parent, const std::string& name, 
 
 RectTransform* CheckWidgets::Block(GameObject& parent, const std::string& name, Box box, glm::vec4 colour) {
     GameObject* o = parent.CreateChild(name);
-    RectTransform* rt = Place(*o, box);
+    RectTransform* rt = PlaceBox(*o, box);
     o->AddComponent<engine::Image>()->Color = colour;
     return rt;
 }
@@ -115,7 +115,7 @@ CheckWidgets::ButtonParts CheckWidgets::Button(GameObject& parent, std::string_v
     caption->AddComponent<RectTransform>()->Stretch();
     parts.Caption = caption->AddComponent<engine::Text>();
     parts.Caption->Content = std::string(label);
-    parts.Caption->Font = Typo::Body(o.GetWorld().GetPlatform());
+    parts.Caption->Font = Kit::Of(parent).Fonts().Body();
     parts.Caption->FontSize = captionSize;
     parts.Caption->Style = engine::FontStyle::Bold;
     parts.Caption->Alignment = engine::TextAnchor::MiddleCenter;

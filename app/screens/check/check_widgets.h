@@ -19,7 +19,7 @@ namespace tommerly::app {
 
 // The check screen's own primitives: a text label, a panel and a button, placed by a corner of the parent
 // and signed offsets from it in reference units (y negative downward from a top corner, upward from the
-// centre or a bottom corner).
+// centre or a bottom corner). Faces come from the font roles of the canvas's kit.
 class CheckWidgets {
   public:
     enum class Anchor { TopLeft, TopRight, Centre, BottomRight };

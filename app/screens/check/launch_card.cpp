@@ -2,7 +2,7 @@
 
 #include "app/screens/check/check_ui.h"
 #include "app/screens/check/check_widgets.h"
-#include "app/screens/typo.h"
+#include "app/screens/kit/kit.h"
 #include "engine/platform/platform.h"
 #include "engine/render/texture.h"
 #include "engine/scene/game_object.h"
@@ -63,15 +63,16 @@ LaunchCard::Parts LaunchCard::Build(GameObject& canvas) {
     DimensionRule(card, 32, -46, 118);
     engine::Text* ar = W::Label(card, "AR", W::Centre(0, -46, 60, 20),
                                 {11, CheckUi::Dimension, TextAnchor::MiddleCenter, true});
-    ar->Font = Typo::Mono(platform);
+    Typo& fonts = Kit::Of(card).Fonts();
+    ar->Font = fonts.Mono();
 
     engine::Text* hand =
         W::Label(card, "VU Zorid", W::Centre(0, -84, 360, 30), {19, CheckUi::Dim, TextAnchor::MiddleCenter});
-    hand->Font = Typo::Hand(platform);
+    hand->Font = fonts.Hand();
 
     parts.Stage = W::Label(card, "starter \u2026", W::Centre(0, -150, 360, 22),
                            {11, CheckUi::Dim, TextAnchor::MiddleCenter});
-    parts.Stage->Font = Typo::Mono(platform);
+    parts.Stage->Font = fonts.Mono();
     return parts;
 }
 

@@ -1,5 +1,5 @@
-// The check screen's small rules, one table each: number texts, the number prompt's answers, the log
-// panel's lines, the stall watcher, the uncertainty line, the placement bar's buttons and the card's lines.
+// The check screen's small rules, one table each: number texts, the log panel's lines, the stall watcher, the
+// uncertainty line, the placement bar's buttons and the card's lines.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,11 +8,11 @@
 #include "app/screens/check/check_number_format.h"
 #include "app/screens/check/element_card_text.h"
 #include "app/screens/check/log_lines.h"
-#include "app/screens/check/number_answer.h"
 #include "app/screens/check/place_bar_buttons.h"
 #include "app/screens/check/stall_watcher.h"
 #include "app/screens/check/uncertainty_line.h"
 #include "core/checking/tolerances.h"
+#include "core/common/device_culture.h"
 
 namespace tommerly::app {
 namespace {
@@ -23,24 +23,26 @@ using Step = PlacementFlow::Step;
 TEST(CheckNumberFormat, WritesEveryNumberWithADecimalComma) {
     struct Case {
         double v;
-        std::string floatText, doubleText, exact;
+        std::string floatText, doubleText;
     };
     const Case cases[] = {
-        {10, "10", "10", "10"},
-        {2.5, "2,5", "2,5", "2,5"},
-        {0.05, "0,1", "0", "0,05"},  // one decimal rounds it up to the step limit; Exact never does
-        {0.25, "0,3", "0,2", "0,25"},
-        {47.5, "47,5", "47,5", "47,5"},
-        {47.25, "47,3", "47,2", "47,25"},
-        {1190, "1190", "1190", "1190"},
-        {1000001, "1000001", "1000001", "1000001"},
-        {0.01, "0,0", "0", "0,01"},
+        {10, "10", "10"},
+        {2.5, "2,5", "2,5"},
+        {0.05, "0,1", "0"},
+        {0.25, "0,3", "0,2"},
+        {47.5, "47,5", "47,5"},
+        {47.25, "47,3", "47,2"},
+        {1190, "1190", "1190"},
+        {1000001, "1000001", "1000001"},
+        {-3.45, "\u22123,5", "-3,4"},  // the device's minus for what the user reads
     };
+    core::DeviceCulture::Set(",", "\u2212");
     for (const Case& c : cases) {
         EXPECT_EQ(CheckNumberFormat::Float(c.v), c.floatText) << c.v;
         EXPECT_EQ(CheckNumberFormat::Double(c.v), c.doubleText) << c.v;
-        EXPECT_EQ(CheckNumberFormat::Exact(c.v), c.exact) << c.v;
     }
+    core::DeviceCulture::Reset();
+    EXPECT_EQ(CheckNumberFormat::Float(2.5), "2,5") << "a comma whatever the device's mark";
     EXPECT_EQ(CheckNumberFormat::Money(core::Decimal(12652)), "12\u00A0652 kr");
 }
 
@@ -56,38 +58,6 @@ TEST(CheckNumberFormat, ReadsWhatIsTypedWithACommaOrAPoint) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckNumberFormat::ReadTyped(c.typed), c.value) << c.typed;
-}
-
-TEST(NumberAnswer, AcceptsTheLimitsAndSaysWhyAnythingElseIsRefused) {
-    const double lo = 0.1, hi = 1000000;
-    struct Case {
-        std::optional<std::string> typed;
-        std::optional<double> value;
-        std::string refusal;
-    };
-    const std::string notUnderstood = "Skjønte ikke tallet. Skriv for eksempel 3480 eller 0,1.";
-    const Case cases[] = {
-        {"0,05", std::nullopt, "0,05 mm er finere enn AR klarer å uttrykke. Minst 0,1 mm."},
-        {"0,1", 0.1, ""},
-        {"1000000", 1000000.0, ""},
-        {"1000001", std::nullopt,
-         "1000001 mm er så stort at tallene mister presisjon. Plasser på nytt i stedet."},
-        {"1000000,01", std::nullopt,
-         "1000000,01 mm er så stort at tallene mister presisjon. Plasser på nytt i stedet."},
-        {"0,0999", std::nullopt, "0,0999 mm er finere enn AR klarer å uttrykke. Minst 0,1 mm."},
-        {"abc", std::nullopt, notUnderstood},
-        {"", std::nullopt, notUnderstood},
-        {std::nullopt, std::nullopt, notUnderstood},
-        {"NaN", std::nullopt, notUnderstood},
-    };
-    for (const Case& c : cases) {
-        const NumberAnswer a = NumberAnswer::Read(c.typed, "mm", lo, hi);
-        EXPECT_EQ(a.Value, c.value) << c.typed.value_or("<null>");
-        EXPECT_EQ(a.RefusalNo, c.refusal) << c.typed.value_or("<null>");
-    }
-    // The turn prompt's limit is shown as it is, not rounded to one decimal.
-    EXPECT_EQ(NumberAnswer::Read("0,001", "\u00B0", 0.01, 360).RefusalNo,
-              "0,001 \u00B0 er finere enn AR klarer å uttrykke. Minst 0,01 \u00B0.");
 }
 
 TEST(LogLines, KeepTheLast26UntaggedAndMarkedAndOnlyErrorsOpenThePanel) {

@@ -13,7 +13,6 @@
 #include "app/placement/placement_flow.h"
 #include "app/screens/check/check_ui.h"
 #include "app/screens/check/screen_driver.h"
-#include "app/screens/typo.h"
 #include "app/shell/app_root.h"
 #include "app/shell/scene_bootstrap.h"
 #include "engine/input/input.h"
@@ -32,7 +31,6 @@ class CheckScreenRender : public engine::testing::GlFixture {
     void SetUp() override {
         GlFixture::SetUp();
         if (IsSkipped()) return;
-        Typo::Reset();
         platform.DataFolder = data.Path();
         SceneBootstrap::Boot(*world);
         app = world->FindComponent<AppRoot>(true);
@@ -42,7 +40,6 @@ class CheckScreenRender : public engine::testing::GlFixture {
     void TearDown() override {
         screen.reset();
         GlFixture::TearDown();
-        Typo::Reset();
     }
 
     // Draws the frame and keeps it as a picture when asked to.
@@ -137,7 +134,7 @@ TEST_F(CheckScreenRender, EachStateLooksAsLaidOut) {
     ASSERT_TRUE(screen->Tap("Bruk"));
     Shot("7-step-prompt-refused");
     EXPECT_TRUE(Near(At(252, 412), CheckUi::Timber)) << "\"Bruk\"";
-    EXPECT_GT(Count(38, 462, 352, 500, CheckUi::Bad, 40), 20) << "the refusal on the card";
+    EXPECT_GT(Count(30, 245, 360, 300, CheckUi::Bad, 40), 20) << "the refusal, over the veil";
 }
 
 }  // namespace

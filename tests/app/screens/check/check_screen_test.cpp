@@ -272,6 +272,13 @@ TEST_F(CheckScreen, StepPromptKeepsItsLimitsAndSaysWhyARefusedValueIsRefused) {
     h.Frames(1);
     EXPECT_FALSE(Shows("Ask"));
     EXPECT_FALSE(ui->TryBack());
+    // The hint, brought over the prompt's veil for its refusals, is back in its place under the card.
+    h.Frames(1);
+    const auto& children = screen.Canvas()->Children();
+    EXPECT_EQ(children[1]->Name(), "Reticle");
+    EXPECT_EQ(children[2]->Name(), "HintPanel");
+    EXPECT_EQ(children[3]->Name(), "Label");
+    EXPECT_EQ(children[4]->Name(), "Card");
 }
 
 TEST_F(CheckScreen, DirectionPadMovesTheModelAlongTheGroundAsSeenFromThePhone) {
