@@ -43,8 +43,7 @@ constexpr Tab ScreenTabs[] = {Tab::Sjekkliste, Tab::Avvik, Tab::Tilvalg, Tab::Ks
 
 }  // namespace
 
-FeatureUi::FeatureUi(Deps deps)
-    : _session(deps.Session), _app(deps.App), _kontrollVisible(std::move(deps.KontrollVisible)) {}
+FeatureUi::FeatureUi(const Deps& deps) : _check(deps.Check), _session(deps.Session), _app(deps.App) {}
 
 // --- Building --------------------------------------------------------------------------------------------
 
@@ -161,7 +160,7 @@ void FeatureUi::ShowScreensFor(Tab t) {
 }
 
 void FeatureUi::SetKontroll(bool on) {
-    if (_kontrollVisible) _kontrollVisible(on);
+    if (CheckUi* check = _check.Get()) check->SetKontrollVisible(on);
 }
 
 void FeatureUi::ApplyContext() {

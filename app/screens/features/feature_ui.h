@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/screens/check/check_ui.h"
 #include "app/screens/features/action_note.h"
 #include "app/screens/features/feature_look.h"
 #include "app/screens/features/feature_tab.h"
@@ -40,18 +41,18 @@ class TabRow;
 // tab row, under a back bar of its own. It owns the working data those screens show (the checklist and its
 // answers, a deviation board, the price list and the chosen options), in memory for the life of the app;
 // only the price list is written to a file. Main thread only.
-class FeatureUi : public engine::Component {
+class FeatureUi : public engine::Component, public CheckUi::FeatureTabs {
   public:
-    // What it works with, given when it is added. Without a session answers and deviations are by "meg" on
-    // model version "v1"; without an app root every tab shows and nothing is priced from a model.
+    // What it works with, given when it is added. The check screen's controls show exactly while "Kontroll"
+    // does. Without a session answers and deviations are by "meg" on model version "v1"; without an app
+    // root every tab shows and nothing is priced from a model.
     struct Deps {
+        CheckUi* Check = nullptr;
         CheckSession* Session = nullptr;
         AppRoot* App = nullptr;
-        // Allows or forbids the check screen's controls: on exactly while "Kontroll" shows.
-        std::function<void(bool)> KontrollVisible;
     };
     FeatureUi() = default;
-    explicit FeatureUi(Deps deps);
+    explicit FeatureUi(const Deps& deps);
 
     // The demo project's KS report header.
     static constexpr const char* KsProjectId = "361580";
@@ -68,9 +69,9 @@ class FeatureUi : public engine::Component {
     const core::ChecklistAnswers& Answers() const { return _answers; }
     const core::AvvikBoard& Board() const { return _board; }
     // The loaded price list, or null when there is none. Edited in place by the price settings.
-    const core::PriceList* Prices() const { return _prices ? &*_prices : nullptr; }
+    const core::PriceList* Prices() const override { return _prices ? &*_prices : nullptr; }
     // The chosen option ids, each once, in the order they were chosen.
-    const std::vector<std::string>& ChosenTilvalg() const { return _chosen; }
+    const std::vector<std::string>& ChosenTilvalg() const override { return _chosen; }
 
     // --- Showing ---
     // Makes `t` the current tab: its label bold in Ink, the others regular in Dim; its screen shows and the
@@ -157,9 +158,9 @@ class FeatureUi : public engine::Component {
     static size_t Slot(Tab t) { return static_cast<size_t>(t); }
 
     // Partners.
+    engine::WeakRef<CheckUi> _check;
     engine::WeakRef<CheckSession> _session;
     engine::WeakRef<AppRoot> _app;
-    std::function<void(bool)> _kontrollVisible;
 
     // Working data.
     core::Checklist _checklist;

@@ -129,14 +129,14 @@ int ScopeUi::AvvikCount() const {
 std::optional<core::Verdict> ScopeUi::VerdictAt(const std::string& scope,
                                                 const std::optional<std::string>& scopeId, int index) const {
     if (!_session) return std::nullopt;
-    return _session->VerdictAt(scope, scopeId.value_or(""), ScopeLadder::ItemId(scope, index));
+    return _session->VerdictAt(scope, scopeId.value_or(""), app::ScopeLadder::ItemId(scope, index));
 }
 
 void ScopeUi::Answer(const std::string& scope, const std::optional<std::string>& scopeId, int index,
                      core::Verdict verdict) {
     if (!_session) return;
     if (VerdictAt(scope, scopeId, index) == verdict) return;  // a second tap on a lit button
-    _session->RecordAt(scope, scopeId, ScopeLadder::ItemId(scope, index), verdict);
+    _session->RecordAt(scope, scopeId, app::ScopeLadder::ItemId(scope, index), verdict);
     Changed.Raise();
     Rebuild();
 }
@@ -146,7 +146,7 @@ void ScopeUi::Rebuild() {
     GameObject* itemsArea = _items.Get();
     if (!ladderArea || !itemsArea) return;
     const core::ElementIndex* index = _app && _app->Bundle() ? _app->Bundle()->Index() : nullptr;
-    const std::vector<Rung> ladder = ScopeLadder::LadderFor(_current, index);
+    const std::vector<Rung> ladder = app::ScopeLadder::LadderFor(_current, index);
 
     const Rung* chosen = nullptr;
     for (const Rung& r : ladder)
@@ -168,7 +168,7 @@ void ScopeUi::Rebuild() {
 
     Kit::Clear(*itemsArea);
     if (!chosen) return;
-    const auto& questions = ScopeLadder::Questions(chosen->Kind);
+    const auto& questions = app::ScopeLadder::Questions(chosen->Kind);
     for (size_t i = 0; i < questions.size(); ++i)
         BuildQuestion(*itemsArea, *chosen, static_cast<int>(i));
 }
@@ -176,14 +176,14 @@ void ScopeUi::Rebuild() {
 void ScopeUi::BuildRung(GameObject& area, const Rung& r, int position, bool chosen) {
     Kit& kit = Kit::Of(area);
     GameObject& o = Row(kit, area, "r", RungHeight * float(position), RungHeight)->Object();
-    kit.Text(o, ScopeLadder::RungLabel(r.Kind), {2, 0, 66, RungHeight},
+    kit.Text(o, app::ScopeLadder::RungLabel(r.Kind), {2, 0, 66, RungHeight},
              Style(9, Dim, engine::TextAnchor::MiddleLeft, false, FontRole::Mono));
     const std::string text = r.Dead ? r.Label + "  \u2014  " + r.Note : r.Label;
     const glm::vec4 colour = chosen ? Timber : r.Dead ? Dim : Ink;
     kit.Text(o, text, {70, 0, 218, RungHeight}, Style(14, colour, engine::TextAnchor::MiddleLeft, chosen));
     if (r.Dead) return;
 
-    const auto& questions = ScopeLadder::Questions(r.Kind);
+    const auto& questions = app::ScopeLadder::Questions(r.Kind);
     int answered = 0;
     for (size_t i = 0; i < questions.size(); ++i)
         answered += VerdictAt(r.Kind, r.Id, static_cast<int>(i)).has_value();
@@ -197,7 +197,7 @@ void ScopeUi::BuildRung(GameObject& area, const Rung& r, int position, bool chos
 
 void ScopeUi::BuildQuestion(GameObject& area, const Rung& r, int index) {
     Kit& kit = Kit::Of(area);
-    const Q& q = ScopeLadder::Questions(r.Kind)[size_t(index)];
+    const Q& q = app::ScopeLadder::Questions(r.Kind)[size_t(index)];
     GameObject& o = Row(kit, area, "q", QuestionHeight * float(index), QuestionHeight)->Object();
     kit.Text(o, q.Text, {2, 4, 240, 34}, Style(13, Ink, engine::TextAnchor::UpperLeft));
     if (q.Req)

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/screens/check/check_ui.h"
 #include "app/screens/palette.h"
 #include "app/screens/scope/scope_ladder.h"
 #include "core/checking/verdict.h"
@@ -30,7 +31,7 @@ class CheckSession;
 // The sheet rises from the bottom of the screen over a veil; a tap on the veil or on the sheet's empty
 // parts closes it. All four questions of an opening or a wall show at once: the sheet is 530 high, so
 // nothing has to be scrolled to while the other hand holds the tape. Main thread only.
-class ScopeUi : public engine::Component {
+class ScopeUi : public engine::Component, public CheckUi::ScopeLadder {
   public:
     static constexpr glm::vec4 Ground = palette::ScopeGround;
     static constexpr glm::vec4 Panel = palette::Panel;
@@ -66,7 +67,7 @@ class ScopeUi : public engine::Component {
     void OnSelected(const core::ElementPtr& e);
     // "Sjekkliste her": opens the sheet for the selected element, when there is one and the signed-in
     // person may record on an open project (or nobody is signed in).
-    void OpenForCurrent();
+    void OpenForCurrent() override;
     void Close();
     // The back key: closes the sheet; false when it was not showing.
     bool TryBack();

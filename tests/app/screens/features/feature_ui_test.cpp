@@ -11,6 +11,7 @@
 #include "app/checking/check_session.h"
 #include "app/model/element_bundle.h"
 #include "app/model/element_picker.h"
+#include "app/screens/check/check_ui.h"
 #include "app/screens/kit/kit.h"
 #include "app/screens/palette.h"
 #include "app/shell/app_root.h"
@@ -19,12 +20,10 @@
 #include "core/model/element_index.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/event_system.h"
-#include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_probe.h"
 
 namespace tommerly::app {
 namespace {
@@ -37,34 +36,29 @@ enum Persona { Firma = 0, Prosjektleder, Bas, Arbeider, Privat, Gjest, AnnetFirm
 const core::DateTimeOffset Morning =
     core::DateTimeOffset::FromParts(2025, 6, 2, 7, 30, 0, core::TimeSpan::FromHours(2));
 
-// The real scene on the bundled package, with the feature tabs on a screen canvas of their own as the
-// check screen makes it, driven by taps and keystrokes. The check controls' visibility is recorded.
+// The real scene on the bundled package, loaded, as the bootstrap wires it: the feature tabs on the check
+// screen's canvas, driven by taps and keystrokes.
 class FeatureScreen : public ::testing::Test {
   protected:
     void SetUp() override {
         h.Platform.PackageFolder = TOMMERLY_ASSETS_DIR;
         h.Platform.Clock.Freeze(Morning);
         app = &h.Boot();
+        bool ready = false;
+        engine::Subscription loaded = app->Ready.Subscribe([&] { ready = true; });
+        ASSERT_TRUE(h.RunUntil([&] { return ready; }));
         session = h.World->FindComponent<CheckSession>(true);
-        canvas = h.World->CreateObject("UI");
-        canvas->AddComponent<engine::Canvas>();
-        canvas->AddComponent<engine::GraphicRaycaster>();
-        engine::GameObject* es = canvas->CreateChild("EventSystem");
-        es->AddComponent<engine::EventSystem>();
-        es->AddComponent<engine::PointerInputModule>();
-        ui = app->Object().AddComponent<FeatureUi>(
-            FeatureUi::Deps{session, app, [this](bool on) { kontroll.push_back(on); }});
-        ui->Build(*canvas);
+        ui = h.World->FindComponent<FeatureUi>(true);
+        canvas = &h.World->FindComponent<CheckUi>(true)->CanvasTransform()->Object();
         h.Step();
     }
 
+    // The check screen's controls (its reticle) show.
+    bool KontrollShows() const { return engine::UiProbe::Find(*h.World, "UI/Reticle")->ActiveSelf(); }
     void Enter(Persona p) {
         app->SetPersona(p);
         app->EnterHouse(app->Dev().Linbakken, app->Dev().HouseFor(app->Dev().Linbakken.get()));
         h.Step();
-    }
-    bool Loaded() {
-        return h.RunUntil([&] { return app->Bundle() && app->Bundle()->Index(); });
     }
     std::string ShownTabs() const {
         std::string s;
@@ -106,7 +100,6 @@ class FeatureScreen : public ::testing::Test {
     AppRoot* app = nullptr;
     CheckSession* session = nullptr;
     FeatureUi* ui = nullptr;
-    std::vector<bool> kontroll;
 };
 
 TEST_F(FeatureScreen, EachPersonaSeesTheTabsItsRightsAllowWithAndWithoutTheProject) {
@@ -138,7 +131,7 @@ TEST_F(FeatureScreen, ATabThatGoesAwayFallsBackToKontroll) {
     ASSERT_TRUE(h.Tap("Avvik"));
     EXPECT_EQ(ui->Current(), Tab::Avvik);
     EXPECT_TRUE(ui->Screen(Tab::Avvik)->ActiveSelf());
-    EXPECT_EQ(kontroll.back(), false);
+    EXPECT_FALSE(KontrollShows());
     EXPECT_EQ(ui->TabLabel(Tab::Avvik)->Color, palette::Ink);
     EXPECT_EQ(ui->TabLabel(Tab::Avvik)->Style, engine::FontStyle::Bold);
     EXPECT_EQ(ui->TabLabel(Tab::Kontroll)->Color, palette::CameraDim);
@@ -149,7 +142,7 @@ TEST_F(FeatureScreen, ATabThatGoesAwayFallsBackToKontroll) {
     EXPECT_EQ(ShownTabs(), "Kontroll Tilvalg");
     EXPECT_EQ(ui->Current(), Tab::Kontroll);
     EXPECT_FALSE(ui->Screen(Tab::Avvik)->ActiveSelf());
-    EXPECT_EQ(kontroll.back(), true);
+    EXPECT_TRUE(KontrollShows());
     EXPECT_EQ(ui->TabLabel(Tab::Kontroll)->Style, engine::FontStyle::Bold);
 
     // A tab that stays keeps showing across a change of principal.
@@ -166,18 +159,18 @@ TEST_F(FeatureScreen, HiddenChromeShowsNothingWhenThePrincipalChanges) {
     ui->SetChromeVisible(false);  // the drawing mode covers the tabs
     EXPECT_FALSE(ui->TabBar()->ActiveSelf());
     EXPECT_FALSE(ui->Screen(Tab::Ks)->ActiveSelf());
-    kontroll.clear();
+    ASSERT_FALSE(KontrollShows());
 
     app->SetPersona(Privat);  // "KS" goes: the fallback must not show the check controls over the drawing
     h.Step();
     EXPECT_EQ(ui->Current(), Tab::Kontroll);
-    EXPECT_TRUE(kontroll.empty());
+    EXPECT_FALSE(KontrollShows());
     for (Tab t : {Tab::Sjekkliste, Tab::Avvik, Tab::Tilvalg, Tab::Ks, Tab::Innstillinger})
         EXPECT_FALSE(ui->Screen(t)->ActiveSelf()) << TabScreenName(t);
 
     ui->SetChromeVisible(true);
     EXPECT_TRUE(ui->TabBar()->ActiveSelf());
-    EXPECT_EQ(kontroll.back(), true);
+    EXPECT_TRUE(KontrollShows());
 }
 
 TEST_F(FeatureScreen, TheAloneViewClosesToWhereItCameFromAndLeavesTheTabRowHidden) {
@@ -186,7 +179,7 @@ TEST_F(FeatureScreen, TheAloneViewClosesToWhereItCameFromAndLeavesTheTabRowHidde
     int backs = 0;
     ui->OpenAlone(Tab::Sjekkliste, "Sjekkliste", [&] { ++backs; });
     h.Step();
-    EXPECT_EQ(kontroll.back(), false);
+    EXPECT_FALSE(KontrollShows());
     EXPECT_TRUE(h.Shows("Sjekkliste"));
     EXPECT_TRUE(ui->Screen(Tab::Sjekkliste)->ActiveSelf());
     EXPECT_FALSE(ui->TabBar()->ActiveSelf());
@@ -214,11 +207,11 @@ TEST_F(FeatureScreen, TheAloneViewClosesToWhereItCameFromAndLeavesTheTabRowHidde
     ASSERT_TRUE(h.Tap("KS"));
     ui->OpenAlone(Tab::Innstillinger, "Priser", nullptr);
     ui->CloseAlone();
-    kontroll.clear();
+    ASSERT_FALSE(KontrollShows());
     app->SetPersona(Privat);
     h.Step();
     EXPECT_EQ(ui->Current(), Tab::Kontroll);
-    EXPECT_TRUE(kontroll.empty());
+    EXPECT_FALSE(KontrollShows());
     EXPECT_FALSE(ui->Screen(Tab::Ks)->ActiveSelf());
 }
 
@@ -276,7 +269,6 @@ TEST_F(FeatureScreen, DeviationIdsAndSignedDeviations) {
 
 // An "Avvik" recorded on a window of the bundled house in the check session reaches the board.
 TEST_F(FeatureScreen, AnAvvikRecordedOnAnElementIsRaisedOnTheBoard) {
-    ASSERT_TRUE(Loaded());
     Enter(Prosjektleder);
     const core::ElementPtr window = app->Bundle()->Index()->ById(3);  // Vegg_11_Vindu_1, 1190 × 1190
     ASSERT_TRUE(window);
@@ -303,7 +295,6 @@ TEST_F(FeatureScreen, AnAvvikRecordedOnAnElementIsRaisedOnTheBoard) {
 }
 
 TEST_F(FeatureScreen, ChoosingOptionsPricesThemIntoTheEstimate) {
-    ASSERT_TRUE(Loaded());
     Enter(Prosjektleder);
     ASSERT_TRUE(h.Tap("Tilvalg"));
     // The base price alone: 3 400 000 kr ex. VAT, 4 250 000 kr with 25 % VAT.

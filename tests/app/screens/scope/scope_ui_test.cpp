@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/checking/check_session.h"
 #include "app/model/element_bundle.h"
 #include "app/model/element_picker.h"
+#include "app/screens/check/check_ui.h"
 #include "app/screens/kit/kit.h"
 #include "app/screens/palette.h"
 #include "app/shell/app_root.h"
@@ -16,8 +19,6 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/event_system.h"
-#include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -29,8 +30,8 @@ using testing::ScreenHarness;
 
 enum Persona { Firma = 0, Prosjektleder, Bas, Arbeider, Privat, Gjest, AnnetFirma };
 
-// The scope sheet on the real scene with the bundled house loaded, on a screen canvas of its own, the
-// project leader inside Linbakken 15 and a window of wall 11 selected.
+// The scope sheet as the bootstrap wires it, on the real scene with the bundled house loaded, the project
+// leader inside Linbakken 15 and a window of wall 11 selected.
 class ScopeSheet : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -38,21 +39,18 @@ class ScopeSheet : public ::testing::Test {
         h.Platform.Clock.Freeze(
             core::DateTimeOffset::FromParts(2025, 6, 2, 7, 30, 0, core::TimeSpan::FromHours(2)));
         app = &h.Boot();
+        bool ready = false;
+        engine::Subscription loaded = app->Ready.Subscribe([&] { ready = true; });
+        ASSERT_TRUE(h.RunUntil([&] { return ready; }));
         session = h.World->FindComponent<CheckSession>(true);
-        canvas = h.World->CreateObject("UI");
-        canvas->AddComponent<engine::Canvas>();
-        canvas->AddComponent<engine::GraphicRaycaster>();
-        engine::GameObject* es = canvas->CreateChild("EventSystem");
-        es->AddComponent<engine::EventSystem>();
-        es->AddComponent<engine::PointerInputModule>();
-        scope = app->Object().AddComponent<ScopeUi>(ScopeUi::Deps{session, app});
-        scope->Build(*canvas);
+        scope = h.World->FindComponent<ScopeUi>(true);
+        canvas = &h.World->FindComponent<CheckUi>(true)->CanvasTransform()->Object();
         scope->Changed.Add([this] { ++changed; });
-        ASSERT_TRUE(h.RunUntil([&] { return app->Bundle() && app->Bundle()->Index(); }));
         app->SetPersona(Prosjektleder);
         ASSERT_EQ(app->EnterHouse(app->Dev().Linbakken, nullptr), std::nullopt);
         window = Element("Vegg_11_Vindu_1");
         Select(window);
+        h.Step();
     }
 
     core::ElementPtr Element(std::string_view name) const {
@@ -263,6 +261,42 @@ TEST_F(ScopeSheet, OnlySomeoneWhoMayRecordOnAnOpenProjectOpensIt) {
     Select(nullptr);
     scope->OpenForCurrent();
     EXPECT_FALSE(scope->IsOpen()) << "nothing selected";
+}
+
+}  // namespace
+}  // namespace tommerly::app
+
+namespace tommerly::app {
+namespace {
+
+TEST_F(ScopeSheet, SjekklisteHerOpensItAndAnAnswerIsBackAfterARestart) {
+    ASSERT_TRUE(h.Tap("Sjekkliste her"));
+    ASSERT_TRUE(scope->IsOpen());
+    ASSERT_TRUE(h.Tap("Veggelement 11"));
+    Press(ButtonOf(1, 1));  // "Avvik" on "Senteravstand c/c 600 mm"
+    const std::string key = "vegg:11|Senteravstand c/c 600 mm";
+    ASSERT_EQ(app->ObservationLog().Entries().back()->ScopeKey(), key);
+
+    // The check screen keeps it like an element verdict: a line of the project's log file.
+    std::ifstream file(h.Data.Path() + "/vezaraz/prosjekt/361580/log.ndjson");
+    std::stringstream lines;
+    lines << file.rdbuf();
+    EXPECT_NE(lines.str().find("\"Senteravstand c/c 600 mm\""), std::string::npos) << lines.str();
+
+    // The next start on the same data folder reads it back, and the sheet shows it lit.
+    ScreenHarness next;
+    next.Platform.PackageFolder = TOMMERLY_ASSETS_DIR;
+    next.Platform.DataFolder = h.Data.Path();
+    AppRoot& again = next.Boot();
+    bool ready = false;
+    engine::Subscription loaded = again.Ready.Subscribe([&] { ready = true; });
+    ASSERT_TRUE(next.RunUntil([&] { return ready; }));
+    const core::ObservationPtr o = again.ObservationLog().CurrentAt("vegg", "11", "Senteravstand c/c 600 mm");
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->ScopeKey(), key);
+    EXPECT_EQ(o->Verdict, core::Verdict::Avvik);
+    EXPECT_EQ(o->Who, "Demo Leder");
+    EXPECT_EQ(next.World->FindComponent<ScopeUi>(true)->AvvikCount(), 1);
 }
 
 }  // namespace
