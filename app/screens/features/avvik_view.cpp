@@ -1,5 +1,6 @@
 #include "app/screens/features/avvik_view.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -31,18 +32,20 @@ void AvvikView::Fill(engine::GameObject& content, const core::AvvikBoard& board,
 
     RowList rows(kit, content, 52, L::Rows());
     for (const core::AvvikPtr& a : board.All()) {
-        engine::GameObject& row = rows.Add(74)->Object();  // tapping does nothing
-        kit.Text(row, a->TextNo, {16, 12, 250, 32}, L::Label(12, L::Ink, false, true));
+        // Two lines of text fit the row; a longer text makes it taller, so nothing runs into the next.
+        const float longer = 15.0f * float(std::max(0, L::LinesOf(kit, a->TextNo, 12, false, 250) - 2));
+        engine::GameObject& row = rows.Add(74 + longer)->Object();  // tapping does nothing
+        kit.Text(row, a->TextNo, {16, 12, 250, 32 + longer}, L::Label(12, L::Ink, false, true));
         std::string owner = "ikke tildelt";
         if (const auto to = a->AssignedTo(); to && !to->empty()) {
             owner = *to;
             if (const auto due = a->Due()) owner += " · frist " + core::DateFormat::DayMonth(*due);
         }
-        kit.Text(row, owner, {16, 46, 250, 18}, L::Label(10, a->Orphaned() ? L::Timber : L::Dim));
-        kit.Text(row, StatusName(a->Status()), {-16, 26, 90, 20, Anchor::TopRight},
+        kit.Text(row, owner, {16, 46 + longer, 250, 18}, L::Label(10, a->Orphaned() ? L::Timber : L::Dim));
+        kit.Text(row, StatusName(a->Status()), {-16, 26 + longer / 2, 90, 20, Anchor::TopRight},
                  L::Label(11, a->IsOpen() ? L::Bad : L::Ok, true, false, L::Align::Right));
         if (a->DeviationMm)
-            kit.Text(row, FeatureTexts::Signed(*a->DeviationMm), {-16, 50, 90, 20, Anchor::TopRight},
+            kit.Text(row, FeatureTexts::Signed(*a->DeviationMm), {-16, 50 + longer, 90, 20, Anchor::TopRight},
                      L::Label(13, L::Bad, false, false, L::Align::Right));
     }
 }

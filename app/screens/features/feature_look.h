@@ -2,11 +2,15 @@
 
 #include <glm/glm.hpp>
 
+#include <string_view>
+
 #include "app/screens/kit/row_list.h"
 #include "app/screens/kit/text_style.h"
 #include "app/screens/palette.h"
 
 namespace tommerly::app {
+
+class Kit;
 
 // The feature tabs' palette (drawn over the camera image: a softer accent and a greyer dim) and the styles
 // their labels, rows and buttons are made with. Labels use the Body face; one-line texts do not wrap.
@@ -40,6 +44,9 @@ struct FeatureLook {
     }
     // Full-width rows with their separator 16 in from each side.
     static RowStyle Rows() { return {.Separator = Line}; }
+    // How many lines `s` takes when wrapped at spaces into `width` units in the Body face at `size`, so a
+    // row can grow to hold a long text instead of letting it run into the next.
+    static int LinesOf(Kit& kit, std::string_view s, float size, bool bold, float width);
     // A Timber button with dark bold text of size 15.
     static ButtonStyle Primary() {
         return {.Fill = Timber, .Ink = OnTimber, .Size = 15, .Font = FontRole::Body};

@@ -311,6 +311,15 @@ TEST_F(FeatureScreen, ChoosingOptionsPricesThemIntoTheEstimate) {
     // A second tap takes it away again.
     ASSERT_TRUE(h.Tap(Option("tak-snofanger").LabelNo));
     EXPECT_TRUE(h.Expect("Estimat i alt: 4\u00A0285\u00A0625 kr inkl. mva"));
+
+    // The model gives no floor area: the headline says so on a second line, and the option's row grows
+    // for its long line instead of running it off the screen.
+    ASSERT_TRUE(h.Tap(Option("gulv-varme").LabelNo));
+    EXPECT_TRUE(h.Expect("kr inkl. mva \u2014 1 tilvalg mangler mengde"));
+    const engine::Text* version = TextIn(Tab::Tilvalg, "prisliste 2026.1");
+    EXPECT_EQ(version->Object().GetComponent<engine::RectTransform>()->AnchoredPosition.y, -(44 + 24));
+    const engine::GameObject* row = TextIn(Tab::Tilvalg, Option("gulv-varme").LabelNo)->Object().Parent();
+    EXPECT_GT(row->GetComponent<engine::RectTransform>()->SizeDelta.y, 62);
 }
 
 TEST_F(FeatureScreen, AnOptionHiddenFromCustomersIsOnlyInThePriceSettings) {
