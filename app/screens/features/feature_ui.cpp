@@ -160,7 +160,12 @@ void FeatureUi::ShowScreensFor(Tab t) {
 }
 
 void FeatureUi::SetKontroll(bool on) {
-    if (CheckUi* check = _check.Get()) check->SetKontrollVisible(on);
+    CheckUi* check = _check.Get();
+    if (!check) return;
+    check->SetKontrollVisible(on);
+    // Hiding the controls closed the placement bar; back on Kontroll it shows again where the step has one,
+    // or a person halfway through placing would have no button to go on with.
+    if (on) check->ShowPlaceBar(true);
 }
 
 void FeatureUi::ApplyContext() {

@@ -153,6 +153,16 @@ TEST_F(FeatureScreen, ATabThatGoesAwayFallsBackToKontroll) {
     EXPECT_TRUE(ui->Screen(Tab::Tilvalg)->ActiveSelf());
 }
 
+TEST_F(FeatureScreen, BackOnKontrollThePlacementBarIsThereAgain) {
+    Enter(Prosjektleder);
+    ASSERT_TRUE(h.Expect("Sikt punkt"));
+    ASSERT_TRUE(h.Tap("Sjekk"));
+    ASSERT_TRUE(h.ExpectNot("Sikt punkt"));
+    ASSERT_TRUE(h.Tap("Kontroll"));
+    EXPECT_TRUE(h.Expect("Sikt punkt")) << "a person halfway through placing can go on";
+    EXPECT_TRUE(h.Expect("Start på nytt"));
+}
+
 TEST_F(FeatureScreen, HiddenChromeShowsNothingWhenThePrincipalChanges) {
     Enter(Prosjektleder);
     ASSERT_TRUE(h.Tap("KS"));
