@@ -283,7 +283,7 @@ void OutboxSender::ApplyPulled() {
     std::string named;
     bool unwritten = false;
     for (int n = 0; n < _options.ApplyPerPoll && !_toApply.empty(); ++n) {
-        const Pulled& p = _toApply.front();
+        const Incoming& p = _toApply.front();
         if (auto o = core::Ndjson::ParseObservation(p.Payload)) {
             // An observation that did not reach the log file is not taken at all, so that the next pull
             // brings it again instead of it living in memory only until the app ends (Append logged why).
@@ -293,7 +293,9 @@ void OutboxSender::ApplyPulled() {
             }
             if (added < Named) named += (added ? "; " : "") + Describe(*o);
             ++added;
-            _log.Add(std::make_shared<const core::Observation>(std::move(*o)));
+            auto shared = std::make_shared<const core::Observation>(std::move(*o));
+            _log.Add(shared);
+            Pulled.Raise(shared);
         } else {
             _platform.Log.Warning(std::string(Tag) + "pulled entry " + p.Id + " is not an observation line");
         }

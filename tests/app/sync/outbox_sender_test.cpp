@@ -171,6 +171,8 @@ TEST(OutboxSender, AVerdictOfOnePhoneReachesTheOtherAfterItsNextPullOnce) {
     const std::string leaderToken = s.Process->Token("leder");
     Phone leder(s.Process->Url(), leaderToken, "Demo Leder", {.PullEverySeconds = 5});
     ASSERT_TRUE(leder.PollUntil([&] { return !leder.Sender->InFlight(); }));  // the first pull: nothing yet
+    std::vector<core::ObservationPtr> pulled;
+    auto told = leder.Sender->Pulled.Subscribe([&](const core::ObservationPtr& o) { pulled.push_back(o); });
 
     bas.Record(42, core::Verdict::Avvik);
     ASSERT_TRUE(bas.PollUntil([&] { return bas.Settled(); }));
@@ -182,6 +184,8 @@ TEST(OutboxSender, AVerdictOfOnePhoneReachesTheOtherAfterItsNextPullOnce) {
     EXPECT_EQ(leder.Log.Current(42)->Verdict, core::Verdict::Avvik);
     EXPECT_EQ(leder.Log.Current(42)->Who, "Demo Bas");
     EXPECT_EQ(leder.Log.AvvikCount(), 1);
+    ASSERT_EQ(pulled.size(), 1u);
+    EXPECT_EQ(pulled[0], leder.Log.Current(42));
     EXPECT_EQ(bas.Box.StatusLineNo(), "Alt er sendt");
     EXPECT_EQ(leder.Box.StatusLineNo(), "Alt er sendt");
 
