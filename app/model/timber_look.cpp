@@ -293,9 +293,23 @@ int TimberLook::Apply(ElementBundle* bundle) {
     }
     _material = std::make_shared<engine::Material>("Timber", shader->Name);
 
-    int pieces = 0, bakedMeshes = 0, asDelivered = 0, unreadable = 0;
-    int perKind[2] = {0, 0};
-    std::unordered_map<const engine::Mesh*, bool> seen;  // mesh -> baked
+    // 1: what to bake, in element order; each mesh once, with the scale and the up of its first element.
+    struct Job {
+        engine::Mesh* mesh;
+        float mm;
+        Kind kind;
+        glm::vec3 up;
+        int pieces = 0;
+    };
+    struct Use {
+        engine::MeshRenderer* renderer;
+        Kind kind;
+        size_t job;
+    };
+    std::vector<Job> jobs;
+    std::vector<Use> uses;
+    int asDelivered = 0, unreadable = 0;
+    std::unordered_map<const engine::Mesh*, size_t> jobOf;
     for (const core::ElementPtr& e : bundle->Index()->All()) {
         const auto kind = KindFor(*e);
         engine::Transform* t = bundle->TransformFor(e->Id);
@@ -310,25 +324,38 @@ int TimberLook::Apply(ElementBundle* bundle) {
             ++unreadable;
             continue;
         }
-        auto it = seen.find(&mesh);
-        if (it == seen.end()) {
-            const float mm = MmPerUnit(mesh, *e);
+        auto it = jobOf.find(&mesh);
+        if (it == jobOf.end()) {
             glm::vec3 up = t->InverseTransformDirection(glm::vec3(0, 1, 0));
             const float len = glm::length(up);
             up = len > 1e-5f ? up / len : glm::vec3(0);
-            const int n = Bake(mesh, mm, *kind, up);
-            it = seen.emplace(&mesh, n > 0).first;
-            if (n > 0) {
-                pieces += n;
-                ++bakedMeshes;
-            }
+            it = jobOf.emplace(&mesh, jobs.size()).first;
+            jobs.push_back({&mesh, MmPerUnit(mesh, *e), *kind, up});
         }
-        if (!it->second) {
+        uses.push_back({renderer, *kind, it->second});
+    }
+
+    // 2: the meshes are baked side by side; each bake touches its own mesh only.
+    platform.Tasks.ParallelFor(jobs.size(), [&jobs](size_t i) {
+        Job& j = jobs[i];
+        j.pieces = Bake(*j.mesh, j.mm, j.kind, j.up);
+    });
+
+    // 3: materials, on this thread.
+    int pieces = 0, bakedMeshes = 0;
+    int perKind[2] = {0, 0};
+    for (const Job& j : jobs)
+        if (j.pieces > 0) {
+            pieces += j.pieces;
+            ++bakedMeshes;
+        }
+    for (const Use& u : uses) {
+        if (jobs[u.job].pieces == 0) {
             ++asDelivered;
             continue;
         }
-        ++perKind[int(*kind)];
-        renderer->SetSharedMaterial(_material);
+        ++perKind[int(u.kind)];
+        u.renderer->SetSharedMaterial(_material);
     }
     if (unreadable > 0)
         platform.Log.Warning(fmt::format(

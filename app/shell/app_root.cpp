@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <exception>
-#include <future>
 #include <memory>
 #include <stdexcept>
 
@@ -76,8 +75,8 @@ engine::Routine AppRoot::Receive(std::unique_ptr<engine::WebRequest> request,
 engine::Routine AppRoot::ReadStreamingBytes(engine::Platform& platform, std::string file,
                                             std::function<void(std::vector<uint8_t>)> ok,
                                             std::function<void(const std::string&)> err) {
-    co_await Receive(std::make_unique<engine::WebRequest>(PackageAddress(platform, file)), std::move(ok),
-                     std::move(err));
+    co_await Receive(std::make_unique<engine::WebRequest>(platform.Tasks, PackageAddress(platform, file)),
+                     std::move(ok), std::move(err));
 }
 
 engine::Routine AppRoot::ReadStreamingText(engine::Platform& platform, std::string file,
@@ -102,9 +101,10 @@ engine::Routine AppRoot::LoadSequence() {
     // The model is the big read and its parse the big task: both run in the background while the element list
     // is read and checked, and the parse starts as soon as the bytes are in. The stages still follow one
     // another as the user sees them.
-    auto modelRequest = std::make_unique<engine::WebRequest>(PackageAddress(platform, ModelFile));
+    const std::string modelAddress = PackageAddress(platform, ModelFile);
+    auto modelRequest = std::make_unique<engine::WebRequest>(platform.Tasks, modelAddress);
     modelRequest->Send();
-    auto importer = std::make_unique<engine::GltfImporter>();
+    auto importer = std::make_unique<engine::GltfImporter>(platform.Tasks);
     std::optional<size_t> modelBytes;
     std::optional<std::string> modelError;
     auto watchModel = [&] {
@@ -112,7 +112,9 @@ engine::Routine AppRoot::LoadSequence() {
         if (modelRequest->Succeeded()) {
             engine::Bytes bytes = modelRequest->TakeBody();
             modelBytes = bytes.size();
-            importer->LoadBinary(std::move(bytes));
+            // Another reader of the same file (the desktop build's simulated site) may have parsed it
+            // already.
+            importer->LoadBinary(std::move(bytes), platform.Models, modelAddress);
         } else {
             modelError = modelRequest->Error();
         }
@@ -126,16 +128,16 @@ engine::Routine AppRoot::LoadSequence() {
         platform, BundleFile, [&](std::string t) { text = std::move(t); },
         [&](const std::string& e) { Fail("Fikk ikke lest " + BundleFile + ": " + e); });
     if (!text) co_return;
-    auto parsed = std::async(std::launch::async, [t = std::move(*text)] { return ElementBundle::Parse(t); });
+    auto parsed = platform.Tasks.Run([t = std::move(*text)] { return ElementBundle::Parse(t); });
     text.reset();
     co_await engine::WaitUntil{[&] {
         watchModel();
-        return parsed.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        return parsed.IsDone();
     }};
     if (!_bundle) _bundle = Object().GetComponent<ElementBundle>();
     try {
         if (!_bundle) throw std::logic_error("no element bundle on the root object");
-        _bundle->Load(parsed.get());
+        _bundle->Load(parsed.Get());
     } catch (const std::exception& e) {
         Fail(std::string("Elementlisten er ugyldig: ") + e.what());
         co_return;

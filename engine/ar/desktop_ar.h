@@ -9,6 +9,7 @@
 
 namespace tommerly::engine {
 
+class GltfImporter;
 class Input;
 class Platform;
 
@@ -23,8 +24,13 @@ class DesktopAr {
     DesktopAr& operator=(const DesktopAr&) = delete;
 
     // Stands a glTF binary on the site (one file unit being `unitMetres`), a few metres off and turned by a
-    // whim of the seed, with a few parts built off; the person starts outside it, looking at it.
+    // whim of the seed, with a few parts built off; the person starts outside it, looking at it. The file is
+    // parsed in the background, once for the site and whoever else reads it through the platform's model
+    // shelf (the app), and stands from the frame its parse ends; the script waits for it. False only when the
+    // file is not there; a file that does not parse is one warning line later.
     bool StandModel(const std::string& path, float unitMetres, std::string& error);
+    // The model asked for stands (or failed to); true when none was asked for.
+    bool ModelSettled() const { return !_standing; }
     void UseKeys(const Input& keys) { _device->Keys = &keys; }
     bool RunScript(const std::string& path, std::string& error);
     // Runs what the script has due before a frame of `dt` seconds.
@@ -36,7 +42,11 @@ class DesktopAr {
     SimulatedArDevice& Device() { return *_device; }
 
   private:
+    void Stand();
+
     Platform& _platform;
+    std::unique_ptr<GltfImporter> _standing;
+    float _unitMetres = 1;
     std::unique_ptr<SimulatedArDevice> _device;
     std::unique_ptr<DeviceScript> _script;
     std::mt19937_64 _rng;

@@ -27,17 +27,20 @@ std::vector<uint8_t> TwoNodeFile() {
     return b.Build();
 }
 
+// Parses run on the spot: the importer's work is the same, its polling sees it done at once.
+struct InlinePlatform : Platform {
+    InlinePlatform() { Tasks.SetMode(TaskRunner::Mode::Inline); }
+};
+
 bool Pump(GltfImporter& imp) {
-    for (int i = 0; i < 2000 && !imp.LoadDone(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return imp.LoadDone();
 }
 
 TEST(GltfImporter, InstantiatesTheSceneWithFileXMirrored) {
-    Platform platform;
+    InlinePlatform platform;
     World world(platform);
     GameObject* root = world.CreateObject("Model");
-    GltfImporter imp;
+    GltfImporter imp(platform.Tasks);
     imp.LoadBinary(TwoNodeFile());
     ASSERT_TRUE(Pump(imp));
     ASSERT_TRUE(imp.LoadSucceeded()) << imp.Error();
@@ -83,8 +86,9 @@ TEST(GltfImporter, BrokenFilesFailWithAReason) {
     std::vector<Case> cases{{"empty", {}},
                             {"truncated", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2)},
                             {"not a glb", {'h', 'e', 'l', 'l', 'o'}}};
+    InlinePlatform platform;
     for (auto& c : cases) {
-        GltfImporter imp;
+        GltfImporter imp(platform.Tasks);
         imp.LoadBinary(c.bytes);
         ASSERT_TRUE(Pump(imp)) << c.what;
         EXPECT_FALSE(imp.LoadSucceeded()) << c.what;
@@ -120,9 +124,9 @@ TEST(GltfImporter, SurvivesMutatedFiles) {
         auto content = GltfImporter::ParseNow(bytes.data(), bytes.size(), error);
         EXPECT_TRUE(content || !error.empty()) << "round " << round;
         if (content) {
-            Platform platform;
+            InlinePlatform platform;
             World world(platform);
-            GltfImporter imp;
+            GltfImporter imp(platform.Tasks);
             imp.LoadBinary(bytes);
             ASSERT_TRUE(Pump(imp));
             imp.InstantiateMainScene(world.CreateObject("Model")->GetTransform());
