@@ -17,6 +17,7 @@
 #include "engine/platform/log.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/web_request.h"
+#include "engine/render/static_geometry.h"
 #include "engine/scene/game_object.h"
 
 namespace tommerly::app {
@@ -212,7 +213,9 @@ engine::Routine AppRoot::LoadSequence() {
     // 11: the placement controller moves this model from now on.
     if (Placement) Placement->Model = &_modelRoot->GetTransform();
 
-    // 12: hidden until placement or the drawing shows it.
+    // 12: hidden until placement or the drawing shows it. Its meshes stay where they are relative to it, so
+    // it is drawn merged, and uploaded while hidden.
+    _modelRoot->AddComponent<engine::StaticGeometry>();
     _modelRoot->SetActive(false);
 
     // 13.

@@ -13,6 +13,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/static_geometry.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
@@ -75,6 +76,8 @@ int SimulatedSite::AddModel(const std::shared_ptr<const GltfContent>& content, c
         }
     }
     AddColliders(*root);
+    // A building stands still: drawn merged (parts built off are moved before the first frame draws it).
+    root->AddComponent<StaticGeometry>();
     _models.push_back(m);
     return static_cast<int>(_models.size()) - 1;
 }
