@@ -171,6 +171,8 @@ void StaticBatch::Walk(GameObject& o, bool active, const glm::mat4& rootInverse)
                 m.Visible = true;
             else
                 _singles.push_back({r, s});
+            // A mesh changed in place (new texture sets): merge again rather than draw it alone.
+            if (m.MeshData == f->Mesh && m.MeshVersion != f->Mesh->Version()) _stale = true;
         }
     }
     for (const auto& ch : o.Children())
@@ -181,10 +183,16 @@ void StaticBatch::Refresh(GameObject& root, uint64_t frame) {
     if (!_built) Build(root);
     if (_refreshedAt == frame) return;
     _refreshedAt = frame;
-    _singles.clear();
-    for (Member& m : _members)
-        m.Visible = false;
-    Walk(root, root.ActiveInHierarchy(), glm::inverse(root.GetTransform().LocalToWorld()));
+    const glm::mat4 rootInverse = glm::inverse(root.GetTransform().LocalToWorld());
+    for (int pass = 0; pass < 2; ++pass) {
+        _singles.clear();
+        _stale = false;
+        for (Member& m : _members)
+            m.Visible = false;
+        Walk(root, root.ActiveInHierarchy(), rootInverse);
+        if (!_stale) break;
+        Build(root);
+    }
     for (Chunk& c : _chunks) {
         int visible = 0;
         bool changed = false;

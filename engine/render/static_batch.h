@@ -74,7 +74,8 @@ class StaticBatch {
     bool Built() const { return _built; }
 
     // Once a frame: which members draw in their chunks, and which renderers under the root draw alone.
-    // Renderers added under the root after the merge draw alone until the next `Build`.
+    // Renderers added under the root after the merge draw alone until the next `Build`; a merged mesh changed
+    // in place is merged again (a new generation).
     void Refresh(GameObject& root, uint64_t frame);
     const std::vector<Single>& Singles() const { return _singles; }
 
@@ -97,6 +98,7 @@ class StaticBatch {
     std::vector<uint8_t> _wasVisible;
     uint64_t _generation = 0;
     uint64_t _refreshedAt = ~0ull;
+    bool _stale = false;
     bool _built = false;
 };
 
