@@ -102,8 +102,15 @@ void TaskRunner::ParallelFor(size_t n, const std::function<void(size_t)>& f) {
     if (n == 0) return;
     const size_t helpers = _mode == Mode::Workers ? std::min<size_t>(_planned, n - 1) : 0;
     if (helpers == 0) {
-        for (size_t i = 0; i < n; ++i)
-            f(i);
+        std::exception_ptr error;
+        for (size_t i = 0; i < n; ++i) {
+            try {
+                f(i);
+            } catch (...) {
+                if (!error) error = std::current_exception();
+            }
+        }
+        if (error) std::rethrow_exception(error);
         return;
     }
     // Indices are claimed one at a time, so uneven items balance themselves. A helper that starts after every

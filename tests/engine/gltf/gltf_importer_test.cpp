@@ -11,6 +11,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "support/glb_builder.h"
+#include "support/temp_dir.h"
 
 namespace tommerly::engine {
 namespace {
@@ -94,6 +95,40 @@ TEST(GltfImporter, BrokenFilesFailWithAReason) {
         EXPECT_FALSE(imp.LoadSucceeded()) << c.what;
         EXPECT_FALSE(imp.Error().empty()) << c.what;
     }
+}
+
+// Two readers of one file through the shelf: one parse, the same meshes, and nothing left on the shelf.
+TEST(GltfImporter, TwoReadersOfOneFileShareOneParse) {
+    testing::TempDir dir;
+    const auto bytes = TwoNodeFile();
+    dir.Write("model.glb", std::string(bytes.begin(), bytes.end()));
+    Platform platform;
+    platform.Tasks.SetMode(TaskRunner::Mode::Stepped);
+    GltfImporter site(platform.Tasks), app(platform.Tasks);
+    site.LoadFile(dir.File("model.glb"), platform.Models);
+    EXPECT_FALSE(site.LoadDone()) << "parsed in the background, not on the spot";
+    EXPECT_TRUE(platform.Models.Has("file://" + dir.File("model.glb")));
+    app.LoadBinary(Bytes(std::vector<uint8_t>(bytes)), platform.Models, "file://" + dir.File("model.glb"));
+    EXPECT_FALSE(platform.Models.Has(dir.File("model.glb"))) << "the second reader took it";
+    EXPECT_EQ(platform.Tasks.RunPending(), 1) << "one parse for both";
+    ASSERT_TRUE(site.LoadDone() && app.LoadDone());
+    ASSERT_TRUE(site.LoadSucceeded()) << site.Error();
+    EXPECT_EQ(site.Content(), app.Content());
+
+    World world(platform);
+    GameObject* a = world.CreateObject("A");
+    GameObject* b = world.CreateObject("B");
+    site.InstantiateMainScene(a->GetTransform());
+    app.InstantiateMainScene(b->GetTransform());
+    EXPECT_EQ(a->FindChild("wall")->GetComponent<MeshFilter>()->Mesh,
+              b->FindChild("wall")->GetComponent<MeshFilter>()->Mesh);
+
+    // A third reader parses again.
+    GltfImporter third(platform.Tasks);
+    third.LoadFile(dir.File("model.glb"), platform.Models);
+    EXPECT_EQ(platform.Tasks.RunPending(), 1);
+    ASSERT_TRUE(third.LoadDone() && third.LoadSucceeded());
+    EXPECT_NE(third.Content(), site.Content());
 }
 
 // Random damage to a valid file must end in success or a reported failure, never in a crash or a hang.
