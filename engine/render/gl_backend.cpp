@@ -128,6 +128,8 @@ struct GlBackend::Impl {
         if (atlas.id) glDeleteTextures(1, &atlas.id);
         if (uiVbo) glDeleteBuffers(1, &uiVbo);
         if (uiVao) glDeleteVertexArrays(1, &uiVao);
+        if (warmVbo) glDeleteBuffers(1, &warmVbo);
+        if (warmVao) glDeleteVertexArrays(1, &warmVao);
         FreeFramebuffer();
     }
 
@@ -200,11 +202,58 @@ struct GlBackend::Impl {
             for (size_t i = 0; i < g.chunks.size(); ++i) {
                 if (g.chunks[i].uploaded) continue;
                 const auto& mat = batch->Chunks()[i].Material;
-                ProgramFor(mat ? mat->Shader : shaders::Lit);
+                AskWarm(mat ? mat->Shader : shaders::Lit);
                 UploadChunk(*batch, i, g.chunks[i]);
                 return;
             }
         }
+    }
+
+    // Shaders are made ready ahead of their first real use, one a frame from the second frame on: the first
+    // draw with a program compiles its code for the driver (on a software rasteriser a good part of a
+    // second), which would otherwise land in the frame that first shows a marker or the model.
+    std::vector<std::string> toWarm{shaders::Lit, shaders::Unlit};
+    std::vector<std::string> warmed;
+    GLuint warmVao = 0, warmVbo = 0;
+
+    void AskWarm(const std::string& shader) {
+        if (std::find(warmed.begin(), warmed.end(), shader) == warmed.end() &&
+            std::find(toWarm.begin(), toWarm.end(), shader) == toWarm.end())
+            toWarm.push_back(shader);
+    }
+
+    void WarmNext() {
+        if (toWarm.empty() || frames < 1) return;
+        const std::string name = toWarm.front();
+        toWarm.erase(toWarm.begin());
+        warmed.push_back(name);
+        Program* prog = ProgramFor(name);
+        if (!prog) return;
+        if (!warmVao) {
+            glGenVertexArrays(1, &warmVao);
+            glGenBuffers(1, &warmVbo);
+            glBindVertexArray(warmVao);
+            glBindBuffer(GL_ARRAY_BUFFER, warmVbo);
+            const float tri[9] = {-1, -1, 0, -0.99f, -1, 0, -1, -0.99f, 0};
+            glBufferData(GL_ARRAY_BUFFER, sizeof tri, tri, GL_STATIC_DRAW);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+            glEnableVertexAttribArray(0);
+        }
+        // In the state of the opaque pass, into a corner the frame's clear then wipes.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(prog->id);
+        const glm::mat4 one(1);
+        const glm::mat3 oneN(1);
+        glUniformMatrix4fv(prog->model, 1, GL_FALSE, glm::value_ptr(one));
+        glUniformMatrix4fv(prog->viewProj, 1, GL_FALSE, glm::value_ptr(one));
+        glUniformMatrix3fv(prog->normalMatrix, 1, GL_FALSE, glm::value_ptr(oneN));
+        glBindVertexArray(warmVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
     }
 
     void FreeFramebuffer() {
@@ -333,7 +382,15 @@ struct GlBackend::Impl {
     }
 
     void UploadTexture(GpuTexture& t, const Texture& src, int rowLo, int rowHi) {
-        const bool fresh = !t.id || t.w != src.Width || t.h != src.Height;
+        bool fresh = !t.id || t.w != src.Width || t.h != src.Height;
+        if (!fresh && rowHi > rowLo) {
+            // A changed picture goes into a new texture and the old one is let go: writing into a texture
+            // that frames still in flight read makes the driver wait for them (on a software rasteriser,
+            // frames' worth of time); letting go of it does not.
+            glDeleteTextures(1, &t.id);
+            t.id = 0;
+            fresh = true;
+        }
         if (!t.id) glGenTextures(1, &t.id);
         glBindTexture(GL_TEXTURE_2D, t.id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -346,9 +403,6 @@ struct GlBackend::Impl {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             t.w = src.Width;
             t.h = src.Height;
-        } else if (rowHi > rowLo) {
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rowLo, src.Width, rowHi - rowLo, GL_RGBA, GL_UNSIGNED_BYTE,
-                            src.Pixels.data() + size_t(rowLo) * size_t(src.Width) * 4);
         }
         t.version = src.Version();
     }
@@ -622,6 +676,7 @@ void GlBackend::DrawFrame(World& world) {
     // Generic values for the texture sets and normals a mesh does not have.
     for (GLuint i = 1; i < 2 + Mesh::UvSets; ++i)
         glVertexAttrib4f(i, 0, 0, 0, 0);
+    m.WarmNext();
 
     glm::vec3 lightDir = glm::normalize(glm::vec3(0.3f, -1, 0.5f));
     glm::vec3 lightColor(0.9f);
