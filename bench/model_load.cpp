@@ -20,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/model/element_bundle.h"
@@ -140,6 +141,9 @@ struct LoadedApp {
             world->Step(1.0f / 60.0f);
             platform.Input.EndFrame();
             ++frames;
+            // A phone's frame loop waits for the display between frames; back to back, this thread would
+            // take a core from the background work. Giving up the rest of its time slice is the least wait.
+            std::this_thread::yield();
         }
         total = Seconds(start, Clock::now());
     }

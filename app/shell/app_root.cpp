@@ -129,7 +129,12 @@ engine::Routine AppRoot::LoadSequence() {
         platform, BundleFile, [&](std::string t) { text = std::move(t); },
         [&](const std::string& e) { Fail("Fikk ikke lest " + BundleFile + ": " + e); });
     if (!text) co_return;
-    auto parsed = platform.Tasks.Run([t = std::move(*text)] { return ElementBundle::Parse(t); });
+    // A list of a few hundred elements is read at once; a big one goes off the main thread.
+    constexpr size_t ReadHereBytes = 256 * 1024;
+    const bool small = text->size() < ReadHereBytes;
+    auto parse = [t = std::move(*text)] { return ElementBundle::Parse(t); };
+    auto parsed =
+        small ? engine::TaskRunner::RunHere(std::move(parse)) : platform.Tasks.Run(std::move(parse));
     text.reset();
     co_await engine::WaitUntil{[&] {
         watchModel();

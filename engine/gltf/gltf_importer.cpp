@@ -361,6 +361,15 @@ std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t siz
         return nullptr;
     }
     auto model = std::make_unique<tinygltf::Model>();
+    // The parser's own records (thousands of small ones) are let go in the background, not on the way to the
+    // content.
+    struct HandOff {
+        std::unique_ptr<tinygltf::Model>& model;
+        TaskRunner* tasks;
+        ~HandOff() {
+            if (tasks && model) tasks->Run([m = std::shared_ptr<tinygltf::Model>(std::move(model))] {});
+        }
+    } handOff{model, tasks};
     {
         tinygltf::TinyGLTF loader;
         loader.SetFsCallbacks({NoFileExists, NoExpand, NoRead, NoWrite, nullptr});
@@ -385,7 +394,8 @@ std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t siz
         thread_local Scratch scratch;
         ConvertMesh(*model, model->meshes[i], scratch, content->Meshes[i], meshErrors[i]);
     };
-    if (tasks)
+    // A few dozen meshes are done before helpers would have woken.
+    if (tasks && model->meshes.size() >= 256)
         tasks->ParallelFor(model->meshes.size(), convert);
     else
         for (size_t i = 0; i < model->meshes.size(); ++i)
@@ -456,6 +466,16 @@ void GltfImporter::LoadFile(const std::string& file, ModelShelf& shelf) {
                            r.Error = why;
                            return r;
                        }
+                       // The parser reads every byte: the file's pages are brought in side by side first, not
+                       // one fault at a time as it goes.
+                       constexpr size_t Block = 4 << 20;
+                       const uint8_t* base = bytes.data();
+                       const size_t size = bytes.size();
+                       tasks->ParallelFor((size + Block - 1) / Block, [base, size](size_t b) {
+                           volatile uint8_t sink = 0;
+                           for (size_t at = b * Block; at < std::min(size, (b + 1) * Block); at += 4096)
+                               sink = sink + base[at];
+                       });
                        r.Content = Parse(bytes.data(), bytes.size(), &bytes, r.Error, tasks);
                        return r;
                    })

@@ -65,6 +65,17 @@ class TaskRunner {
         return task;
     }
 
+    // Runs `f` at once on this thread and gives back its task, already done: for work too small to be worth a
+    // hand-over, where the caller expects a task.
+    template <class F>
+    static auto RunHere(F&& f) -> Task<std::invoke_result_t<std::decay_t<F>&>> {
+        using R = std::invoke_result_t<std::decay_t<F>&>;
+        std::packaged_task<R()> job(std::forward<F>(f));
+        Task<R> task(job.get_future());
+        job();
+        return task;
+    }
+
     // Runs f(0) … f(n − 1), spread over the workers and the calling thread, and returns once all have run.
     // Without workers they run in order on the calling thread. The first exception is rethrown after all
     // have ended. May be called from a task.
