@@ -78,7 +78,7 @@ void BM_SteadyFrame(benchmark::State& state) {
     engine::DesktopAr ar(platform);
     std::string error;
     ar.StandModel(dir + "/model.glb", app::ElementBundle::FileUnitsToMetres, error);
-    host.BeforeFrame = [&](long) { ar.BeforeFrame(1.0 / 60); };
+    host.BeforeFrame = [&](long) { ar.BeforeFrame(); };
     app::SceneBootstrap::Boot(world);
     auto* root = world.FindComponent<app::AppRoot>(true);
     bool ready = false;

@@ -137,7 +137,7 @@ struct LoadedApp {
         auto s2 = root->Ready.Subscribe([&] { ready = true; });
         auto s3 = root->Failed.Subscribe([&](const std::string&) { failed = true; });
         while (!ready && !failed && frames < 1000000) {
-            ar->BeforeFrame(1.0 / 60);
+            ar->BeforeFrame();
             world->Step(1.0f / 60.0f);
             platform.Input.EndFrame();
             ++frames;
@@ -336,7 +336,7 @@ void BM_PickerFrame(benchmark::State& state) {
     app.Load();
     app.root->ShowModel(true);
     auto* picker = app.root->Picker;
-    engine::Camera* cam = picker->Cam;
+    engine::Camera* cam = picker->Cam();
     const bool allNine = state.range(0) == 1;
     // Stand 6 m in front of the first house, looking at it.
     const auto* bundle = app.root->Bundle();

@@ -16,19 +16,22 @@
 
 namespace tommerly::app {
 
+CheckSession::CheckSession(const Deps& deps)
+    : _app(deps.App), _picker(deps.Picker), _placement(deps.Placement) {}
+
 void CheckSession::OnEnable() {
     Bind();
 }
 
 void CheckSession::OnDisable() {
-    if (!_bound || !Picker) return;
+    if (!_bound || !_picker) return;
     _selection.Reset();
     _bound = false;
 }
 
 void CheckSession::Bind() {
-    if (_bound || !Picker) return;
-    _selection = Picker->SelectionChanged.Subscribe(
+    if (_bound || !_picker) return;
+    _selection = _picker->SelectionChanged.Subscribe(
         [this](core::ElementPtr e, engine::Transform*) { OnSelection(e); });
     _bound = true;
 }
@@ -71,7 +74,7 @@ std::optional<core::Delta> CheckSession::Evaluate(double measuredMm) {
 
 void CheckSession::Record(core::Verdict verdict, std::optional<double> measuredMm,
                           const std::optional<std::string>& note) {
-    if (!_current || !App) return;
+    if (!_current || !_app) return;
     core::Observation o;
     o.ElementId = _current->Id;
     o.Verdict = verdict;
@@ -86,7 +89,7 @@ void CheckSession::Record(core::Verdict verdict, std::optional<double> measuredM
 void CheckSession::RecordAt(const std::optional<std::string>& scope,
                             const std::optional<std::string>& scopeId,
                             const std::optional<std::string>& itemId, core::Verdict verdict) {
-    if (!App || !scope || scope->empty()) return;
+    if (!_app || !scope || scope->empty()) return;
     core::Observation o;
     o.Scope = scope;
     o.ScopeId = scopeId;
@@ -101,29 +104,29 @@ void CheckSession::RecordAt(const std::optional<std::string>& scope,
 void CheckSession::Add(core::Observation o) {
     if (!MayRecord()) return;  // the observation is dropped; the warning says why
     auto shared = std::make_shared<const core::Observation>(std::move(o));
-    App->Log().Add(shared);
+    _app->ObservationLog().Add(shared);
     const core::ObservationPtr recorded = shared;
     Recorded.Raise(recorded);
 }
 
 bool CheckSession::MayRecord() const {
-    if (!App || !App->Who()) return true;
-    if (App->HasOpenProject() && App->May(core::Can::RecordObservation)) return true;
+    if (!_app || !_app->Who()) return true;
+    if (_app->HasOpenProject() && _app->May(core::Can::RecordObservation)) return true;
     GetPlatform().Log.Warning("[Tommerly] refused a write: not on a project");
     return false;
 }
 
 std::optional<core::Verdict> CheckSession::VerdictAt(std::string_view scope, std::string_view scopeId,
                                                      std::string_view itemId) const {
-    if (!App) return std::nullopt;
-    const core::ObservationPtr o = App->Log().CurrentAt(scope, scopeId, itemId);
+    if (!_app) return std::nullopt;
+    const core::ObservationPtr o = _app->ObservationLog().CurrentAt(scope, scopeId, itemId);
     if (!o) return std::nullopt;
     return o->Verdict;
 }
 
 float CheckSession::ConfidenceMm() const {
-    if (!Placement || !Picker || !Picker->CurrentTransform()) return -1;
-    return Placement->ConfidenceMmAt(Picker->CurrentTransform()->Position());
+    if (!_placement || !_picker || !_picker->CurrentTransform()) return -1;
+    return _placement->ConfidenceMmAt(_picker->CurrentTransform()->Position());
 }
 
 bool CheckSession::TooUncertainToJudge() const {
@@ -134,10 +137,10 @@ bool CheckSession::TooUncertainToJudge() const {
 }
 
 CheckSession::Count CheckSession::Progress(std::string_view kind) const {
-    if (!App || !App->Bundle() || !App->Bundle()->Index()) return {};
+    if (!_app || !_app->Bundle() || !_app->Bundle()->Index()) return {};
     Count n;
-    const core::ObservationLog& log = App->Log();
-    for (const core::ElementPtr& e : App->Bundle()->Index()->OfKind(kind)) {
+    const core::ObservationLog& log = _app->ObservationLog();
+    for (const core::ElementPtr& e : _app->Bundle()->Index()->OfKind(kind)) {
         ++n.Total;
         const core::ObservationPtr o = log.Current(e->Id);
         if (!o || o->Verdict == core::Verdict::None) continue;

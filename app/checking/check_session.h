@@ -11,6 +11,7 @@
 #include "core/model/element.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
+#include "engine/scene/weak_ref.h"
 
 namespace tommerly::engine {
 class Transform;
@@ -28,9 +29,17 @@ class PlacementController;
 // decide. It has no user interface; the check screen and the scope ladder drive it.
 class CheckSession : public engine::Component {
   public:
-    AppRoot* App = nullptr;
-    ElementPicker* Picker = nullptr;
-    PlacementController* Placement = nullptr;
+    // What it works with, given when it is added. Without an app root nobody is signed in and nothing is
+    // stored in a project's log; without a picker nothing is selected; without a placement controller there
+    // is no uncertainty to tell.
+    struct Deps {
+        AppRoot* App = nullptr;
+        ElementPicker* Picker = nullptr;
+        PlacementController* Placement = nullptr;
+    };
+    CheckSession() = default;
+    explicit CheckSession(const Deps& deps);
+
     // Written into every observation: the signed-in person's name, or "meg".
     std::string CurrentUser = "meg";
     std::string ModelVersion = "v1";
@@ -84,6 +93,9 @@ class CheckSession : public engine::Component {
     void OnSelection(const core::ElementPtr& e);
     void Add(core::Observation o);
 
+    engine::WeakRef<AppRoot> _app;
+    engine::WeakRef<ElementPicker> _picker;
+    engine::WeakRef<PlacementController> _placement;
     core::ElementPtr _current;
     std::optional<core::Delta> _lastDelta;
     bool _bound = false;

@@ -10,6 +10,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/common/invariant_number.h"
 #include "engine/platform/platform.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
@@ -55,10 +56,10 @@ void ElementBundle::Load(std::vector<core::ElementPtr> elements) {
         _grid[Key(e->CentreMm[0], e->CentreMm[1], e->CentreMm[2])].push_back(e);
 
     auto& log = GetPlatform().Log;
-    log.Info(
-        fmt::format("[Tommerly] {} elements, {} with a stated size, {} agree with geometry within 1 mm "
-                    "(worst {:.1f} mm)",
-                    _index->All().size(), check.Stated, check.Agreeing, check.Worst));
+    log.Info(fmt::format(
+        "[Tommerly] {} elements, {} with a stated size, {} agree with geometry within 1 mm "
+        "(worst {} mm)",
+        _index->All().size(), check.Stated, check.Agreeing, core::InvariantNumber::Fixed(check.Worst, 1)));
     if (check.Stated > 0 && check.Agreeing < check.Stated)
         log.Warning(fmt::format(
             "[Tommerly] {} elements disagree with their stated size. The bundle is wrong, not the "
@@ -125,7 +126,7 @@ std::pair<int32_t, int32_t> ElementBundle::Attach(engine::Transform& root) {
     for (const Pair& p : pairs) {
         if (meshBound[p.mesh] || _transformById.contains(p.element->Id)) continue;
         meshBound[p.mesh] = true;
-        _byTransform[meshObjects[p.mesh]] = p.element;
+        _byTransform[meshObjects[p.mesh]] = {meshObjects[p.mesh], p.element};
         _transformById[p.element->Id] = meshObjects[p.mesh];
         ++bound;
     }
@@ -137,14 +138,14 @@ std::pair<int32_t, int32_t> ElementBundle::Attach(engine::Transform& root) {
 core::ElementPtr ElementBundle::ElementFor(const engine::Transform* t) const {
     for (; t; t = t->Parent()) {
         const auto it = _byTransform.find(t);
-        if (it != _byTransform.end()) return it->second;
+        if (it != _byTransform.end() && it->second.Mesh == t) return it->second.Element;
     }
     return nullptr;
 }
 
 engine::Transform* ElementBundle::TransformFor(int32_t id) const {
     const auto it = _transformById.find(id);
-    return it == _transformById.end() ? nullptr : it->second;
+    return it == _transformById.end() ? nullptr : it->second.Get();
 }
 
 std::string ElementBundle::BundlePath(const std::string& file) const {

@@ -54,8 +54,12 @@ class ElementBundle : public engine::Component {
   private:
     std::shared_ptr<const core::ElementIndex> _index;
     std::unordered_map<int64_t, std::vector<core::ElementPtr>> _grid;
-    std::unordered_map<const engine::Transform*, core::ElementPtr> _byTransform;
-    std::unordered_map<int32_t, engine::Transform*> _transformById;
+    struct Bound {
+        engine::WeakRef<const engine::Transform> Mesh;  // the key's object, to tell a reused address apart
+        core::ElementPtr Element;
+    };
+    std::unordered_map<const engine::Transform*, Bound> _byTransform;
+    std::unordered_map<int32_t, engine::WeakRef<engine::Transform>> _transformById;
 };
 
 }  // namespace tommerly::app

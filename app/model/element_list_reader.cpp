@@ -8,6 +8,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/common/unicode.h"
+
 namespace tommerly::app {
 namespace {
 
@@ -209,7 +211,8 @@ class Handler : public nlohmann::json_sax<Json> {
         return true;
     }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-        throw std::invalid_argument(e.what());
+        // The message quotes the bytes last read, which may stop inside a character.
+        throw std::invalid_argument(core::Unicode::ToWellFormed(e.what()));
     }
 
   private:
@@ -251,8 +254,8 @@ class Handler : public nlohmann::json_sax<Json> {
             return true;
         }
         if (_at == At::Record && _field == Field::Id) {
-            if (integral ? (whole < INT32_MIN || whole > INT32_MAX)
-                         : (d != std::floor(d) || d < INT32_MIN || d > INT32_MAX))
+            if (!integral && d != std::floor(d)) throw Wrong();
+            if (integral ? (whole < INT32_MIN || whole > INT32_MAX) : (d < INT32_MIN || d > INT32_MAX))
                 throw std::invalid_argument(fmt::format("\"{}\" is outside the 32-bit range", _key));
             _current->Id = static_cast<int32_t>(integral ? whole : static_cast<int64_t>(d));
             return true;
@@ -354,7 +357,13 @@ class Handler : public nlohmann::json_sax<Json> {
 
 std::vector<core::ElementPtr> ElementListReader::Read(const std::string& text) {
     Handler h;
-    Json::sax_parse(text, &h);
+    // The package text is UTF-8, read as any decoder would: an ill-formed byte is U+FFFD, not the end of
+    // the model. Well-formed text, the usual case, is not copied.
+    if (core::Unicode::IsWellFormed(text)) {
+        Json::sax_parse(text, &h);
+    } else {
+        Json::sax_parse(core::Unicode::ToWellFormed(text), &h);
+    }
     return std::move(h.Elements);
 }
 

@@ -10,7 +10,8 @@ namespace tommerly::app {
 // Reads elements.json (a top-level array of element records) straight into elements, without building a
 // document first: the list of a large model is read in one pass with little memory. A missing key or null
 // keeps the field's default; any other key is ignored; a value of the wrong type, or text that is not JSON,
-// throws std::invalid_argument with the reason.
+// throws std::invalid_argument with the reason (always well-formed UTF-8). Ill-formed UTF-8 in the text
+// reads as U+FFFD.
 class ElementListReader {
   public:
     static std::vector<core::ElementPtr> Read(const std::string& text);

@@ -18,9 +18,11 @@
 
 namespace tommerly::app {
 
+ElementPicker::ElementPicker(engine::Camera* cam) : _cam(cam) {}
+
 void ElementPicker::Awake() {
     _bundle = Object().GetComponent<ElementBundle>();
-    if (!Cam) Cam = engine::Camera::Main(GetWorld());
+    if (!_cam) _cam = engine::Camera::Main(GetWorld());
 }
 
 int ElementPicker::BuildColliders(engine::Transform& root) {
@@ -56,8 +58,9 @@ int ElementPicker::BuildColliders(engine::Transform& root) {
 }
 
 std::pair<core::ElementPtr, engine::Transform*> ElementPicker::Cast(glm::vec2 screenPoint) {
-    if (!Cam || !_bundle) return {nullptr, nullptr};
-    const engine::Ray ray = Cam->ScreenPointToRay(screenPoint);
+    engine::Camera* cam = _cam.Get();
+    if (!cam || !_bundle) return {nullptr, nullptr};
+    const engine::Ray ray = cam->ScreenPointToRay(screenPoint);
     const int n = GetWorld().GetPhysics().Raycast(ray, MaxDistance, ModelLayers, _hits);
     std::sort(_hits.begin(), _hits.begin() + n, engine::HitComparer{});
     core::ElementPtr first;

@@ -24,10 +24,13 @@ class ElementBundle;
 // `StickyFrames` frames in a row. Looking away keeps the last selection.
 class ElementPicker : public engine::Component {
   public:
+    // The camera it aims with, given when it is added; the scene's main camera when none is given.
+    explicit ElementPicker(engine::Camera* cam = nullptr);
+
     float MaxDistance = 25;  // metres
     int StickyFrames = 6;
     float SnapRadiusPx = 44;
-    engine::Camera* Cam = nullptr;
+    engine::Camera* Cam() const { return _cam.Get(); }
     uint32_t ModelLayers = 0xFFFFFFFFu;
 
     const core::ElementPtr& Current() const { return _current; }
@@ -46,6 +49,7 @@ class ElementPicker : public engine::Component {
     void Update() override;
 
   private:
+    engine::WeakRef<engine::Camera> _cam;
     ElementBundle* _bundle = nullptr;
     core::ElementPtr _current;
     engine::Transform* _currentTransform = nullptr;

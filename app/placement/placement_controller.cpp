@@ -2,17 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/placement/device_number.h"
 #include "core/placement/alignment.h"
 #include "core/placement/levelling.h"
 #include "engine/ar/ar_anchor.h"
+#include "engine/ar/ar_anchor_manager.h"
+#include "engine/ar/ar_raycast_manager.h"
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 
 namespace tommerly::app {
+
+PlacementController::PlacementController(const Deps& deps)
+    : _anchorManager(deps.AnchorManager), _raycastManager(deps.RaycastManager) {}
 namespace {
 
 constexpr float MaxRmsM = 0.05f;  // the inputs are single precision, so the limit is too
@@ -36,29 +42,43 @@ void PlacementController::AddCorrespondence(glm::vec3 modelPoint, glm::vec3 worl
     _world.emplace_back(worldPoint.x, worldPoint.y, worldPoint.z);
 }
 
-bool PlacementController::TryPlace(std::optional<std::string>& message) {
-    message.reset();
-    if (_model.size() < 2) {
-        message = "Marker to punkter — helst i hver sin ende av bygget.";
-        return false;
-    }
+PlaceResult PlacementController::TryPlace() {
+    if (_model.size() < 2)
+        return {PlaceOutcome::TooFewPoints, "Marker to punkter — helst i hver sin ende av bygget."};
     core::Fit fit = core::Alignment::Solve(_model, _world);
     if (fit.ResidualRmsM > MaxRmsM) {
-        message = "Punktene stemmer ikke overens (" + DeviceFixed(fit.ResidualRmsM * 1000, 0) + " mm). " +
-                  "Sjekk at du traff samme hjørne i modellen og i virkeligheten.";
-        return false;
+        return {PlaceOutcome::PointsDisagree,
+                "Punktene stemmer ikke overens (" +
+                    DeviceFixedAbove(fit.ResidualRmsM * 1000, MaxRmsM * 1000.0, 0) + " mm). " +
+                    "Sjekk at du traff samme hjørne i modellen og i virkeligheten."};
     }
+    PlaceResult result{PlaceOutcome::Placed, {}};
     if (fit.BaselineM < MinBaselineM) {
         const double tenMetres = core::Alignment::ExpectedError(TapSigmaM, fit.BaselineM, 10).TotalM;
-        message = "Punktene står bare " + DeviceFixed(fit.BaselineM, 1) + " m fra hverandre. " +
-                  "Det gir ca. ±" + DeviceFixed(1000 * tenMetres, 0) + " mm ti meter unna. Prøv å ta " +
-                  "dem lenger fra hverandre.";
-        Warned.Raise(*message);
+        result = {PlaceOutcome::PlacedCloseTogether,
+                  "Punktene står bare " + DeviceFixedBelow(fit.BaselineM, MinBaselineM, 1) +
+                      " m fra hverandre. " + "Det gir ca. ±" + DeviceFixed(1000 * tenMetres, 0) +
+                      " mm ti meter unna. Prøv å ta " + "dem lenger fra hverandre."};
+        Warned.Raise(result.TextNo);
     }
     _fit = std::move(fit);
+    _setPoints.clear();
+    for (const core::P3& w : _world)
+        _setPoints.emplace_back(static_cast<float>(w.X()), static_cast<float>(w.Y()),
+                                static_cast<float>(w.Z()));
     ApplyFit();
     Placed.Raise(*_fit);
-    return true;
+    return result;
+}
+
+PlaceResult PlacementController::TryPlace(glm::vec3 modelPoint, glm::vec3 worldPoint) {
+    AddCorrespondence(modelPoint, worldPoint);
+    PlaceResult result = TryPlace();
+    if (!result.Placed()) {
+        _model.pop_back();
+        _world.pop_back();
+    }
+    return result;
 }
 
 void PlacementController::ApplyFit() {
@@ -70,14 +90,15 @@ void PlacementController::ApplyFit() {
                   static_cast<float>(_fit->Translation.Z())) +
         _nudge;
 
-    engine::GameObject* previous = _anchorObject;
-    _anchorObject = GetWorld().CreateObject("TommerlyAnchor");
-    _anchorObject->GetTransform().SetPositionAndRotation(position, rotation);
-    _anchor = _anchorObject->AddComponent<engine::ArAnchor>();
+    engine::GameObject* previous = _anchorObject.Get();
+    engine::GameObject* anchorObject = GetWorld().CreateObject("TommerlyAnchor");
+    _anchorObject = anchorObject;
+    anchorObject->GetTransform().SetPositionAndRotation(position, rotation);
+    _anchor = anchorObject->AddComponent<engine::ArAnchor>();
     _anchorPosition = position;
 
     // The model must hang under the new anchor before the old one goes at the end of the frame.
-    Model->SetParent(&_anchorObject->GetTransform(), false);
+    Model->SetParent(&anchorObject->GetTransform(), false);
     Model->SetLocalRotation(_tilt);
     Model->SetLocalPosition(FootprintCentreLocal - _tilt * FootprintCentreLocal);
     if (previous) GetWorld().Destroy(previous);
@@ -156,7 +177,11 @@ void PlacementController::Update() {
     const engine::Camera* cam = engine::Camera::Main(GetWorld());
     if (!cam) return;
     const glm::vec3 at = cam->GetTransform().Position();
-    const float d = glm::length(at - _anchorPosition);
+    // The user has walked away only when far from every point they set: standing at the second corner just
+    // after placing is not walking away from the first, where the anchor is.
+    float d = std::numeric_limits<float>::infinity();
+    for (const glm::vec3& p : _setPoints)
+        d = std::min(d, glm::length(at - p));
     if (!(d > ReanchorAfterM)) return;
     Warned.Raise("Du har gått " + DeviceFixed(d, 0) + " m fra festepunktet. " + "Usikkerheten er nå ca. ±" +
                  DeviceFixed(ConfidenceMmAt(at), 0) + " mm — " + "fest på nytt ved neste vegg.");

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/placement/place_result.h"
 #include "core/placement/fit.h"
 #include "core/placement/p3.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
+#include "engine/scene/weak_ref.h"
 
 namespace tommerly::engine {
 class ArAnchor;
@@ -25,16 +27,23 @@ namespace tommerly::app {
 // Places the model from pairs of model and world points: fits a turn and shift (refusing pairs that
 // disagree, warning when they stand close together), hangs the model under a freshly made AR anchor at the
 // fitted pose, lets the user fine-tune it in fixed steps, estimates in millimetres how far off it may be at a
-// place, and warns every frame while the user stands too far from the anchor. Model points are in the
-// model's axes at metre scale, world points in the AR world, both in metres.
+// place, and warns every frame while the user stands too far from both points they set. Model points are in
+// the model's axes at metre scale, world points in the AR world, both in metres.
 class PlacementController : public engine::Component {
   public:
-    engine::ArAnchorManager* AnchorManager =
-        nullptr;  // wired at start; anchors find their manager themselves
-    engine::ArRaycastManager* RaycastManager = nullptr;
-    engine::Transform* Model = nullptr;  // the model root, set when loading ends
-    float TapSigmaM = 0.03f;             // assumed standard deviation of one marked point
-    float ReanchorAfterM = 8;
+    // The AR managers it works with, given when it is added (anchors find their manager themselves).
+    struct Deps {
+        engine::ArAnchorManager* AnchorManager = nullptr;
+        engine::ArRaycastManager* RaycastManager = nullptr;
+    };
+    PlacementController() = default;
+    explicit PlacementController(const Deps& deps);
+    engine::ArAnchorManager* AnchorManager() const { return _anchorManager.Get(); }
+    engine::ArRaycastManager* RaycastManager() const { return _raycastManager.Get(); }
+
+    engine::WeakRef<engine::Transform> Model;  // the model root, set when loading ends
+    float TapSigmaM = 0.03f;                   // assumed standard deviation of one marked point
+    float ReanchorAfterM = 8;                  // from the nearer of the set points
     float NudgeStepMm = 10;
     bool AdvancedRotation = false;  // turning by nudges; off in this app
     // The building's footprint along model x and z and its centre (model axes, metres): the pivot of tilting.
@@ -43,7 +52,7 @@ class PlacementController : public engine::Component {
     glm::vec3 FootprintCentreLocal{0};
 
     const std::optional<core::Fit>& CurrentFit() const { return _fit; }
-    engine::ArAnchor* Anchor() const { return _anchor; }
+    engine::ArAnchor* Anchor() const { return _anchor.Get(); }
     float BaselineM() const { return _fit ? static_cast<float>(_fit->BaselineM) : 0.0f; }
     float TurnReferenceM() const;
     glm::vec3 AnchorPosition() const { return _anchorPosition; }
@@ -58,8 +67,10 @@ class PlacementController : public engine::Component {
 
     void ClearPoints();
     void AddCorrespondence(glm::vec3 modelPoint, glm::vec3 worldPoint);
-    // Fits and places. `message` is set to a refusal (false) or a warning (true), else left empty.
-    bool TryPlace(std::optional<std::string>& message);
+    // Fits the collected pairs and places the model; a refusal changes nothing.
+    PlaceResult TryPlace();
+    // The same with one more pair, which is kept only when the model is placed with it.
+    PlaceResult TryPlace(glm::vec3 modelPoint, glm::vec3 worldPoint);
 
     // Fine adjustment by NudgeStepMm; each one makes the anchor again.
     void Nudge(glm::vec3 axis);
@@ -76,13 +87,16 @@ class PlacementController : public engine::Component {
     void Update() override;
 
   private:
+    engine::WeakRef<engine::ArAnchorManager> _anchorManager;
+    engine::WeakRef<engine::ArRaycastManager> _raycastManager;
     void ApplyFit();
 
     std::vector<core::P3> _model;
     std::vector<core::P3> _world;
     std::optional<core::Fit> _fit;
-    engine::GameObject* _anchorObject = nullptr;
-    engine::ArAnchor* _anchor = nullptr;
+    std::vector<glm::vec3> _setPoints;  // the world points of the current fit, where the user stood
+    engine::WeakRef<engine::GameObject> _anchorObject;
+    engine::WeakRef<engine::ArAnchor> _anchor;
     glm::vec3 _anchorPosition{0};
     glm::vec3 _nudge{0};
     float _yawNudgeDeg = 0;

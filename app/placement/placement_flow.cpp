@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "app/model/element_bundle.h"
+#include "app/model/marker_paint.h"
 #include "app/placement/device_number.h"
 #include "app/placement/placement_controller.h"
-#include "app/screens/ui.h"
 #include "app/shell/app_root.h"
 #include "core/common/invariant_number.h"
 #include "core/model/element_index.h"
@@ -22,6 +22,9 @@
 #include "engine/scene/world.h"
 
 namespace tommerly::app {
+
+PlacementFlow::PlacementFlow(const Deps& deps)
+    : _app(deps.App), _placement(deps.Placement), _raycaster(deps.Raycaster), _cam(deps.Cam) {}
 namespace {
 
 constexpr float MinSecondPointM = 2.0f;
@@ -42,8 +45,8 @@ std::string Guessed(bool guessed) {
 }  // namespace
 
 void PlacementFlow::Awake() {
-    if (!Placement) Placement = Object().GetComponent<PlacementController>();
-    if (!Cam) Cam = engine::Camera::Main(GetWorld());
+    if (!_placement) _placement = Object().GetComponent<PlacementController>();
+    if (!_cam) _cam = engine::Camera::Main(GetWorld());
 }
 
 void PlacementFlow::OnEnable() {
@@ -57,13 +60,13 @@ void PlacementFlow::OnDisable() {
 }
 
 void PlacementFlow::Bind() {
-    if (!App) return;
+    if (!_app) return;
     if (!_bound) {
-        _onReady = App->Ready.Subscribe([this] { OnReady(); });
-        _onProgress = App->Progress.Subscribe([this](const std::string& s) { OnProgress(s); });
+        _onReady = _app->Ready.Subscribe([this] { OnReady(); });
+        _onProgress = _app->Progress.Subscribe([this](const std::string& s) { OnProgress(s); });
         _bound = true;
     }
-    OnProgress(App->Stage());
+    OnProgress(_app->Stage());
 }
 
 void PlacementFlow::OnProgress(const std::string& stage) {
@@ -78,45 +81,54 @@ void PlacementFlow::OnReady() {
     }
 }
 
-bool PlacementFlow::ChooseCorners(const std::vector<core::ElementPtr>& all, glm::vec3& a, glm::vec3& b,
-                                  double& baselineM, int& walls) {
-    a = b = glm::vec3(0);
-    baselineM = 0;
-    walls = 0;
-    double minX = std::numeric_limits<double>::infinity(), maxX = -minX, minZ = minX, maxZ = -minX;
-    double floorY = minX;
+std::optional<ModelCorners> PlacementFlow::ChooseCorners(const std::vector<core::ElementPtr>& all) {
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    // The centres tell whether the walls stand in both directions; the bounds say where the outer faces
+    // are. A person on site aims at the corner they see, where two outer faces meet.
+    double centreMinX = Inf, centreMaxX = -Inf, centreMinZ = Inf, centreMaxZ = -Inf;
+    double minX = Inf, maxX = -Inf, minZ = Inf, maxZ = -Inf;
+    double floorY = Inf;
     int count = 0;
     for (const core::ElementPtr& e : all) {
         if (!e || e->Kind != "wall" || e->CentreMm.size() < 3) continue;
         ++count;
-        minX = std::min(minX, e->CentreMm[0]);
-        maxX = std::max(maxX, e->CentreMm[0]);
-        minZ = std::min(minZ, e->CentreMm[2]);
-        maxZ = std::max(maxZ, e->CentreMm[2]);
-        floorY = std::min(floorY, e->MinMm.size() >= 2 ? e->MinMm[1] : e->CentreMm[1]);
+        const std::vector<double>& c = e->CentreMm;
+        centreMinX = std::min(centreMinX, c[0]);
+        centreMaxX = std::max(centreMaxX, c[0]);
+        centreMinZ = std::min(centreMinZ, c[2]);
+        centreMaxZ = std::max(centreMaxZ, c[2]);
+        // A wall that states no bounds reaches as far as its centre.
+        for (const std::vector<double>* reach : {&e->CentreMm, &e->MinMm, &e->MaxMm}) {
+            if (reach->size() < 3) continue;
+            minX = std::min(minX, (*reach)[0]);
+            maxX = std::max(maxX, (*reach)[0]);
+            minZ = std::min(minZ, (*reach)[2]);
+            maxZ = std::max(maxZ, (*reach)[2]);
+        }
+        floorY = std::min(floorY, e->MinMm.size() >= 2 ? e->MinMm[1] : c[1]);
     }
-    if (count == 0 || !(maxX > minX) || !(maxZ > minZ)) return false;
-    a = ElementBundle::FileMmToMetres(minX, floorY, minZ);
-    b = ElementBundle::FileMmToMetres(maxX, floorY, maxZ);
+    if (count == 0 || !(centreMaxX > centreMinX) || !(centreMaxZ > centreMinZ)) return std::nullopt;
     const double dz = (maxZ - minZ) / 1000, dx = (maxX - minX) / 1000;
-    baselineM = std::sqrt(dz * dz + dx * dx);
-    walls = count;
-    return true;
+    return ModelCorners{ElementBundle::FileMmToMetres(minX, floorY, minZ),
+                        ElementBundle::FileMmToMetres(maxX, floorY, maxZ), std::sqrt(dz * dz + dx * dx),
+                        count};
 }
 
 bool PlacementFlow::ChooseModelPoints() {
-    if (!App || !App->Bundle() || !App->Bundle()->Index()) return false;
-    double baseline = 0;
-    int walls = 0;
-    if (!ChooseCorners(App->Bundle()->Index()->All(), _modelA, _modelB, baseline, walls)) return false;
+    if (!_app || !_app->Bundle() || !_app->Bundle()->Index()) return false;
+    const std::optional<ModelCorners> corners = ChooseCorners(_app->Bundle()->Index()->All());
+    if (!corners) return false;
+    _modelA = corners->A;
+    _modelB = corners->B;
     _haveModelPoints = true;
-    if (Placement) {
-        Placement->FootprintWidthM = std::abs(_modelB.x - _modelA.x);
-        Placement->FootprintDepthM = std::abs(_modelB.z - _modelA.z);
-        Placement->FootprintCentreLocal = (_modelA + _modelB) * 0.5f;
+    if (_placement) {
+        _placement->FootprintWidthM = std::abs(_modelB.x - _modelA.x);
+        _placement->FootprintDepthM = std::abs(_modelB.z - _modelA.z);
+        _placement->FootprintCentreLocal = (_modelA + _modelB) * 0.5f;
     }
-    GetPlatform().Log.Info("[Tommerly] placement baseline " + core::InvariantNumber::Fixed(baseline, 1) +
-                           " m across " + std::to_string(walls) + " walls");
+    GetPlatform().Log.Info("[Tommerly] placement baseline " +
+                           core::InvariantNumber::Fixed(corners->BaselineM, 1) + " m across " +
+                           std::to_string(corners->Walls) + " walls");
     return true;
 }
 
@@ -129,7 +141,7 @@ void PlacementFlow::Go(Step s) {
 std::string PlacementFlow::WordingFor(Step s) const {
     switch (s) {
         case Step::NotReady:
-            return App ? "Laster modellen … " + App->Stage() : "Laster modellen …";
+            return _app ? "Laster modellen … " + _app->Stage() : "Laster modellen …";
         case Step::FirstCorner:
             return "Velg første ankerpunkt. Sikt midt i skjermen mot hjørnet.";
         case Step::SecondCorner:
@@ -137,7 +149,7 @@ std::string PlacementFlow::WordingFor(Step s) const {
                    "mot "
                    "det.";
         case Step::Placed:
-            return "Modellen er festet, " + DeviceFixed(Placement ? Placement->BaselineM() : 0, 1) +
+            return "Modellen er festet, " + DeviceFixed(_placement ? _placement->BaselineM() : 0, 1) +
                    " m mellom punktene. " +
                    "Står den motsatt vei? Trykk Snu 180°. Ellers: sikt på et vindu eller en vegg for å "
                    "kontrollere.";
@@ -150,16 +162,16 @@ void PlacementFlow::Say(const std::string& s) {
 }
 
 float PlacementFlow::MetresFromFirst() const {
-    if (!_haveWorldA || !Cam) return 0;
-    return glm::length(Cam->GetTransform().Position() - _worldA);
+    if (!_haveWorldA || !_cam) return 0;
+    return glm::length(_cam->GetTransform().Position() - _worldA);
 }
 
 bool PlacementFlow::CapturePoint(glm::vec3& world, std::string& why) {
     engine::Log& log = GetPlatform().Log;
-    if (Raycaster) {
+    if (_raycaster) {
         const engine::Screen& screen = GetPlatform().Screen;
         const glm::vec2 middle(static_cast<float>(screen.Width) / 2, static_cast<float>(screen.Height) / 2);
-        if (Raycaster->Raycast(
+        if (_raycaster->Raycast(
                 middle, _hits,
                 engine::TrackableType::PlaneWithinPolygon | engine::TrackableType::FeaturePoint)) {
             world = _hits[0].HitPose.Position;
@@ -168,11 +180,11 @@ bool PlacementFlow::CapturePoint(glm::vec3& world, std::string& why) {
             return true;
         }
     }
-    if (!Cam) {
+    if (!_cam) {
         why = "Ingen kamera.";
         return false;
     }
-    const engine::Transform& t = Cam->GetTransform();
+    const engine::Transform& t = _cam->GetTransform();
     world = t.Position() + t.Forward() * FallbackDistanceM;
     _guessed = true;
     log.Warning("[plassering] INGEN FLATE — gjettet " + fmt::format("{}", FallbackDistanceM) + " m foran " +
@@ -216,9 +228,9 @@ void PlacementFlow::MarkCorner() {
     _pending.reset();
     ShowPending();
     if (_step == Step::FirstCorner) {
-        if (Placement) {
-            Placement->ClearPoints();
-            Placement->AddCorrespondence(_modelA, p);
+        if (_placement) {
+            _placement->ClearPoints();
+            _placement->AddCorrespondence(_modelA, p);
         }
         _worldA = p;
         _haveWorldA = true;
@@ -230,26 +242,23 @@ void PlacementFlow::MarkCorner() {
                  Guessed(_guessed));
         if (_haveWorldA && d < MinSecondPointM) {
             StepChanged.Raise(_step);
-            Say("Bare " + DeviceFixed(d, 1) + " m mellom punktene — det er for lite til å regne " +
+            Say("Bare " + DeviceFixedBelow(d, MinSecondPointM, 1) +
+                " m mellom punktene — det er for lite til å regne " +
                 "retningen. Gå lenger unna, helst til hjørnet diagonalt overfor, og fest det andre punktet "
                 "der. "
                 "Det første står fortsatt.");
             return;
         }
-        if (!Placement) return;
-        Placement->AddCorrespondence(_modelB, p);
-        std::optional<std::string> message;
-        if (!Placement->TryPlace(message)) {
-            Placement->ClearPoints();
-            Placement->AddCorrespondence(_modelA, _worldA);
-            const std::string refusal = message.value_or("");
-            Say(refusal + " Det første punktet står fortsatt — fest det andre på nytt.");
-            log.Warning("[plassering] avvist: " + refusal);
+        if (!_placement) return;
+        const PlaceResult placed = _placement->TryPlace(_modelB, p);
+        if (!placed.Placed()) {
+            Say(placed.TextNo + " Det første punktet står fortsatt — fest det andre på nytt.");
+            log.Warning("[plassering] avvist: " + placed.TextNo);
             return;
         }
         log.Info("[plassering] festet, basislinje " +
-                 core::InvariantNumber::Fixed(Placement->BaselineM(), 2) + " m");
-        if (App) App->ShowModel(true);
+                 core::InvariantNumber::Fixed(_placement->BaselineM(), 2) + " m");
+        if (_app) _app->ShowModel(true);
         Go(Step::Placed);
     }
 }
@@ -262,7 +271,7 @@ void PlacementFlow::ShowPending() {
     if (!_marker) {
         _marker = engine::Primitives::CreateSphere(Object(), "AimedPoint");
         _marker->GetTransform().SetLocalScale(glm::vec3(MarkerSizeM));
-        Ui::Paint(_marker, MarkerColour);
+        MarkerPaint::Paint(_marker, MarkerColour);
         if (auto* c = _marker->GetComponent<engine::BoxCollider>()) c->SetEnabled(false);
     }
     _marker->GetTransform().SetPosition(*_pending);
@@ -286,12 +295,12 @@ void PlacementFlow::ClearPending() {
 
 void PlacementFlow::Flip() {
     if (_step != Step::Placed) return;
-    if (Placement) Placement->FlipHalfTurn();
+    if (_placement) _placement->FlipHalfTurn();
     Say("Snudd. Trykk igjen hvis den fortsatt står feil vei.");
 }
 
 void PlacementFlow::BeginPicking() {
-    if (Placement) Placement->ClearPoints();
+    if (_placement) _placement->ClearPoints();
     _pending.reset();
     ShowPending();
     _haveWorldA = false;
@@ -301,44 +310,38 @@ void PlacementFlow::BeginPicking() {
 
 void PlacementFlow::Restart() {
     BeginPicking();
-    if (App) App->ShowModel(false);
+    if (_app) _app->ShowModel(false);
 }
 
-bool PlacementFlow::AddPickedPair(bool first, glm::vec3 modelLocal, glm::vec3 world,
-                                  std::optional<std::string>& message) {
-    message.reset();
+PickResult PlacementFlow::AddPickedPair(bool first, glm::vec3 modelLocal, glm::vec3 world) {
     _haveModelPoints = true;
     engine::Log& log = GetPlatform().Log;
     if (first) {
-        if (Placement) {
-            Placement->ClearPoints();
-            Placement->AddCorrespondence(modelLocal, world);
+        if (_placement) {
+            _placement->ClearPoints();
+            _placement->AddCorrespondence(modelLocal, world);
         }
         _worldA = world;
         _haveWorldA = true;
         log.Info("[plassering] punkt 1: modell " + VectorText(modelLocal) + ", verden " + VectorText(world));
         Go(Step::SecondCorner);
-        return true;
+        return {PickOutcome::FirstSet, {}};
     }
     const float d = glm::length(world - _worldA);
     if (d < MinSecondPointM) {
-        message = "Bare " + DeviceFixed(d, 1) + " m mellom punktene — for lite til å regne " +
-                  "retningen. Gå til et hjørne lenger unna. Det første står.";
-        return false;
+        return {PickOutcome::TooClose, "Bare " + DeviceFixedBelow(d, MinSecondPointM, 1) +
+                                           " m mellom punktene — for lite til å regne " +
+                                           "retningen. Gå til et hjørne lenger unna. Det første står."};
     }
-    if (!Placement) return false;
-    Placement->AddCorrespondence(modelLocal, world);
-    if (!Placement->TryPlace(message)) {
-        Placement->ClearPoints();
-        Placement->AddCorrespondence(_modelA, _worldA);
-        return false;
-    }
+    if (!_placement) return {PickOutcome::Refused, {}};
+    PlaceResult placed = _placement->TryPlace(modelLocal, world);
+    if (!placed.Placed()) return {PickOutcome::Refused, std::move(placed.TextNo)};
     _modelB = modelLocal;
-    if (App) App->ShowModel(true);
-    log.Info("[plassering] festet, basislinje " + core::InvariantNumber::Fixed(Placement->BaselineM(), 2) +
+    if (_app) _app->ShowModel(true);
+    log.Info("[plassering] festet, basislinje " + core::InvariantNumber::Fixed(_placement->BaselineM(), 2) +
              " m");
     Go(Step::Placed);
-    return true;
+    return {PickOutcome::Placed, std::move(placed.TextNo)};
 }
 
 }  // namespace tommerly::app

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/placement/model_corners.h"
+#include "app/placement/pick_result.h"
 #include "core/model/element.h"
 #include "engine/ar/ar_raycast_hit.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
+#include "engine/scene/weak_ref.h"
 
 namespace tommerly::engine {
 class ArRaycastManager;
@@ -31,11 +34,20 @@ class PlacementFlow : public engine::Component {
   public:
     enum class Step { NotReady = 0, FirstCorner = 1, SecondCorner = 2, Placed = 3 };
 
-    AppRoot* App = nullptr;
-    PlacementController* Placement = nullptr;  // the one on the same object when unset
-    engine::ArRaycastManager* Raycaster = nullptr;
-    engine::Camera* Cam = nullptr;  // the main camera when unset
+    // What it works with, given when it is added. Without an app root it waits for no loading; without a
+    // ray-cast manager every point is guessed ahead of the camera.
+    struct Deps {
+        AppRoot* App = nullptr;
+        PlacementController* Placement = nullptr;  // the one on the same object when none is given
+        engine::ArRaycastManager* Raycaster = nullptr;
+        engine::Camera* Cam = nullptr;  // the main camera when none is given
+    };
+    PlacementFlow() = default;
+    explicit PlacementFlow(const Deps& deps);
+
     float FallbackDistanceM = 3;
+    // The camera that aims (the phone's).
+    engine::Camera* Cam() const { return _cam.Get(); }
 
     Step Current() const { return _step; }
     // Every text for the user.
@@ -63,15 +75,14 @@ class PlacementFlow : public engine::Component {
     void BeginPicking();
     void Restart();
     void ClearPending();
-    // A pair picked elsewhere (the drawing). Refusals come back in `message`.
-    bool AddPickedPair(bool first, glm::vec3 modelLocal, glm::vec3 world,
-                       std::optional<std::string>& message);
+    // A pair picked elsewhere (the drawing).
+    PickResult AddPickedPair(bool first, glm::vec3 modelLocal, glm::vec3 world);
     void RememberFirstModelPoint(glm::vec3 modelLocal) { _modelA = modelLocal; }
 
-    // Two opposite corners of the rectangle spanned by the wall centres, at floor level, in metres; the
-    // distance between them and the number of walls. False with zeros when there is nothing to measure.
-    static bool ChooseCorners(const std::vector<core::ElementPtr>& all, glm::vec3& a, glm::vec3& b,
-                              double& baselineM, int& walls);
+    // Two diagonally opposite outer corners of the building at floor level: the corners of the smallest
+    // rectangle (along the model's x and z) that holds every wall's bounds, where the outer faces of the
+    // walls meet. None without walls whose centres differ both in x and in z.
+    static std::optional<ModelCorners> ChooseCorners(const std::vector<core::ElementPtr>& all);
 
   protected:
     void Awake() override;
@@ -79,6 +90,10 @@ class PlacementFlow : public engine::Component {
     void OnDisable() override;
 
   private:
+    engine::WeakRef<AppRoot> _app;
+    engine::WeakRef<PlacementController> _placement;
+    engine::WeakRef<engine::ArRaycastManager> _raycaster;
+    engine::WeakRef<engine::Camera> _cam;
     bool ChooseModelPoints();
     bool CapturePoint(glm::vec3& world, std::string& why);
     void Go(Step s);

@@ -11,6 +11,7 @@
 #include "app/model/element_picker.h"
 #include "app/model/timber_look.h"
 #include "app/placement/placement_controller.h"
+#include "app/shell/package_files.h"
 #include "app/storage/local_store.h"
 #include "core/org/access.h"
 #include "engine/gltf/gltf_importer.h"
@@ -22,12 +23,12 @@
 
 namespace tommerly::app {
 
-AppRoot::AppRoot() : _dev(DevAccounts::Seed()) {}
+AppRoot::AppRoot(engine::Platform& platform) : _identity(platform) {}
 
 void AppRoot::Awake() {
     _bundle = Object().GetComponent<ElementBundle>();
-    if (!_who) SetPersona(0);
-    LocalStore::LoadLog(GetPlatform(), _dev.Linbakken.get());
+    if (!Who()) SetPersona(0);
+    LocalStore::LoadLog(GetPlatform(), Dev().Linbakken.get());
 }
 
 void AppRoot::Start() {
@@ -51,50 +52,6 @@ void AppRoot::Fail(const std::string& msg) {
     Failed.Raise(msg);
 }
 
-std::string AppRoot::PackageAddress(const engine::Platform& platform, const std::string& file) {
-    const std::string& folder = platform.PackageFolder;
-    std::string address =
-        folder.empty() ? file : (folder.back() == '/' ? folder + file : folder + "/" + file);
-    // A package folder that is already an address (as inside an Android package) gets no prefix.
-    if (address.find("://") == std::string::npos) address = "file://" + address;
-    return address;
-}
-
-engine::Routine AppRoot::Receive(std::unique_ptr<engine::WebRequest> request,
-                                 std::function<void(std::vector<uint8_t>)> ok,
-                                 std::function<void(const std::string&)> err) {
-    // The request is released when this routine ends, whichever way it ends.
-    request->Send();
-    co_await engine::WaitUntil{[&] { return request->IsDone(); }};
-    if (request->Succeeded()) {
-        if (ok) ok(request->TakeData());
-    } else if (err) {
-        err(request->Error());
-    }
-}
-
-engine::Routine AppRoot::ReadStreamingBytes(engine::Platform& platform, std::string file,
-                                            std::function<void(std::vector<uint8_t>)> ok,
-                                            std::function<void(const std::string&)> err) {
-    co_await Receive(std::make_unique<engine::WebRequest>(platform.Tasks, PackageAddress(platform, file)),
-                     std::move(ok), std::move(err));
-}
-
-engine::Routine AppRoot::ReadStreamingText(engine::Platform& platform, std::string file,
-                                           std::function<void(std::string)> ok,
-                                           std::function<void(const std::string&)> err) {
-    bool arrived = false;
-    std::vector<uint8_t> bytes;
-    co_await ReadStreamingBytes(
-        platform, std::move(file),
-        [&](std::vector<uint8_t> b) {
-            bytes = std::move(b);
-            arrived = true;
-        },
-        std::move(err));
-    if (arrived && ok) ok(std::string(bytes.begin(), bytes.end()));
-}
-
 engine::Routine AppRoot::LoadSequence() {
     engine::Platform& platform = GetPlatform();
     engine::Log& log = platform.Log;
@@ -102,7 +59,7 @@ engine::Routine AppRoot::LoadSequence() {
     // The model is the big read and its parse the big task: both run in the background while the element list
     // is read and checked, and the parse starts as soon as the bytes are in. The stages still follow one
     // another as the user sees them.
-    const std::string modelAddress = PackageAddress(platform, ModelFile);
+    const std::string modelAddress = PackageFiles::Address(platform, ModelFile);
     auto modelRequest = std::make_unique<engine::WebRequest>(platform.Tasks, modelAddress);
     modelRequest->Send();
     auto importer = std::make_unique<engine::GltfImporter>(platform.Tasks);
@@ -125,7 +82,7 @@ engine::Routine AppRoot::LoadSequence() {
     // 1–2: the element list, parsed off the main thread and then taken in.
     StepTo("leser elementlista");
     std::optional<std::string> text;
-    co_await ReadStreamingText(
+    co_await PackageFiles::ReadStreamingText(
         platform, BundleFile, [&](std::string t) { text = std::move(t); },
         [&](const std::string& e) { Fail("Fikk ikke lest " + BundleFile + ": " + e); });
     if (!text) co_return;
@@ -229,81 +186,6 @@ engine::Routine AppRoot::LoadSequence() {
     log.Info(fmt::format("[Tommerly] ready: {} elements, {} kinds", index ? index->All().size() : 0,
                          index ? index->Kinds().size() : 0));
     Ready.Raise();
-}
-
-// --- Identity ---
-
-const std::string& AppRoot::PersonaLabel() const {
-    return _dev.Personas.at(static_cast<size_t>(_persona)).Label;
-}
-
-bool AppRoot::HasOpenProject() const {
-    return _currentProject && _who && _who->ProjectId() == _currentProject->Id;
-}
-
-bool AppRoot::May(core::Can what) const {
-    return core::Access::Allows(_who, what, GetPlatform().Clock.Now());
-}
-
-void AppRoot::SetPersona(int index) {
-    if (index < 0 || static_cast<size_t>(index) >= _dev.Personas.size())
-        throw std::invalid_argument("AppRoot::SetPersona(): no persona at index " + std::to_string(index));
-    const bool wasOpen = _currentProject || _currentShowcase;
-    _persona = index;
-    _who = _dev.Personas[static_cast<size_t>(index)].SignIn(GetPlatform().Clock.Now());
-    GetPlatform().Log.Info("[Tommerly] konto: " + PersonaLabel() + " (" + (_who ? _who->Konto()->Navn : "") +
-                           ")");
-    if (wasOpen) {
-        // EnterHouse raises WhoChanged itself.
-        const auto refused = EnterHouse(_lastProject ? _lastProject : _dev.Linbakken,
-                                        _lastHouse ? _lastHouse : _dev.LinbakkenHus);
-        if (refused) HouseLost.Raise(*refused);
-    } else {
-        WhoChanged.Raise(_who);
-    }
-}
-
-void AppRoot::NextPersona() {
-    SetPersona((_persona + 1) % static_cast<int>(_dev.Personas.size()));
-}
-
-std::optional<std::string> AppRoot::EnterHouse(std::shared_ptr<core::Project> project,
-                                               std::shared_ptr<core::Showcase> house) {
-    _lastProject = project;
-    _lastHouse = house;
-    _currentProject.reset();
-    _currentShowcase.reset();
-    if (_who) _who = _who->Close();
-
-    const core::DateTimeOffset now = GetPlatform().Clock.Now();
-    std::optional<std::string> refused;
-    if (!_who) {
-        refused = "Ingen er logget inn.";
-    } else if (core::Access::IsStaff(_who->Role())) {
-        // Staff open the project; the house is not theirs to enter.
-        if (auto inside = core::Access::Open(_who, project.get(), now)) {
-            _who = std::move(inside);
-            _currentProject = std::move(project);
-        } else if (project && core::Access::SameFirm(_who, project->BusinessId)) {
-            refused = "Du er ikke satt på dette prosjektet.";
-        } else {
-            refused = "Prosjektet tilhører et annet firma.";
-        }
-    } else if (core::Access::InShowcase(_who, house.get(), now)) {
-        // Private customers and guests look at the show house, never at the project behind it.
-        _currentShowcase = std::move(house);
-    } else {
-        refused = "Du har ikke fått tilgang til dette huset.";
-    }
-    WhoChanged.Raise(_who);
-    return refused;
-}
-
-void AppRoot::LeaveHouse() {
-    _currentProject.reset();
-    _currentShowcase.reset();
-    if (_who) _who = _who->Close();
-    WhoChanged.Raise(_who);
 }
 
 }  // namespace tommerly::app

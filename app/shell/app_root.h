@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/shell/dev_accounts.h"
+#include "app/shell/identity.h"
 #include "core/checking/observation_log.h"
 #include "core/org/can.h"
 #include "core/org/principal.h"
@@ -35,7 +36,8 @@ class TimberLook;
 // organisation and holds who is signed in and which project or show house is open.
 class AppRoot : public engine::Component {
   public:
-    AppRoot();
+    // Signs nobody in yet; the bootstrap signs in persona 0 right after adding the root.
+    explicit AppRoot(engine::Platform& platform);
 
     std::string ModelFile = "model.glb";
     std::string BundleFile = "elements.json";
@@ -56,56 +58,36 @@ class AppRoot : public engine::Component {
     // Shows or hides the model once it exists.
     void ShowModel(bool on);
 
-    // Reads one file of the app package; exactly one of the callbacks runs.
-    static engine::Routine ReadStreamingBytes(engine::Platform& platform, std::string file,
-                                              std::function<void(std::vector<uint8_t>)> ok,
-                                              std::function<void(const std::string&)> err);
-    // The same for text, decoded as UTF-8.
-    static engine::Routine ReadStreamingText(engine::Platform& platform, std::string file,
-                                             std::function<void(std::string)> ok,
-                                             std::function<void(const std::string&)> err);
+    // --- Identity: the demo seed, the signed-in principal and the open project or show house. These are the
+    // names the app root answers to; the state lives in `SignedIn()`, which screens may hold on its own. ---
 
-    // The address of a package file for the platform's web request.
-    static std::string PackageAddress(const engine::Platform& platform, const std::string& file);
-
-    // --- Identity: the demo seed, the signed-in principal and the open project or show house. ---
-
-    DevAccounts& Dev() { return _dev; }
-    const DevAccounts& Dev() const { return _dev; }
+    Identity& SignedIn() { return _identity; }
+    const Identity& SignedIn() const { return _identity; }
+    DevAccounts& Dev() { return _identity.Dev(); }
+    const DevAccounts& Dev() const { return _identity.Dev(); }
     // The observation log of the model project, read back from storage when the root comes alive.
-    core::ObservationLog& Log() { return _dev.Linbakken->Log(); }
+    core::ObservationLog& ObservationLog() { return Dev().Linbakken->Log(); }
 
-    const core::PrincipalPtr& Who() const { return _who; }
-    const std::shared_ptr<core::Project>& CurrentProject() const { return _currentProject; }
-    const std::shared_ptr<core::Showcase>& CurrentShowcase() const { return _currentShowcase; }
-    int PersonaIndex() const { return _persona; }
-    const std::string& PersonaLabel() const;
-    // A project is open and the principal holds its membership.
-    bool HasOpenProject() const;
-    // Whether the signed-in principal may do `what` now, by the device's local clock.
-    bool May(core::Can what) const;
-
-    // Signs in persona `index` and re-enters whatever was open; a refusal is raised as HouseLost. Works while
-    // the root is switched off. Throws std::invalid_argument for an index outside the persona list.
-    void SetPersona(int index);
-    void NextPersona();
-    // Opens `project` for staff or `house` for private customers and guests. Absent on success, else the
-    // refusal sentence; either way nothing else stays open and WhoChanged is raised.
+    const core::PrincipalPtr& Who() const { return _identity.Who(); }
+    const std::shared_ptr<core::Project>& CurrentProject() const { return _identity.CurrentProject(); }
+    const std::shared_ptr<core::Showcase>& CurrentShowcase() const { return _identity.CurrentShowcase(); }
+    int PersonaIndex() const { return _identity.PersonaIndex(); }
+    const std::string& PersonaLabel() const { return _identity.PersonaLabel(); }
+    bool HasOpenProject() const { return _identity.HasOpenProject(); }
+    bool May(core::Can what) const { return _identity.May(what); }
+    void SetPersona(int index) { _identity.SetPersona(index); }
+    void NextPersona() { _identity.NextPersona(); }
     std::optional<std::string> EnterHouse(std::shared_ptr<core::Project> project,
-                                          std::shared_ptr<core::Showcase> house);
-    void LeaveHouse();
-
-    engine::Event<const core::PrincipalPtr&> WhoChanged;
-    engine::Event<const std::string&> HouseLost;
+                                          std::shared_ptr<core::Showcase> house) {
+        return _identity.EnterHouse(std::move(project), std::move(house));
+    }
+    void LeaveHouse() { _identity.LeaveHouse(); }
 
   protected:
     void Awake() override;
     void Start() override;
 
   private:
-    static engine::Routine Receive(std::unique_ptr<engine::WebRequest> request,
-                                   std::function<void(std::vector<uint8_t>)> ok,
-                                   std::function<void(const std::string&)> err);
     engine::Routine LoadSequence();
     void StepTo(const std::string& s);
     void Fail(const std::string& msg);
@@ -116,15 +98,11 @@ class AppRoot : public engine::Component {
     std::string _stage = "starter";
     bool _loadStarted = false;
 
-    // Identity.
-    DevAccounts _dev;
-    int _persona = 0;
-    core::PrincipalPtr _who;
-    std::shared_ptr<core::Project> _currentProject;
-    std::shared_ptr<core::Showcase> _currentShowcase;
-    // The last asked for, kept when entering failed, so a persona switch re-enters the same place.
-    std::shared_ptr<core::Project> _lastProject;
-    std::shared_ptr<core::Showcase> _lastHouse;
+    Identity _identity;
+
+  public:
+    engine::Event<const core::PrincipalPtr&>& WhoChanged = _identity.WhoChanged;
+    engine::Event<const std::string&>& HouseLost = _identity.HouseLost;
 };
 
 }  // namespace tommerly::app

@@ -7,6 +7,7 @@
 #include "app/model/element_picker.h"
 #include "app/placement/placement_controller.h"
 #include "app/placement/placement_flow.h"
+#include "app/screens/check/check_ui.h"
 #include "app/shell/app_root.h"
 #include "engine/ar/ar_anchor_manager.h"
 #include "engine/ar/ar_camera_background.h"
@@ -91,32 +92,46 @@ void SceneBootstrap::Boot(engine::World& world) {
     root->SetKeepAcrossLoads(true);
     const ArRig rig = BuildArRig(*root);
 
-    auto* app = root->AddComponent<AppRoot>();
+    auto* app = root->AddComponent<AppRoot>(world.GetPlatform());
     app->SetPersona(0);  // signed in before anything is wired or alive
     root->AddComponent<ElementBundle>();
-    auto* picker = root->AddComponent<ElementPicker>();
-    auto* placement = root->AddComponent<PlacementController>();
-    auto* check = root->AddComponent<CheckSession>();
 
-    // Wiring, in order.
-    picker->Cam = rig.Camera;  // 1
-    placement->AnchorManager = rig.Anchors;
-    placement->RaycastManager = rig.Raycaster;
+    // Wiring, in order. A component gets what it works with when it is added; the app root, made before the
+    // others, is told of the picker and the placement controller afterwards.
+    // 1: the picker aims with the AR camera; the controller places with the anchor and ray-cast managers.
+    auto* picker = root->AddComponent<ElementPicker>(rig.Camera);
+    auto* placement =
+        root->AddComponent<PlacementController>(PlacementController::Deps{rig.Anchors, rig.Raycaster});
     app->Picker = picker;  // 2
     app->Placement = placement;
-    check->App = app;  // 3
-    check->Picker = picker;
-    check->Placement = placement;
-    auto* flow = root->AddComponent<PlacementFlow>();  // 4
-    flow->App = app;
-    flow->Placement = placement;
-    flow->Raycaster = rig.Raycaster;
-    flow->Cam = rig.Camera;
+    // 3
+    auto* check = root->AddComponent<CheckSession>(CheckSession::Deps{app, picker, placement});
+    // 4
+    auto* flow =
+        root->AddComponent<PlacementFlow>(PlacementFlow::Deps{app, placement, rig.Raycaster, rig.Camera});
     flow->Bind();
     check->Bind();
+    // 5
+    auto* checkUi = root->AddComponent<CheckUi>(CheckUi::Deps{check, placement, app, flow});
+    checkUi->Build(*root);
+    // 18: the back button shows the drawing; until the drawing mode exists it can only say so.
+    checkUi->BackRequested.Add(
+        [checkUi] { checkUi->GetPlatform().Log.Info("[Tommerly] back: there is no drawing mode yet"); });
+    // 20: nothing covers the check screen until the home screen and the drawing mode exist.
+    checkUi->Covered = [] { return false; };
     // 22: the name written into every observation follows whoever is signed in.
     check->CurrentUser = UserName(app->Who());
     app->WhoChanged.Add([check](const core::PrincipalPtr& who) { check->CurrentUser = UserName(who); });
+
+    // 6: the check controls start hidden.
+    checkUi->SetKontrollVisible(false);
+    // Until the drawing mode exists nothing else would show them, so the check controls come on when loading
+    // ends (after the flow has taken its first step). The drawing mode takes this over: it shows them when
+    // it hands over to AR, and this subscription goes.
+    app->Ready.Add([checkUi] {
+        checkUi->SetKontrollVisible(true);
+        checkUi->Resync();
+    });
 
     root->SetActive(true);
     world.GetPlatform().Log.Info("[Tommerly] scene built in code — no scene file needed");

@@ -81,7 +81,7 @@ std::string ParentOf(const std::string& path) {
 
 IoResult DurableFile::Read(const std::string& path, std::string& content) {
     content.clear();
-    Fd fd(OpenRetrying(path, O_RDONLY));
+    Fd fd(OpenRetrying(path, O_RDONLY | O_NOFOLLOW));
     if (!fd.Valid()) return Failure("open", path, errno);
     char buffer[64 * 1024];
     for (;;) {
@@ -99,7 +99,15 @@ IoResult DurableFile::Read(const std::string& path, std::string& content) {
 IoResult DurableFile::Replace(const std::string& path, std::string_view content) {
     const std::string tmp = path + ".tmp";
     {
-        Fd fd(OpenRetrying(tmp, O_WRONLY | O_CREAT | O_TRUNC, 0644));
+        // Made afresh, never opened through whatever already has the name: a temporary file left by an
+        // interrupted save, or a link planted there, is removed (the link itself, not what it points to).
+        constexpr int Create = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+        int raw = OpenRetrying(tmp, Create, 0644);
+        if (raw < 0 && errno == EEXIST) {
+            if (::unlink(tmp.c_str()) != 0) return Failure("remove", tmp, errno);
+            raw = OpenRetrying(tmp, Create, 0644);
+        }
+        Fd fd(raw);
         if (!fd.Valid()) return Failure("open", tmp, errno);
         int err = WriteAll(fd.Get(), content);
         IoResult failed;
@@ -125,10 +133,11 @@ IoResult DurableFile::Replace(const std::string& path, std::string_view content)
 }
 
 IoResult DurableFile::AppendLine(const std::string& path, std::string_view line) {
-    // Read access too: the last byte tells whether the previous write was torn.
-    int raw = OpenRetrying(path, O_RDWR | O_APPEND);
+    // Read access too: the last byte tells whether the previous write was torn. A link in the file's place
+    // is refused, not followed.
+    int raw = OpenRetrying(path, O_RDWR | O_APPEND | O_NOFOLLOW);
     const bool created = raw < 0 && errno == ENOENT;
-    if (created) raw = OpenRetrying(path, O_RDWR | O_APPEND | O_CREAT, 0644);
+    if (created) raw = OpenRetrying(path, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW, 0644);
     if (raw < 0) return Failure("open", path, errno);
     Fd fd(raw);
 

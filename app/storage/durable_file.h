@@ -13,14 +13,17 @@ struct [[nodiscard]] IoResult {
 };
 
 // File writes that survive a crash or a power cut at any moment: what was reported as written is on the
-// disk, and a file being replaced is either the old or the new whole content, never neither.
+// disk, and a file being replaced is either the old or the new whole content, never neither. No file is
+// opened through a symbolic link in its own place: such a link is refused (or, for the temporary file,
+// removed), so nothing outside the data folder is read or written through one.
 class DurableFile {
   public:
     // The whole file, as bytes.
     static IoResult Read(const std::string& path, std::string& content);
 
-    // Writes `content` to `path` + ".tmp", flushes it to the disk, renames it over `path` in one step and
-    // flushes the folder. On failure the old file is untouched and the temporary file is removed.
+    // Writes `content` to `path` + ".tmp", made exclusively (whatever had that name is removed first),
+    // flushes it to the disk, renames it over `path` in one step and flushes the folder. On failure the old
+    // file is untouched and the temporary file is removed.
     static IoResult Replace(const std::string& path, std::string_view content);
 
     // Appends `line` and a line feed, creating the file when needed, and flushes it to the disk before

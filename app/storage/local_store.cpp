@@ -1,12 +1,14 @@
 #include "app/storage/local_store.h"
 
 #include <fmt/format.h>
+#include <nettle/sha2.h>
 
 #include <exception>
 #include <filesystem>
 #include <vector>
 
 #include "app/storage/durable_file.h"
+#include "app/storage/exception_text.h"
 #include "core/common/unicode.h"
 #include "engine/platform/platform.h"
 
@@ -14,16 +16,6 @@ namespace tommerly::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string MessageOf(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(std::move(e));
-    } catch (const std::exception& x) {
-        return x.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
 
 // A line ends at a line feed, a carriage return, or both; a final line needs no ending. A leading byte-order
 // mark (left by some editors) is not part of the first line.
@@ -39,6 +31,75 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     }
     if (start < text.size()) lines.push_back(text.substr(start));
     return lines;
+}
+
+// A character kept in a folder name: a letter or digit of the first plane (judged as one UTF-16 code unit,
+// so that the names of existing folders stay as they were), "-" or "_". `c` is absent for ill-formed bytes.
+bool Kept(std::optional<char32_t> c) {
+    return c && (*c == U'-' || *c == U'_' || (*c < 0x10000 && core::Unicode::IsLetterOrDigit(*c)));
+}
+
+bool IsSafeAsItIs(std::string_view id) {
+    for (size_t i = 0; i < id.size();)
+        if (!Kept(core::Unicode::TryNext(id, i))) return false;
+    return true;
+}
+
+// Kept characters as they are; every byte of anything else, an ill-formed byte included, as "%" and two
+// upper-case hexadecimal digits. The name reads back to the id byte for byte, so no two ids share one, and
+// it holds a "%" (the empty id is "%" alone), which no safe id does.
+std::string Escaped(std::string_view id) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    if (id.empty()) return "%";
+    std::string out;
+    out.reserve(id.size() * 3);
+    for (size_t i = 0; i < id.size();) {
+        const size_t start = i;
+        const bool kept = Kept(core::Unicode::TryNext(id, i));
+        for (size_t j = start; j < i; ++j) {
+            if (kept) {
+                out.push_back(id[j]);
+                continue;
+            }
+            const auto b = static_cast<unsigned char>(id[j]);
+            out.push_back('%');
+            out.push_back(Hex[b >> 4]);
+            out.push_back(Hex[b & 0xF]);
+        }
+    }
+    return out;
+}
+
+// A name too long for the file system: as much of it as leaves room, then "%%" and 128 bits of the id's
+// SHA-256. "%%" occurs in no other name, and the hash tells the long ids apart.
+std::string Shortened(std::string_view name, std::string_view id) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    constexpr size_t HashHexDigits = 32;
+    constexpr size_t Room = LocalStore::MaxNameBytes - 2 - HashHexDigits;
+    // Cut between whole characters and whole escapes.
+    size_t cut = 0;
+    for (size_t i = 0; i < name.size();) {
+        size_t next = i;
+        if (name[i] == '%') {
+            next = i + 3;
+        } else {
+            core::Unicode::Next(name, next);
+        }
+        if (next > Room) break;
+        cut = i = next;
+    }
+    sha256_ctx ctx;
+    sha256_init(&ctx);
+    sha256_update(&ctx, id.size(), reinterpret_cast<const uint8_t*>(id.data()));
+    uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&ctx, sizeof digest, digest);
+    std::string out(name.substr(0, cut));
+    out += "%%";
+    for (size_t k = 0; k < HashHexDigits / 2; ++k) {
+        out.push_back(Hex[digest[k] >> 4]);
+        out.push_back(Hex[digest[k] & 0xF]);
+    }
+    return out;
 }
 
 }  // namespace
@@ -58,15 +119,17 @@ std::string LocalStore::OutboxPath(const engine::Platform& platform) {
 
 std::string LocalStore::Safe(const std::optional<std::string>& id) {
     if (!id) return "ukjent";
-    std::u16string units = core::Unicode::ToUtf16(*id);
-    for (char16_t& u : units)
-        if (!(core::Unicode::IsLetterOrDigit(u) || u == u'-' || u == u'_')) u = u'_';
-    return core::Unicode::ToUtf8(units);
+    if (!id->empty() && id->size() <= MaxNameBytes && IsSafeAsItIs(*id)) return *id;
+    std::string name = Escaped(*id);
+    if (name.size() > MaxNameBytes) name = Shortened(name, *id);
+    return name;
 }
 
 core::Ndjson::LoadCount LocalStore::LoadLog(engine::Platform& platform, core::Project* project) {
     if (!project) return {};
-    const std::string failed = "[Tommerly] kunne ikke lese loggen for " + project->Id + ": ";
+    // The log never carries bytes that are not UTF-8, whatever the id holds.
+    const std::string shownId = core::Unicode::ToWellFormed(project->Id);
+    const std::string failed = "[Tommerly] kunne ikke lese loggen for " + shownId + ": ";
     try {
         std::string text;
         const IoResult read = DurableFile::Read(LogPath(platform, project->Id), text);
@@ -76,29 +139,31 @@ core::Ndjson::LoadCount LocalStore::LoadLog(engine::Platform& platform, core::Pr
             return {};
         }
         const core::Ndjson::LoadCount count = core::Ndjson::Load(SplitLines(text), project->Log());
-        std::string line = fmt::format("[Tommerly] logg {}: {} lest", project->Id, count.Loaded);
+        std::string line = fmt::format("[Tommerly] logg {}: {} lest", shownId, count.Loaded);
         if (count.Broken > 0) line += fmt::format(", {} ødelagte linjer hoppet over", count.Broken);
         platform.Log.Info(line);
         return count;
     } catch (...) {
-        platform.Log.Error(failed + MessageOf(std::current_exception()));
+        platform.Log.Error(failed + ExceptionText(std::current_exception()));
         return {};
     }
 }
 
-void LocalStore::Append(engine::Platform& platform, const std::optional<std::string>& projectId,
+bool LocalStore::Append(engine::Platform& platform, const std::optional<std::string>& projectId,
                         const core::Observation* o) {
-    if (!o || !projectId || projectId->empty()) return;
+    if (!o || !projectId || projectId->empty()) return true;
     // On failure the observation stays in the in-memory log; nothing is retried.
     const std::string failed = "[Tommerly] kunne ikke lagre registreringen: ";
     try {
         const std::string path = LogPath(platform, projectId);
         IoResult r = DurableFile::EnsureFolder(fs::path(path).parent_path().string());
         if (r.Ok()) r = DurableFile::AppendLine(path, core::Ndjson::Line(*o));
-        if (!r.Ok()) platform.Log.Error(failed + r.Error);
+        if (r.Ok()) return true;
+        platform.Log.Error(failed + r.Error);
     } catch (...) {
-        platform.Log.Error(failed + MessageOf(std::current_exception()));
+        platform.Log.Error(failed + ExceptionText(std::current_exception()));
     }
+    return false;
 }
 
 void LocalStore::LoadOutbox(engine::Platform& platform, core::Outbox* box) {
@@ -122,12 +187,12 @@ void LocalStore::LoadOutbox(engine::Platform& platform, core::Outbox* box) {
         platform.Log.Info(
             fmt::format("[Tommerly] utboks: {} lest, {} ikke sendt", count, box->PendingCount()));
     } catch (...) {
-        platform.Log.Error(failed + MessageOf(std::current_exception()));
+        platform.Log.Error(failed + ExceptionText(std::current_exception()));
     }
 }
 
-void LocalStore::SaveOutbox(engine::Platform& platform, const core::Outbox* box) {
-    if (!box) return;
+bool LocalStore::SaveOutbox(engine::Platform& platform, const core::Outbox* box) {
+    if (!box) return true;
     // On failure the outbox in memory is unchanged and the old file stays as it was.
     const std::string failed = "[Tommerly] kunne ikke lagre utboksen: ";
     try {
@@ -138,10 +203,12 @@ void LocalStore::SaveOutbox(engine::Platform& platform, const core::Outbox* box)
         }
         IoResult r = DurableFile::EnsureFolder(Root(platform));
         if (r.Ok()) r = DurableFile::Replace(OutboxPath(platform), text);
-        if (!r.Ok()) platform.Log.Error(failed + r.Error);
+        if (r.Ok()) return true;
+        platform.Log.Error(failed + r.Error);
     } catch (...) {
-        platform.Log.Error(failed + MessageOf(std::current_exception()));
+        platform.Log.Error(failed + ExceptionText(std::current_exception()));
     }
+    return false;
 }
 
 }  // namespace tommerly::app

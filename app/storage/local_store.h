@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,21 +28,29 @@ class LocalStore {
     static std::string Root(const engine::Platform& platform);
     static std::string LogPath(const engine::Platform& platform, const std::optional<std::string>& projectId);
     static std::string OutboxPath(const engine::Platform& platform);
-    // The id as a file name: letters, digits, "-" and "_" stay, every other UTF-16 code unit becomes "_";
-    // absent becomes "ukjent".
+    // The longest folder name the file systems we run on take, in bytes.
+    static constexpr size_t MaxNameBytes = 255;
+
+    // The id as a folder name, one that no other id gets. An id made only of letters, digits, "-" and "_"
+    // (judged per UTF-16 code unit, so a character beyond the first plane is not one) is its own name, as it
+    // always was. Any other id is escaped: kept characters as they are, every other byte as "%" and two
+    // hexadecimal digits ("Hus 15/2" → "Hus%2015%2F2", the empty id → "%"). A name longer than
+    // MaxNameBytes is cut and ends in "%%" and 32 hexadecimal digits of the id's SHA-256. Absent becomes
+    // "ukjent".
     static std::string Safe(const std::optional<std::string>& id);
 
     // Reads the project's stored observations into its log, in file order; broken lines are counted and
     // skipped. A project without a file gives (0, 0) silently.
     static core::Ndjson::LoadCount LoadLog(engine::Platform& platform, core::Project* project);
-    // Adds one observation line to the project's log file, on the disk before this returns.
-    static void Append(engine::Platform& platform, const std::optional<std::string>& projectId,
+    // Adds one observation line to the project's log file, on the disk before this returns. False only when
+    // the line could not be written (after its error line); nothing to write is not a failure.
+    static bool Append(engine::Platform& platform, const std::optional<std::string>& projectId,
                        const core::Observation* o);
     // Restores every readable entry of the outbox file; unreadable lines are skipped silently.
     static void LoadOutbox(engine::Platform& platform, core::Outbox* box);
     // Replaces the outbox file by the outbox's entries, in list order; the old file stays whole until the new
-    // one is complete.
-    static void SaveOutbox(engine::Platform& platform, const core::Outbox* box);
+    // one is complete. False only when the file could not be written (after its error line).
+    static bool SaveOutbox(engine::Platform& platform, const core::Outbox* box);
 };
 
 }  // namespace tommerly::app

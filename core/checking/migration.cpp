@@ -14,8 +14,8 @@ bool HasPosition(const Element& e) {
     return e.CentreMm.size() >= 3;
 }
 
-// A distance in whole millimetres ("{0:F0}": ties to even on the exact value); digits only, so the same in
-// every culture.
+// A distance in whole millimetres ("{0:F0}": ties away from zero on the exact value); digits only, so the
+// same in every culture.
 std::string WholeMm(double mm) {
     return InvariantNumber::Fixed(mm, 0);
 }

@@ -119,9 +119,9 @@ struct Fitted {
 };
 
 // Brings an exact magnitude at `scale` into the representable range by dropping decimals (ties to even);
-// throws when even the integer part does not fit.
-Fitted Fit(U256 magnitude, int scale) {
-    bool sticky = false;
+// throws when even the integer part does not fit. `sticky` says that non-zero digits beyond `scale` were
+// already dropped by the caller.
+Fitted Fit(U256 magnitude, int scale, bool sticky = false) {
     while (scale > Decimal::MaxScale || !magnitude.FitsBelowLimit()) {
         if (scale <= 0) throw std::overflow_error("decimal value out of range");
         int dropped = static_cast<int>(magnitude.DivSmall(10));
@@ -184,12 +184,17 @@ Decimal Decimal::FromDouble(double v) {
 }
 
 std::optional<Decimal> Decimal::Parse(std::string_view text) {
+    // Only the digits that can matter are kept: the integer part without its leading zeros (more than 29
+    // digits is out of range, as 10^29 > 2^96) and the decimals up to one past the 28th, the one that
+    // decides the rounding; later decimals only tell whether anything non-zero follows.
+    constexpr int KeptDecimals = MaxScale + 1;
+    constexpr int MaxIntegerDigits = 29;
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
     U256 magnitude;
-    int scale = 0, digitCount = 0;
-    bool point = false;
+    int scale = 0, digitCount = 0, integerDigits = 0;
+    bool point = false, sticky = false;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '.' && !point) {
@@ -197,14 +202,23 @@ std::optional<Decimal> Decimal::Parse(std::string_view text) {
             continue;
         }
         if (c < '0' || c > '9') return std::nullopt;
-        if (++digitCount > 60) return std::nullopt;
+        ++digitCount;
+        const unsigned digit = static_cast<unsigned>(c - '0');
+        if (!point) {
+            if (integerDigits == 0 && digit == 0) continue;
+            if (++integerDigits > MaxIntegerDigits) return std::nullopt;
+        } else if (scale == KeptDecimals) {
+            sticky = sticky || digit != 0;
+            continue;
+        } else {
+            ++scale;
+        }
         magnitude.MulSmall(10);
-        magnitude = U256::Add(magnitude, U256::From(static_cast<unsigned>(c - '0')));
-        if (point) ++scale;
+        magnitude = U256::Add(magnitude, U256::From(digit));
     }
     if (digitCount == 0) return std::nullopt;
     try {
-        const Fitted f = Fit(magnitude, scale);
+        const Fitted f = Fit(magnitude, scale, sticky);
         return Decimal(Signed(f.magnitude, negative), f.scale);
     } catch (const std::overflow_error&) {
         return std::nullopt;

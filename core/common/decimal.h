@@ -33,7 +33,9 @@ class Decimal {
     // The double rounded to 15 significant digits, trailing zeros dropped (0.1 → 0.1, 349.5 → 349.5).
     // Throws std::overflow_error for NaN, infinities and magnitudes of 2^96 and above.
     static Decimal FromDouble(double v);
-    // Invariant text: optional sign, digits, optional "." and digits. No exponent, no white space.
+    // Invariant text: optional sign, digits, optional "." and digits. No exponent, no white space. Any number
+    // of digits is read; decimals beyond what fits are rounded at the 28th place or sooner (ties to even,
+    // judged on every digit given). Absent when the value is out of range.
     static std::optional<Decimal> Parse(std::string_view text);
 
     Int128 Coefficient() const { return _coefficient; }

@@ -51,6 +51,36 @@ std::string FixedFromDigits(const std::string& digits, int point) {
     return digits.substr(0, static_cast<size_t>(point)) + "." + digits.substr(static_cast<size_t>(point));
 }
 
+// Whether the exact binary value of `v` lies halfway between two numbers of `decimals` decimals. Written as
+// m × 2^e with m odd, a value with e < 0 has exactly −e decimals and the last one is 5 (m × 5^−e is odd), so
+// it is a tie exactly when −e is one more than `decimals`.
+bool IsTieAt(double v, int decimals) {
+    if (v == 0 || !std::isfinite(v)) return false;
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(v), &exponent);  // in [0.5, 1)
+    auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 64));
+    int e = exponent - 64;
+    while ((mantissa & 1) == 0) {
+        mantissa >>= 1;
+        ++e;
+    }
+    return e == -(decimals + 1);
+}
+
+// Adds one unit in the last place to the magnitude of a fixed-notation number text.
+void StepAwayFromZero(std::string& text) {
+    const size_t first = text.front() == '-' ? 1 : 0;
+    for (size_t i = text.size(); i-- > first;) {
+        if (text[i] == '.') continue;
+        if (text[i] != '9') {
+            ++text[i];
+            return;
+        }
+        text[i] = '0';
+    }
+    text.insert(first, 1, '1');
+}
+
 template <typename T>
 std::optional<T> ParseInteger(std::string_view s) {
     s = Unicode::TrimAscii(s);
@@ -127,7 +157,20 @@ std::string InvariantNumber::UpTo(const Decimal& v, int maxDecimals) {
 std::string InvariantNumber::Fixed(double v, int decimals) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-    return fmt::format("{:.{}f}", v, decimals);
+    if (decimals < 0) decimals = 0;
+    std::string out;
+    if (IsTieAt(v, decimals)) {
+        // The exact value has one decimal more than asked, a 5; drop it and step the rest away from zero.
+        out = fmt::format("{:.{}f}", v, decimals + 1);
+        out.pop_back();
+        if (out.back() == '.') out.pop_back();
+        StepAwayFromZero(out);
+    } else {
+        out = fmt::format("{:.{}f}", v, decimals);  // correctly rounded; no tie is left to decide
+    }
+    // What rounds to zero has no sign: a text never reads "-0".
+    if (out.front() == '-' && out.find_first_not_of("0.", 1) == std::string::npos) out.erase(0, 1);
+    return out;
 }
 
 std::string InvariantNumber::Hex4(uint32_t v) {

@@ -21,7 +21,9 @@ class InvariantNumber {
     // decimal is rounded exactly. A value that rounds to zero has no sign.
     static std::string UpTo(double v, int maxDecimals);
     static std::string UpTo(const Decimal& v, int maxDecimals);
-    // "F0", "F1", "F2": exactly `decimals` decimals, the exact binary value rounded with ties to even.
+    // "F0", "F1", "F2": exactly `decimals` decimals, the exact binary value rounded with ties away from
+    // zero, as a person reading a measurement expects (8.5 → "9", 0.0625 → "0.063", but 2.675, which lies
+    // below the half in binary, → "2.67"). A value that rounds to zero has no sign.
     static std::string Fixed(double v, int decimals);
     // "x4": lowercase hexadecimal, at least four digits.
     static std::string Hex4(uint32_t v);

@@ -121,6 +121,26 @@ std::optional<char32_t> Unicode::TryNext(std::string_view s, size_t& i) {
     return c;
 }
 
+bool Unicode::IsWellFormed(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+        } else if (!TryNext(s, i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Unicode::ToWellFormed(std::string_view s) {
+    if (IsWellFormed(s)) return std::string(s);
+    std::string out;
+    out.reserve(s.size() + 8);
+    for (size_t i = 0; i < s.size();)
+        Append(out, Next(s, i));
+    return out;
+}
+
 void Unicode::Append(std::string& out, char32_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
@@ -174,7 +194,19 @@ std::string Unicode::ToUtf8(std::u16string_view utf16) {
 }
 
 std::string Unicode::ToUpperInvariant(std::string_view s) {
-    return MapCase(s, ucasemap_utf8ToUpper, AsciiUpper);
+    // Character by character: "ß" has no one-character capital and stays, where the full mapping writes "SS".
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            out.push_back(AsciiUpper(static_cast<char>(b)));
+            ++i;
+            continue;
+        }
+        Append(out, ToUpperSimple(Next(s, i)));
+    }
+    return out;
 }
 
 std::string Unicode::ToLowerInvariant(std::string_view s) {

@@ -24,11 +24,19 @@ class Unicode {
     // are; a U+FFFD spelt out in the text reads as itself.
     static std::optional<char32_t> TryNext(std::string_view s, size_t& i);
     static void Append(std::string& out, char32_t c);
+    // Whether `s` is well-formed UTF-8 throughout.
+    static bool IsWellFormed(std::string_view s);
+    // `s` with every ill-formed sequence replaced by U+FFFD as `Next` reads it; well-formed text comes back
+    // unchanged. Any text shown or logged that may hold outside bytes goes through this.
+    static std::string ToWellFormed(std::string_view s);
 
+    // The culture-independent upper case, one character to one (the simple mapping below): "Straße" →
+    // "STRAßE". Ill-formed bytes become U+FFFD.
     static std::string ToUpperInvariant(std::string_view s);
+    // The culture-independent lower case by the full mapping of the root locale (U+0130 → "i̇").
     static std::string ToLowerInvariant(std::string_view s);
-    // Simple case mapping, one code point to one: "ß" stays "ß" where the full mapping above writes "SS".
-    // Comparing typed text character by character uses these.
+    // Simple case mapping, one code point to one: "ß" stays "ß". Comparing typed text character by character
+    // uses these.
     static char32_t ToUpperSimple(char32_t c);
     static char32_t ToLowerSimple(char32_t c);
     // Only A–Z and a–z fold; every other byte must be the same.

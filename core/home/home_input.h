@@ -25,6 +25,8 @@ struct HomeInput {
     std::vector<const Project*> Projects;
     std::vector<const Showcase*> Showcases;
     std::vector<const GuestInvite*> Invitations;
+    // The three functions may be left empty: no model test means every project and house has its model,
+    // no arrival function means no summary.
     std::function<bool(const Project&)> HasModel = [](const Project&) { return true; };
     std::function<bool(const Showcase&)> HouseHasModel = [](const Showcase&) { return true; };
     // A project's arrival summary, or absent.

@@ -20,6 +20,11 @@ std::string FirmName(const HomeInput& x) {
     return x.Firma ? x.Firma->NavnNo : "Firmaet";
 }
 
+// A caller that gives no model test means every project has its model, as the input's default does.
+bool HasModel(const HomeInput& x, const Project& pr) {
+    return x.HasModel ? x.HasModel(pr) : true;
+}
+
 bool IsStaff(const HomeInput& x) {
     return Access::IsStaff(x.Who->Role());
 }
@@ -174,7 +179,7 @@ std::vector<HomeCard> HomeModel::Projects(const HomeInput& x, bool withStatus) {
     std::vector<Ranked> ranked;
     for (const Project* pr : x.Projects) {
         if (!pr || !Access::InProject(x.Who, pr, x.Now)) continue;
-        ranked.push_back({pr, OpenDeviations(*pr), x.HasModel(*pr), Org::NorskKey(NameOf(*pr))});
+        ranked.push_back({pr, OpenDeviations(*pr), HasModel(x, *pr), Org::NorskKey(NameOf(*pr))});
     }
     std::ranges::stable_sort(ranked, [](const Ranked& a, const Ranked& b) {
         if (a.open != b.open) return a.open > b.open;
@@ -195,7 +200,7 @@ HomeCard HomeModel::ProjectCard(const HomeInput& x, const Project& pr, bool with
     c.SubtitleNo = pr.AddressNo.value_or("");
     c.MetaNo = pr.Id;
     c.SearchText = c.TitleNo + " " + c.SubtitleNo + " " + pr.Id;
-    const bool hasModel = x.HasModel(pr);
+    const bool hasModel = HasModel(x, pr);
     c.Enabled = hasModel;
     if (!hasModel)
         c.DisabledReasonNo =

@@ -38,8 +38,11 @@ GuestInvite::Redemption GuestInvite::Redeem(std::string_view token, const DateTi
     if (token != Token) return {RedeemResult::Unknown, nullptr};
     if (RedeemedAt) return {RedeemResult::AlreadyUsed, nullptr};
     if (now >= ExpiresAt) return {RedeemResult::Expired, nullptr};
+    // The guest first, then the mark: when the visit cannot be made (its end would lie past the calendar),
+    // the invite stays unused.
+    PrincipalPtr guest = Principal::Guest(Token, BusinessId, ShowcaseId, now + SessionLength);
     RedeemedAt = now;
-    return {RedeemResult::Ok, Principal::Guest(Token, BusinessId, ShowcaseId, now + SessionLength)};
+    return {RedeemResult::Ok, std::move(guest)};
 }
 
 }  // namespace tommerly::core

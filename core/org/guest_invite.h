@@ -43,7 +43,9 @@ struct GuestInvite {
     // The customer's entry point: the typed code is normalised, and it must be for this very house. Refusals,
     // in order: Unknown, WrongHouse, AlreadyUsed, Expired.
     Redemption Redeem(std::string_view typed, const Showcase* house, const DateTimeOffset& now);
-    // Exact-token redemption. On Ok the invite is used up and the guest may stay SessionLength.
+    // Exact-token redemption. On Ok the invite is used up and the guest may stay SessionLength. Only Ok
+    // changes the invite: a refusal, or std::out_of_range when the visit would end past the largest
+    // instant, leaves it as it was.
     Redemption Redeem(std::string_view token, const DateTimeOffset& now);
 };
 

@@ -318,7 +318,8 @@ Ndjson::Writer& Ndjson::Writer::Str(std::string_view k, std::string_view v) {
 
 Ndjson::Writer& Ndjson::Writer::Num(std::string_view k, std::optional<double> v) {
     Key(k);
-    if (v) {
+    // JSON has no text for NaN or the infinities; such a value is written as no value.
+    if (v && std::isfinite(*v)) {
         AppendNumber(_text, *v);
     } else {
         _text += "null";
@@ -399,8 +400,8 @@ std::optional<OutboxEntry> Ndjson::ParseOutbox(std::string_view line) {
     if (!createdAt) return std::nullopt;
     OutboxEntry e;
     e.Id = std::move(*id);
-    e.Kind = Take(*f, "kind").value_or("");
-    e.Payload = Take(*f, "payload").value_or("");
+    e.Kind = Take(*f, "kind");
+    e.Payload = Take(*f, "payload");
     e.ProjectId = Take(*f, "projectId");
     e.ModelVersion = Take(*f, "modelVersion");
     e.CreatedAt = *createdAt;
@@ -439,7 +440,10 @@ std::optional<int32_t> Ndjson::Int(const FlatObject& f, std::string_view k) {
 std::optional<double> Ndjson::Dbl(const FlatObject& f, std::string_view k) {
     const FlatObject::Value* v = f.Find(k);
     if (!v || !*v) return std::nullopt;
-    return InvariantNumber::ParseDouble(**v);
+    const auto d = InvariantNumber::ParseDouble(**v);
+    // A number too large for a double (1e400), or a NaN or infinity spelt out, is no value.
+    if (!d || !std::isfinite(*d)) return std::nullopt;
+    return d;
 }
 
 }  // namespace tommerly::core

@@ -46,7 +46,7 @@ class Ndjson {
     static std::optional<std::string> Get(const FlatObject& f, std::string_view k);
     // Integer style (optional sign and white space, no point); absent when missing, null or unparsable.
     static std::optional<int32_t> Int(const FlatObject& f, std::string_view k);
-    // Float style; absent when missing, null or unparsable.
+    // Float style; absent when missing, null, unparsable or not finite.
     static std::optional<double> Dbl(const FlatObject& f, std::string_view k);
 
     // Builds one line. Keys are fixed identifiers and go out unescaped; string values are escaped per
@@ -59,7 +59,8 @@ class Ndjson {
         Writer& Str(std::string_view k, std::string_view v);
         Writer& Str(std::string_view k, const std::string& v) { return Str(k, std::string_view(v)); }
         Writer& Str(std::string_view k, const char* v) { return Str(k, std::string_view(v)); }
-        // The shortest text that reads back as the same double; null without a value.
+        // The shortest text that reads back as the same double; null without a value and for NaN and the
+        // infinities, which JSON cannot hold.
         Writer& Num(std::string_view k, std::optional<double> v);
         std::string Done();
 

@@ -27,8 +27,8 @@ OutboxEntry* Outbox::Find(const std::string& id) {
     return it == _entries.end() ? nullptr : &*it;
 }
 
-const OutboxEntry& Outbox::Enqueue(const std::string& id, std::string kind, std::string payload,
-                                   std::optional<std::string> projectId,
+const OutboxEntry& Outbox::Enqueue(const std::string& id, std::optional<std::string> kind,
+                                   std::optional<std::string> payload, std::optional<std::string> projectId,
                                    std::optional<std::string> modelVersion) {
     if (Unicode::IsBlank(id)) throw std::invalid_argument("entries need a device-generated id");
     if (const OutboxEntry* existing = Find(id)) return *existing;

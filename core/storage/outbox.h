@@ -30,8 +30,9 @@ class Outbox {
     // Queues a write under its device-made id and returns the entry in the outbox. Queueing an id that is
     // already there changes nothing and returns the entry queued first. Throws std::invalid_argument when
     // `id` is empty or white space. The reference stays valid until the outbox next changes.
-    const OutboxEntry& Enqueue(const std::string& id, std::string kind, std::string payload,
-                               std::optional<std::string> projectId, std::optional<std::string> modelVersion);
+    const OutboxEntry& Enqueue(const std::string& id, std::optional<std::string> kind,
+                               std::optional<std::string> payload, std::optional<std::string> projectId,
+                               std::optional<std::string> modelVersion);
     // Puts back an entry read from disk, as it was. Entries without an id, or with an id already present,
     // are ignored: the first one read wins.
     void Restore(OutboxEntry e);

@@ -11,9 +11,9 @@ namespace tommerly::core {
 
 // One queued write that no server has acknowledged yet.
 struct OutboxEntry {
-    std::string Id;  // made on the device; unique in the outbox; never empty
-    std::string Kind;
-    std::string Payload;
+    std::string Id;                      // made on the device; unique in the outbox; never empty
+    std::optional<std::string> Kind;     // the app writes "observation"; null is kept apart from empty
+    std::optional<std::string> Payload;  // for "observation", an observation line
     std::optional<std::string> ProjectId;
     std::optional<std::string> ModelVersion;
     DateTimeOffset CreatedAt;

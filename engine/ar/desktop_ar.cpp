@@ -1,8 +1,6 @@
 #include "engine/ar/desktop_ar.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/gltf/gltf_content.h"
 #include "engine/gltf/gltf_importer.h"
@@ -68,29 +66,8 @@ void DesktopAr::Stand() {
     }
 }
 
-bool DesktopAr::RunScript(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read " + path;
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    auto script = std::make_unique<DeviceScript>();
-    if (!script->Parse(text.str(), error)) {
-        error = path + ": " + error;
-        return false;
-    }
-    _script = std::move(script);
-    return true;
-}
-
-void DesktopAr::BeforeFrame(double dt) {
-    if (_standing) {
-        if (!_standing->LoadDone()) return;  // the script speaks of the model: it waits for it
-        Stand();
-    }
-    if (_script) _script->BeforeFrame(*_device, _platform, dt);
+void DesktopAr::BeforeFrame() {
+    if (_standing && _standing->LoadDone()) Stand();
 }
 
 }  // namespace tommerly::engine

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/ar/device_script.h"
 #include "engine/ar/simulated_ar_device.h"
 
 namespace tommerly::engine {
@@ -14,8 +13,8 @@ class Input;
 class Platform;
 
 // The AR framework of the desktop build: the simulated phone, on a site where a model stands, moved by keys
-// in the window or by a script in headless runs. Installs itself as the platform's AR framework for as long
-// as it lives.
+// in the window or by a script's device commands (`DeviceCommands`) in headless runs. Installs itself as
+// the platform's AR framework for as long as it lives.
 class DesktopAr {
   public:
     explicit DesktopAr(Platform& platform, uint64_t seed = 1);
@@ -26,18 +25,15 @@ class DesktopAr {
     // Stands a glTF binary on the site (one file unit being `unitMetres`), a few metres off and turned by a
     // whim of the seed, with a few parts built off; the person starts outside it, looking at it. The file is
     // parsed in the background, once for the site and whoever else reads it through the platform's model
-    // shelf (the app), and stands from the frame its parse ends; the script waits for it. False only when the
-    // file is not there; a file that does not parse is one warning line later.
+    // shelf (the app), and stands from the frame its parse ends (`BeforeFrame`). False only when the file is
+    // not there; a file that does not parse is one warning line later.
     bool StandModel(const std::string& path, float unitMetres, std::string& error);
-    // The model asked for stands (or failed to); true when none was asked for.
+    // Before every frame: stands the model once its parse has ended.
+    void BeforeFrame();
+    // The model asked for stands (or failed to); true when none was asked for. A script that speaks of the
+    // model waits for this.
     bool ModelSettled() const { return !_standing; }
     void UseKeys(const Input& keys) { _device->Keys = &keys; }
-    bool RunScript(const std::string& path, std::string& error);
-    // Runs what the script has due before a frame of `dt` seconds.
-    void BeforeFrame(double dt);
-    bool HasScript() const { return static_cast<bool>(_script); }
-    // The script asked to stop, or has nothing more to do.
-    bool ScriptDone() const { return _script && (_script->QuitRequested() || _script->Finished()); }
 
     SimulatedArDevice& Device() { return *_device; }
 
@@ -48,7 +44,6 @@ class DesktopAr {
     std::unique_ptr<GltfImporter> _standing;
     float _unitMetres = 1;
     std::unique_ptr<SimulatedArDevice> _device;
-    std::unique_ptr<DeviceScript> _script;
     std::mt19937_64 _rng;
 };
 

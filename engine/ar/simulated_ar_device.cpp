@@ -174,7 +174,7 @@ void SimulatedArDevice::Drift(float moved, const Pose& now) {
                           Normal(Errors.DriftM * root));
     const float yaw = glm::radians(Normal(Errors.DriftYawDeg * root));
     // The tracker's idea of the world turns about where the device is.
-    const glm::vec3 pivot = _drift.Apply(now.Position);
+    const glm::vec3 pivot = SiteToSessionPoint(now.Position);
     const glm::quat turn = glm::angleAxis(yaw, glm::vec3(0, 1, 0));
     const Pose about{pivot - turn * pivot, turn};
     _drift = Pose{shift, glm::quat(1, 0, 0, 0)}.Compose(about.Compose(_drift));
@@ -245,7 +245,7 @@ void SimulatedArDevice::CameraFrame(double period) {
     const Pose jitter{{Normal(Errors.PoseJitterM), Normal(Errors.PoseJitterM), Normal(Errors.PoseJitterM)},
                       SmallTurn({Normal(Errors.PoseJitterDeg), Normal(Errors.PoseJitterDeg),
                                  Normal(Errors.PoseJitterDeg)})};
-    _reported = _drift.Compose(truth).Compose(jitter);
+    _reported = _drift.Compose({truth.Position * (1 + ScaleError), truth.Rotation}).Compose(jitter);
     _hasPose = true;
 
     if (_planeDetection) SeeGround(ground, period);

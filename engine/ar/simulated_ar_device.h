@@ -68,6 +68,9 @@ class SimulatedArDevice : public ArDevice {
     float MaxTurnRadPerS = 4;
     float AmbientLux = 1000;  // below 10 lux tracking is lost
     SensorErrors Errors;
+    // A tracker's sense of scale is off by a fixed share for the whole session: with 0.01 every distance it
+    // reports is 1 % too long, about the session's starting origin (where the site's origin is).
+    float ScaleError = 0;
     // When set, the holder walks by these keys every frame (the window).
     const Input* Keys = nullptr;
 
@@ -79,8 +82,11 @@ class SimulatedArDevice : public ArDevice {
     void ReleaseState() { _held.reset(); }
 
     // What the simulation knows and the app does not.
+    // The tracking frame's drift (a turn and a shift, applied after the scale error).
     const Pose& SiteToSession() const { return _drift; }
-    glm::vec3 SiteToSessionPoint(glm::vec3 sitePoint) const { return _drift.Apply(sitePoint); }
+    glm::vec3 SiteToSessionPoint(glm::vec3 sitePoint) const {
+        return _drift.Apply(sitePoint * (1 + ScaleError));
+    }
     Pose TrueCameraPose() const { return _holder.DevicePose(); }
     bool SessionRunning() const { return _running; }
     double Seconds() const { return _time; }

@@ -98,6 +98,28 @@ glm::vec3 SimulatedSite::ModelPointToSite(int model, glm::vec3 modelMetres) cons
     return Model(model).OnSite.Apply(modelMetres);
 }
 
+std::optional<SimulatedSite::Footprint> SimulatedSite::GroundFootprint(int model, float withinM) const {
+    const Standing& m = Model(model);
+    const Pose siteToModel = m.OnSite.Inverse();
+    std::vector<MeshFilter*> filters;
+    m.Root->GetComponentsInChildren(filters, true);
+    std::optional<Footprint> out;
+    for (const MeshFilter* f : filters) {
+        if (!f->Mesh) continue;
+        const Transform& t = f->Object().GetTransform();
+        for (const glm::vec3& v : f->Mesh->Vertices) {
+            const glm::vec3 onSite = t.TransformPoint(v);
+            if (onSite.y > withinM) continue;
+            const glm::vec3 p = siteToModel.Apply(onSite);
+            const glm::vec2 xz(p.x, p.z);
+            if (!out) out = Footprint{xz, xz};
+            out->Min = glm::min(out->Min, xz);
+            out->Max = glm::max(out->Max, xz);
+        }
+    }
+    return out;
+}
+
 namespace {
 GameObject* FindNamed(GameObject& o, std::string_view name) {
     if (o.Name() == name) return &o;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -56,6 +57,16 @@ class SimulatedSite {
     // Where a point given in a model's own axes at metre scale (file units × scale, x as instantiated) stands
     // on the site as designed, without any displacement.
     glm::vec3 ModelPointToSite(int model, glm::vec3 modelMetres) const;
+
+    // The smallest rectangle, in a model's own axes at metre scale, around every part of it that stands
+    // within `withinM` of the ground as built (displacements included): for a house, the outline of its
+    // walls' outer faces, whose corners are the ones a person on site sees and aims at. None when nothing
+    // stands that low.
+    struct Footprint {
+        glm::vec2 Min{0};  // (x, z)
+        glm::vec2 Max{0};
+    };
+    std::optional<Footprint> GroundFootprint(int model, float withinM) const;
 
     // Builds one node of a model off its drawn place by `offsetM` (site axes). False when no node has that
     // name.

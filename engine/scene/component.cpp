@@ -5,6 +5,20 @@
 
 namespace tommerly::engine {
 
+Component::~Component() {
+    if (_life) _life->Alive = false;
+}
+
+std::shared_ptr<const LifeFlag> Component::Life() const {
+    if (!_life) _life = std::make_shared<LifeFlag>(LifeFlag{!_destroyed});
+    return _life;
+}
+
+void Component::MarkDestroyed() {
+    _destroyed = true;
+    if (_life) _life->Alive = false;
+}
+
 Transform& Component::GetTransform() const {
     return _object->GetTransform();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "engine/scene/routine.h"
+#include "engine/scene/weak_ref.h"
 
 namespace tommerly::engine {
 
@@ -21,7 +23,7 @@ class Component {
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
-    virtual ~Component() = default;
+    virtual ~Component();
 
     GameObject& Object() const { return *_object; }
     Transform& GetTransform() const;
@@ -32,6 +34,8 @@ class Component {
     void SetEnabled(bool on);
     bool IsActiveAndEnabled() const;
     bool IsDestroyed() const { return _destroyed; }
+    // What weak handles to this component share (made on first use).
+    std::shared_ptr<const LifeFlag> Life() const;
 
     // Runs `r` at once up to its first wait, then once a frame; stopped when this component is destroyed or
     // its object is switched off.
@@ -51,6 +55,8 @@ class Component {
     friend class GameObject;
     friend class World;
 
+    void MarkDestroyed();
+
     GameObject* _object = nullptr;
     bool _enabled = true;
     bool _awoken = false;
@@ -58,6 +64,7 @@ class Component {
     bool _enabledCalled = false;  // OnEnable delivered and not yet matched by OnDisable
     bool _destroyed = false;
     size_t _registryIndex = 0;
+    mutable std::shared_ptr<LifeFlag> _life;
 };
 
 }  // namespace tommerly::engine

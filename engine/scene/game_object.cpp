@@ -8,6 +8,7 @@ GameObject::GameObject(World& world, std::string name)
     : _world(world), _name(std::move(name)), _transform(*this) {}
 
 GameObject::~GameObject() {
+    if (_life) _life->Alive = false;
     // Children first, then components in reverse order of adding.
     _children.clear();
     while (!_components.empty()) {
@@ -15,6 +16,20 @@ GameObject::~GameObject() {
         _components.pop_back();
     }
 }
+
+std::shared_ptr<const LifeFlag> GameObject::Life() const {
+    if (!_life) _life = std::make_shared<LifeFlag>(LifeFlag{!_destroyed});
+    return _life;
+}
+
+namespace detail {
+std::shared_ptr<const LifeFlag> LifeOf(const GameObject& o) {
+    return o.Life();
+}
+std::shared_ptr<const LifeFlag> LifeOf(const Transform& t) {
+    return t.Object().Life();
+}
+}  // namespace detail
 
 bool GameObject::ActiveInHierarchy() const {
     for (const GameObject* o = this; o; o = o->_parent)
@@ -66,7 +81,7 @@ GameObject* GameObject::CreateChild(std::string name) {
 
 GameObject* GameObject::FindChild(std::string_view name) const {
     for (const auto& c : _children)
-        if (c->_name == name) return c.get();
+        if (c->_name == name && !c->_destroyed) return c.get();
     return nullptr;
 }
 
@@ -89,8 +104,9 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
 void GameObject::MarkDestroyed() {
     if (_destroyed) return;
     _destroyed = true;
+    if (_life) _life->Alive = false;
     for (auto& c : _components)
-        c->_destroyed = true;
+        c->MarkDestroyed();
     for (auto& ch : _children)
         ch->MarkDestroyed();
 }

@@ -41,6 +41,8 @@ class GameObject {
     bool ActiveInHierarchy() const;
     void SetActive(bool on);
     bool IsDestroyed() const { return _destroyed; }
+    // What weak handles to this object (and its transform) share (made on first use).
+    std::shared_ptr<const LifeFlag> Life() const;
 
     // A new child under this object with an identity local pose.
     GameObject* CreateChild(std::string name);
@@ -79,6 +81,7 @@ class GameObject {
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
 
     const std::vector<std::unique_ptr<GameObject>>& Children() const { return _children; }
+    // The first child with this name that is not destroyed.
     GameObject* FindChild(std::string_view name) const;
 
   private:
@@ -100,6 +103,7 @@ class GameObject {
     bool _activeSelf = true;
     bool _keepAcrossLoads = false;
     bool _destroyed = false;
+    mutable std::shared_ptr<LifeFlag> _life;
 };
 
 }  // namespace tommerly::engine

@@ -33,13 +33,6 @@ GameObject* PressOwner(GameObject* from) {
     return nullptr;
 }
 
-bool Contains(const GameObject& root, const GameObject* o) {
-    if (&root == o) return true;
-    for (const auto& ch : root.Children())
-        if (Contains(*ch, o)) return true;
-    return false;
-}
-
 }  // namespace
 
 EventSystem* EventSystem::Current(const World& world) {
@@ -49,13 +42,6 @@ EventSystem* EventSystem::Current(const World& world) {
     for (EventSystem* e : all)
         if (e->IsActiveAndEnabled()) return e;
     return nullptr;
-}
-
-bool EventSystem::Alive(const GameObject* o) const {
-    if (!o) return false;
-    for (const auto& r : GetWorld().Roots())
-        if (Contains(*r, o)) return !o->IsDestroyed();
-    return false;
 }
 
 Graphic* EventSystem::RaycastAt(glm::vec2 pixel) const {
@@ -73,7 +59,7 @@ bool EventSystem::IsPointerOverGameObject(int fingerId) const {
 }
 
 GameObject* EventSystem::Selected() const {
-    return Alive(_selected) ? _selected : nullptr;
+    return _selected.Get();
 }
 
 void EventSystem::SetSelected(GameObject* o) {
@@ -90,7 +76,7 @@ PointerEvent EventSystem::EventFor(const Pointer& p, glm::vec2 at) const {
     e.Position = at;
     e.Delta = at - p.Last;
     e.PressPosition = p.PressPosition;
-    e.Pressed = p.Press;
+    e.Pressed = p.Press.Get();
     return e;
 }
 
@@ -102,44 +88,44 @@ void EventSystem::Began(Pointer& p, glm::vec2 at) {
     p.PressPosition = p.Last = at;
     p.Dragging = false;
     p.Eligible = true;
-    if (auto* h = HandlerOn<PointerPressHandler>(p.Press)) h->OnPointerDown(EventFor(p, at));
+    if (auto* h = HandlerOn<PointerPressHandler>(p.Press.Get())) h->OnPointerDown(EventFor(p, at));
     SetSelected(FindUp<SelectHandler>(target));
 }
 
 void EventSystem::Moved(Pointer& p, glm::vec2 at) {
-    if (p.Drag && !Alive(p.Drag)) p.Drag = nullptr, p.Dragging = false;
-    if (p.Press && !Alive(p.Press)) p.Press = nullptr;
+    if (!p.Drag) p.Dragging = false;  // what was dragged has been destroyed
     if (at == p.Last) return;
     if (p.Drag && !p.Dragging && glm::distance(at, p.PressPosition) >= DragThresholdPx) {
         p.Dragging = true;
         PointerEvent e = EventFor(p, at);
-        if (auto* h = HandlerOn<DragHandler>(p.Drag)) h->OnBeginDrag(e);
+        if (auto* h = HandlerOn<DragHandler>(p.Drag.Get())) h->OnBeginDrag(e);
         // Dragging takes the touch away from what was pressed: it will not click.
         if (p.Press && p.Press != p.Drag) {
-            if (auto* h = HandlerOn<PointerPressHandler>(p.Press)) h->OnPointerUp(e);
+            if (auto* h = HandlerOn<PointerPressHandler>(p.Press.Get())) h->OnPointerUp(e);
             p.Press = nullptr;
         }
         p.Eligible = false;
     }
     if (p.Dragging && p.Drag)
-        if (auto* h = HandlerOn<DragHandler>(p.Drag)) h->OnDrag(EventFor(p, at));
+        if (auto* h = HandlerOn<DragHandler>(p.Drag.Get())) h->OnDrag(EventFor(p, at));
     p.Last = at;
 }
 
 void EventSystem::Ended(Pointer& p, glm::vec2 at, bool canceled) {
     if (!canceled) Moved(p, at);
-    if (p.Press && Alive(p.Press)) {
+    if (GameObject* press = p.Press.Get()) {
         PointerEvent e = EventFor(p, at);
-        if (auto* h = HandlerOn<PointerPressHandler>(p.Press)) h->OnPointerUp(e);
+        if (auto* h = HandlerOn<PointerPressHandler>(press)) h->OnPointerUp(e);
         if (p.Eligible && !canceled) {
             Graphic* hit = RaycastAt(at);
-            if (PressOwner(hit ? &hit->Object() : nullptr) == p.Press)
-                if (auto* h = HandlerOn<PointerClickHandler>(p.Press)) h->OnPointerClick(e);
+            if (PressOwner(hit ? &hit->Object() : nullptr) == p.Press.Get())
+                if (auto* h = HandlerOn<PointerClickHandler>(p.Press.Get())) h->OnPointerClick(e);
         }
     }
-    if (p.Dragging && p.Drag && Alive(p.Drag))
-        if (auto* h = HandlerOn<DragHandler>(p.Drag)) h->OnEndDrag(EventFor(p, at));
-    p.Press = p.Drag = nullptr;
+    if (p.Dragging)
+        if (auto* h = HandlerOn<DragHandler>(p.Drag.Get())) h->OnEndDrag(EventFor(p, at));
+    p.Press.Reset();
+    p.Drag.Reset();
     p.Dragging = false;
 }
 
@@ -152,10 +138,13 @@ void EventSystem::Update() {
         auto it = std::find_if(_pointers.begin(), _pointers.end(),
                                [&](const Pointer& p) { return p.FingerId == t.FingerId; });
         if (t.Phase == TouchPhase::Began) {
-            if (it != _pointers.end())
+            if (it != _pointers.end()) {
                 Ended(*it, it->Last, true);
-            else
-                it = _pointers.insert(_pointers.end(), Pointer{t.FingerId});
+            } else {
+                Pointer fresh;
+                fresh.FingerId = t.FingerId;
+                it = _pointers.insert(_pointers.end(), std::move(fresh));
+            }
             Began(*it, t.Position);
         } else if (it == _pointers.end()) {
             continue;  // a finger that went down before this system was listening

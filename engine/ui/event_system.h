@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/scene/component.h"
+#include "engine/scene/weak_ref.h"
 #include "engine/ui/pointer_event.h"
 
 namespace tommerly::engine {
@@ -41,8 +42,8 @@ class EventSystem : public Component {
   private:
     struct Pointer {
         int FingerId = 0;
-        GameObject* Press = nullptr;  // owner of the press/click handler
-        GameObject* Drag = nullptr;   // owner of the drag handler
+        WeakRef<GameObject> Press;  // owner of the press/click handler
+        WeakRef<GameObject> Drag;   // owner of the drag handler
         glm::vec2 PressPosition{0};
         glm::vec2 Last{0};
         bool Dragging = false;
@@ -52,11 +53,10 @@ class EventSystem : public Component {
     void Began(Pointer& p, glm::vec2 at);
     void Moved(Pointer& p, glm::vec2 at);
     void Ended(Pointer& p, glm::vec2 at, bool canceled);
-    bool Alive(const GameObject* o) const;
     PointerEvent EventFor(const Pointer& p, glm::vec2 at) const;
 
     std::vector<Pointer> _pointers;
-    GameObject* _selected = nullptr;
+    WeakRef<GameObject> _selected;
 };
 
 }  // namespace tommerly::engine

@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/scene/component.h"
+#include "engine/scene/weak_ref.h"
 #include "engine/ui/pointer_event.h"
 #include "engine/ui/ui_rect.h"
 
@@ -19,8 +20,8 @@ enum class MovementType { Unrestricted, Elastic, Clamped };
 // the top).
 class ScrollRect : public Component, public DragHandler, public ScrollHandler {
   public:
-    RectTransform* Content = nullptr;
-    RectTransform* Viewport = nullptr;  // this object's rectangle when null
+    WeakRef<RectTransform> Content;
+    WeakRef<RectTransform> Viewport;  // this object's rectangle when unset
     bool Horizontal = false;
     bool Vertical = true;
     engine::MovementType MovementType = MovementType::Elastic;

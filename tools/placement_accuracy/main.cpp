@@ -1,10 +1,15 @@
 // Places the bundled house again and again on the simulated site, each time with its own seed: the house
-// stands at a random pose with a few parts built off, a person walks to the first chosen corner, aims and
-// sets it, walks round the house to the diagonally opposite corner and sets that. After each placement every
-// element's designed centre is compared with where the app put it; the report gives the share of elements
-// whose true error lies within the placement controller's own estimate (ConfidenceMmAt).
+// stands at a random pose with a few parts built off, a person walks to the real corner the app asks for
+// first (where the outer faces of the walls meet, as the person sees it), aims and sets it, walks round the
+// house to the diagonally opposite corner and sets that. After each placement every element's designed
+// centre is compared with where the app put it; the report gives the share of elements whose true error lies
+// within the placement controller's own estimate (ConfidenceMmAt), with the median and 95th percentile of
+// true error / estimate, once for each scale error of the simulated tracking.
 //
-//   placement_accuracy [--runs N] [--seed S] [--assets DIR] [--verbose]
+//   placement_accuracy [--runs N] [--seed S] [--scale-errors P,P,...] [--assets DIR] [--verbose]
+//
+// Scale errors are per cent (default 0,0.25,0.5,1); the program fails when fewer than 95 % of the elements
+// lie within the estimate with the first of them.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -15,7 +20,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +45,7 @@ namespace {
 struct Options {
     int Runs = 200;
     uint64_t Seed = 1;
+    std::vector<float> ScaleErrorsPercent{0, 0.25f, 0.5f, 1};
     std::string Assets = TOMMERLY_ASSETS_DIR;
     bool Verbose = false;
 };
@@ -65,8 +73,10 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 // One person on one site with one phone, placing the house.
 class Run {
   public:
-    Run(const std::vector<uint8_t>& glb, uint64_t seed, const std::string& assets, const std::string& data)
+    Run(const std::vector<uint8_t>& glb, uint64_t seed, float scaleError, const std::string& assets,
+        const std::string& data)
         : _device(_platform, seed), _rng(seed * 7919 + 17) {
+        _device.ScaleError = scaleError;
         _platform.Log.SetPrinting(false);
         _platform.PackageFolder = assets;
         _platform.DataFolder = data;
@@ -107,7 +117,14 @@ class Run {
             return r;
         }
         _device.ReleaseState();
-        const glm::vec3 a = _flow->ModelPointA(), b = _flow->ModelPointB();
+        // The person goes to the real corners the app means, whatever points it chose for them.
+        const std::optional<glm::vec3> seenA = VisibleCorner(_flow->ModelPointA()),
+                                       seenB = VisibleCorner(_flow->ModelPointB());
+        if (!seenA || !seenB) {
+            r.Trouble = "the house has no corners on the ground";
+            return r;
+        }
+        const glm::vec3 a = *seenA, b = *seenB;
         const glm::vec3 between(b.x, 0, a.z);  // the corner passed on the way round
         _device.Holder().StandAt(OnSite(Outside(a)));
         _device.Holder().Face(0, 40);
@@ -149,6 +166,19 @@ class Run {
     }
 
   private:
+    // The corner of the house that a person sees nearest to a model point: where the outer faces of its walls
+    // meet the ground as it was built, in model metres.
+    std::optional<glm::vec3> VisibleCorner(glm::vec3 meant) const {
+        const auto f = _device.Site().GroundFootprint(_house, 0.01f);
+        if (!f) return std::nullopt;
+        std::optional<glm::vec3> best;
+        for (float x : {f->Min.x, f->Max.x})
+            for (float z : {f->Min.y, f->Max.y})
+                if (!best || glm::length(glm::vec2(x - meant.x, z - meant.z)) <
+                                 glm::length(glm::vec2(best->x - meant.x, best->z - meant.z)))
+                    best = glm::vec3(x, 0, z);
+        return best;
+    }
     // The placement's own error at a model point: against where the drawing puts it on the site (not where a
     // part was built off), in the session's frame of this moment.
     Sample Measure(glm::vec3 modelMetres) const {
@@ -231,6 +261,18 @@ bool Parse(int argc, char** argv, Options& o) {
             const char* v = value();
             if (!v) return false;
             o.Seed = std::strtoull(v, nullptr, 10);
+        } else if (a == "--scale-errors") {
+            const char* v = value();
+            if (!v) return false;
+            o.ScaleErrorsPercent.clear();
+            std::istringstream list(v);
+            for (std::string item; std::getline(list, item, ',');) {
+                char* end = nullptr;
+                const float p = std::strtof(item.c_str(), &end);
+                if (item.empty() || *end != '\0' || !(p > -100)) return false;
+                o.ScaleErrorsPercent.push_back(p);
+            }
+            if (o.ScaleErrorsPercent.empty()) return false;
         } else if (a == "--assets") {
             const char* v = value();
             if (!v) return false;
@@ -251,12 +293,70 @@ float Percentile(std::vector<float> v, double p) {
         std::min<double>(static_cast<double>(v.size()) - 1, p * static_cast<double>(v.size())))];
 }
 
+// The figures of one scale error over all runs.
+struct Row {
+    float ScaleErrorPercent = 0;
+    int Placed = 0, Refusals = 0, Restarts = 0;
+    int ElementsWithin = 0, Elements = 0, CornersWithin = 0, Corners = 0;
+    std::vector<float> Ratios;  // every element's true error / estimate
+};
+
+double Share(int n, int of) {
+    return of ? 100.0 * n / of : 0.0;
+}
+
+// False when a run could not be made at all (the model could not be put on the site).
+bool Study(const Options& o, const std::vector<uint8_t>& glb, const std::string& data, Row& row) {
+    for (int i = 0; i < o.Runs; ++i) {
+        const uint64_t seed = o.Seed + static_cast<uint64_t>(i);
+        RunResult r;
+        try {
+            r = Run(glb, seed, row.ScaleErrorPercent / 100, o.Assets, data).Go();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "placement_accuracy: %s\n", e.what());
+            return false;
+        }
+        row.Refusals += r.Refusals;
+        row.Restarts += r.Restarts;
+        if (!r.Placed) {
+            if (o.Verbose)
+                std::printf("scale %+.2f %%, seed %llu: not placed (%s)\n", row.ScaleErrorPercent,
+                            static_cast<unsigned long long>(seed), r.Trouble.c_str());
+            continue;
+        }
+        ++row.Placed;
+        const auto in =
+            std::count_if(r.Elements.begin(), r.Elements.end(), [](const Sample& s) { return s.Within(); });
+        const auto cornersIn =
+            std::count_if(r.Corners.begin(), r.Corners.end(), [](const Sample& s) { return s.Within(); });
+        for (const Sample& s : r.Elements)
+            row.Ratios.push_back(s.PredictedMm > 0 ? s.ErrorMm / s.PredictedMm : 0);
+        row.ElementsWithin += static_cast<int>(in);
+        row.Elements += static_cast<int>(r.Elements.size());
+        row.CornersWithin += static_cast<int>(cornersIn);
+        row.Corners += static_cast<int>(r.Corners.size());
+        if (!o.Verbose) continue;
+        for (size_t k = 0; k < r.Corners.size(); ++k)
+            if (!r.Corners[k].Within())
+                std::printf("  corner %zu: %.0f mm, estimate %.0f mm\n", k, r.Corners[k].ErrorMm,
+                            r.Corners[k].PredictedMm);
+        std::printf(
+            "scale %+.2f %%, seed %llu: %ld of %zu elements and %ld of %zu corners within the estimate\n",
+            row.ScaleErrorPercent, static_cast<unsigned long long>(seed), static_cast<long>(in),
+            r.Elements.size(), static_cast<long>(cornersIn), r.Corners.size());
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options o;
     if (!Parse(argc, argv, o)) {
-        std::fputs("usage: placement_accuracy [--runs N] [--seed S] [--assets DIR] [--verbose]\n", stderr);
+        std::fputs(
+            "usage: placement_accuracy [--runs N] [--seed S] [--scale-errors P,P,...] [--assets DIR] "
+            "[--verbose]\n",
+            stderr);
         return 2;
     }
     const std::vector<uint8_t> glb = ReadFile(o.Assets + "/model.glb");
@@ -269,58 +369,38 @@ int main(int argc, char** argv) {
         std::filesystem::temp_directory_path() / fmt::format("placement_accuracy_{}", ::getpid());
     std::filesystem::create_directories(data, ec);
 
-    int placed = 0, refusals = 0, restarts = 0;
-    int elementsWithin = 0, elements = 0, cornersWithin = 0, corners = 0;
-    std::vector<float> ratios;
-    for (int i = 0; i < o.Runs; ++i) {
-        const uint64_t seed = o.Seed + static_cast<uint64_t>(i);
-        RunResult r;
-        try {
-            r = Run(glb, seed, o.Assets, data.string()).Go();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "placement_accuracy: %s\n", e.what());
+    std::vector<Row> rows;
+    for (float percent : o.ScaleErrorsPercent) {
+        Row row;
+        row.ScaleErrorPercent = percent;
+        if (!Study(o, glb, data.string(), row)) {
             std::filesystem::remove_all(data, ec);
             return 1;
         }
-        refusals += r.Refusals;
-        restarts += r.Restarts;
-        if (!r.Placed) {
-            std::printf("seed %llu: not placed (%s)\n", static_cast<unsigned long long>(seed),
-                        r.Trouble.c_str());
-            continue;
-        }
-        ++placed;
-        const auto in =
-            std::count_if(r.Elements.begin(), r.Elements.end(), [](const Sample& s) { return s.Within(); });
-        const auto cornersIn =
-            std::count_if(r.Corners.begin(), r.Corners.end(), [](const Sample& s) { return s.Within(); });
-        for (const Sample& s : r.Elements)
-            ratios.push_back(s.PredictedMm > 0 ? s.ErrorMm / s.PredictedMm : 0);
-        elementsWithin += static_cast<int>(in);
-        elements += static_cast<int>(r.Elements.size());
-        cornersWithin += static_cast<int>(cornersIn);
-        corners += static_cast<int>(r.Corners.size());
-        for (size_t k = 0; k < r.Corners.size(); ++k)
-            if (!r.Corners[k].Within() && o.Verbose)
-                std::printf("  corner %zu: %.0f mm, estimate %.0f mm\n", k, r.Corners[k].ErrorMm,
-                            r.Corners[k].PredictedMm);
-        if (o.Verbose)
-            std::printf("seed %llu: %ld of %zu elements and %ld of %zu corners within the estimate\n",
-                        static_cast<unsigned long long>(seed), static_cast<long>(in), r.Elements.size(),
-                        static_cast<long>(cornersIn), r.Corners.size());
+        rows.push_back(std::move(row));
     }
     std::filesystem::remove_all(data, ec);
 
-    auto share = [](int n, int of) { return of ? 100.0 * n / of : 0.0; };
     std::printf(
-        "placements: %d of %d placed (%d second corners set again after a refusal, %d fresh starts)\n",
-        placed, o.Runs, refusals, restarts);
-    std::printf("elements within ConfidenceMmAt: %d of %d = %.2f %%\n", elementsWithin, elements,
-                share(elementsWithin, elements));
-    std::printf("building corners within ConfidenceMmAt: %d of %d = %.2f %%\n", cornersWithin, corners,
-                share(cornersWithin, corners));
-    std::printf("element error / estimate: median %.2f, 95th percentile %.2f, worst %.2f\n",
-                Percentile(ratios, 0.5), Percentile(ratios, 0.95), Percentile(ratios, 1.0));
-    // The goal: at least 95 % of the elements within the estimate.
-    return elements && elementsWithin * 100 >= elements * 95 ? 0 : 3;
+        "%d runs a row from seed %llu; the person aims at the corners where the walls' outer faces meet\n",
+        o.Runs, static_cast<unsigned long long>(o.Seed));
+    std::printf("%-12s %-8s %-9s %-9s %-26s %-8s %-8s %-8s %s\n", "scale error", "placed", "refusals",
+                "restarts", "elements within estimate", "median", "95th", "worst", "corners within");
+    for (const Row& r : rows) {
+        const std::string within = fmt::format("{}/{} = {:.2f} %", r.ElementsWithin, r.Elements,
+                                               Share(r.ElementsWithin, r.Elements));
+        const std::string corners =
+            fmt::format("{}/{} = {:.2f} %", r.CornersWithin, r.Corners, Share(r.CornersWithin, r.Corners));
+        std::printf("%-12s %-8s %-9d %-9d %-26s %-8.2f %-8.2f %-8.2f %s\n",
+                    fmt::format("{:g} %", r.ScaleErrorPercent).c_str(),
+                    fmt::format("{}/{}", r.Placed, o.Runs).c_str(), r.Refusals, r.Restarts, within.c_str(),
+                    Percentile(r.Ratios, 0.5), Percentile(r.Ratios, 0.95), Percentile(r.Ratios, 1.0),
+                    corners.c_str());
+    }
+    std::printf(
+        "(median, 95th and worst: an element's true error / ConfidenceMmAt; refusals: second corners set "
+        "again after a refusal; restarts: fresh starts from the first corner)\n");
+    // The goal: at least 95 % of the elements within the estimate, with the first scale error.
+    const Row& first = rows.front();
+    return first.Elements && first.ElementsWithin * 100 >= first.Elements * 95 ? 0 : 3;
 }

@@ -31,19 +31,16 @@ class CheckSessionTest : public ::testing::Test {
         h.Platform.Clock.Freeze(
             core::DateTimeOffset::FromParts(2024, 5, 6, 10, 30, 0, core::TimeSpan::FromHours(2)));
         root = h.World->CreateObject("Tommerly");
-        root->SetActive(false);               // as at start: everything added, then switched on
-        app = root->AddComponent<AppRoot>();  // reads no package here: its own load fails harmlessly
-        bundle = root->AddComponent<ElementBundle>();
-        picker = root->AddComponent<ElementPicker>();
-        placement = root->AddComponent<PlacementController>();
-        check = root->AddComponent<CheckSession>();
-        root->SetActive(true);
+        root->SetActive(false);  // as at start: everything added, then switched on
+        app =
+            root->AddComponent<AppRoot>(h.Platform);  // reads no package here: its own load fails harmlessly
         camObj = h.World->CreateObject("AR Camera");
         camObj->SetTag("MainCamera");
-        picker->Cam = camObj->AddComponent<engine::Camera>();
-        check->App = app;
-        check->Picker = picker;
-        check->Placement = placement;
+        bundle = root->AddComponent<ElementBundle>();
+        picker = root->AddComponent<ElementPicker>(camObj->AddComponent<engine::Camera>());
+        placement = root->AddComponent<PlacementController>();
+        check = root->AddComponent<CheckSession>(CheckSession::Deps{app, picker, placement});
+        root->SetActive(true);
         check->Bind();
         check->Selected.Add([this](const core::ElementPtr& e) { selected.push_back(e ? e->Id : 0); });
         check->Recorded.Add([this](const core::ObservationPtr& o) { recorded.push_back(o); });
@@ -61,8 +58,7 @@ class CheckSessionTest : public ::testing::Test {
         placement->Model = &model->GetTransform();
         placement->AddCorrespondence({0, 0, 0}, {0, 0, 0});
         placement->AddCorrespondence({4, 0, 0}, {4, 0, 0});
-        std::optional<std::string> m;
-        placement->TryPlace(m);
+        EXPECT_TRUE(placement->TryPlace().Placed());
     }
 
     void Box(int id, const char* kind, glm::vec3 centreM, glm::vec3 sizeM, const char* spec) {
@@ -162,14 +158,14 @@ TEST_F(CheckSessionTest, GradesTheSpecifiedWidthWithTheToleranceOfTheKind) {
 
 TEST_F(CheckSessionTest, RecordsOnlyUnderTheWriteRule) {
     picker->SelectionChanged.Raise(Element(2), nullptr);
-    const size_t before = app->Log().Entries().size();
+    const size_t before = app->ObservationLog().Entries().size();
 
     // A worker with no open project: nothing written, nothing raised, one warning.
     app->SetPersona(3);
     app->LeaveHouse();
     check->Record(Verdict::Godkjent, 1191, std::nullopt);
     EXPECT_TRUE(recorded.empty());
-    EXPECT_EQ(app->Log().Entries().size(), before);
+    EXPECT_EQ(app->ObservationLog().Entries().size(), before);
     EXPECT_TRUE(h.Logged("[Tommerly] refused a write: not on a project", engine::LogLevel::Warning));
 
     // On the project.
@@ -178,7 +174,7 @@ TEST_F(CheckSessionTest, RecordsOnlyUnderTheWriteRule) {
     check->Record(Verdict::Avvik, 1201, std::string("  skjev karm \t"));
     ASSERT_EQ(recorded.size(), 1u);
     const core::Observation& o = *recorded[0];
-    EXPECT_EQ(app->Log().Entries().back(), recorded[0]);
+    EXPECT_EQ(app->ObservationLog().Entries().back(), recorded[0]);
     EXPECT_EQ(o.ElementId, 2);
     EXPECT_EQ(o.Verdict, Verdict::Avvik);
     EXPECT_EQ(o.MeasuredMm, 1201);
@@ -196,13 +192,15 @@ TEST_F(CheckSessionTest, RecordsOnlyUnderTheWriteRule) {
     // Nobody signed in: recorded.
     engine::GameObject* off = h.World->CreateObject("off");
     off->SetActive(false);
-    AppRoot* nobody = off->AddComponent<AppRoot>();
+    AppRoot* nobody = off->AddComponent<AppRoot>(h.Platform);
     ASSERT_FALSE(nobody->Who());
-    check->App = nobody;
-    check->CurrentUser = "meg";
-    check->Record(Verdict::Godkjent, 1190, std::nullopt);
+    auto* alone = root->AddComponent<CheckSession>(CheckSession::Deps{nobody, picker, placement});
+    alone->Bind();
+    alone->Recorded.Add([this](const core::ObservationPtr& o) { recorded.push_back(o); });
+    picker->SelectionChanged.Raise(Element(2), nullptr);
+    alone->Record(Verdict::Godkjent, 1190, std::nullopt);
     EXPECT_EQ(recorded.back()->Who, "meg");
-    EXPECT_EQ(nobody->Log().Entries().size(), 1u);
+    EXPECT_EQ(nobody->ObservationLog().Entries().size(), 1u);
     // Nothing without a selection.
     picker->SelectionChanged.Raise(nullptr, nullptr);
     const size_t n = recorded.size();
@@ -249,8 +247,11 @@ TEST_F(CheckSessionTest, TooUncertainOnlyWhenThePlacementsErrorExceedsTheToleran
     Select({3, 1, 2});  // a truss has no tolerance to exceed
     EXPECT_FALSE(check->TooUncertainToJudge());
 
-    check->Placement = nullptr;
-    EXPECT_EQ(check->ConfidenceMm(), -1);
+    auto* unplaced = root->AddComponent<CheckSession>(CheckSession::Deps{app, picker, nullptr});
+    unplaced->Bind();
+    Select({0, 0, 0.5f});
+    EXPECT_EQ(unplaced->Current(), Element(2));
+    EXPECT_EQ(unplaced->ConfidenceMm(), -1);
 }
 
 }  // namespace

@@ -27,8 +27,7 @@ class PickerTest : public ::testing::Test {
         bundle = root->AddComponent<ElementBundle>();
         camObj = h.World->CreateObject("AR Camera");
         cam = camObj->AddComponent<engine::Camera>();
-        picker = root->AddComponent<ElementPicker>();
-        picker->Cam = cam;
+        picker = root->AddComponent<ElementPicker>(cam);
         model = root->CreateChild("Model");
     }
     // Element `id` of `kind` as a box centred at `m` metres with size `size` metres.

@@ -35,7 +35,8 @@ class PlacementControllerTest : public ::testing::Test {
         placement->ClearPoints();
         for (auto [m, w] : pairs)
             placement->AddCorrespondence(m, w);
-        return placement->TryPlace(message);
+        result = placement->TryPlace();
+        return result.Placed();
     }
     // Where a model point (metres, model axes) stands in the world now.
     glm::vec3 World(glm::vec3 modelMetres) const {
@@ -59,28 +60,43 @@ class PlacementControllerTest : public ::testing::Test {
     engine::GameObject *root, *model;
     PlacementController* placement;
     engine::Camera* camera;
-    std::optional<std::string> message;
+    PlaceResult result;
     std::vector<std::string> warnings;
     int placed = 0;
 };
 
 TEST_F(PlacementControllerTest, RefusesTooFewAndDisagreeingPointsAndLeavesThePlacementAlone) {
     placement->AddCorrespondence({0, 0, 0}, {0, 0, 0});
-    EXPECT_FALSE(placement->TryPlace(message));
-    EXPECT_EQ(message, "Marker to punkter — helst i hver sin ende av bygget.");
+    result = placement->TryPlace();
+    EXPECT_EQ(result.Outcome, PlaceOutcome::TooFewPoints);
+    EXPECT_EQ(result.TextNo, "Marker to punkter — helst i hver sin ende av bygget.");
 
     // World points 12 cm further apart than the model points: 60 mm off at each end.
     EXPECT_FALSE(Place({{{0, 0, 0}, {0, 0, 0}}, {{4, 0, 0}, {4.12f, 0, 0}}}));
-    EXPECT_EQ(message,
+    EXPECT_EQ(result.Outcome, PlaceOutcome::PointsDisagree);
+    EXPECT_EQ(result.TextNo,
               "Punktene stemmer ikke overens (60 mm). Sjekk at du traff samme hjørne i modellen og i "
               "virkeligheten.");
     EXPECT_FALSE(placement->CurrentFit());
     EXPECT_EQ(placement->Anchor(), nullptr);
     EXPECT_EQ(placed, 0);
+    EXPECT_EQ(placement->PointCount(), 2u);  // a refusal keeps the points it was given
+    // Just above the 50 mm limit the figure does not read as the limit.
+    EXPECT_FALSE(Place({{{0, 0, 0}, {0, 0, 0}}, {{4, 0, 0}, {4.1008f, 0, 0}}}));
+    EXPECT_TRUE(result.TextNo.starts_with("Punktene stemmer ikke overens (50.4 mm). ")) << result.TextNo;
 
-    // 50 mm at each end is still accepted, with no warning over a 4 m baseline.
-    EXPECT_TRUE(Place({{{0, 0, 0}, {0, 0, 0}}, {{4, 0, 0}, {4.1f, 0, 0}}}));
-    EXPECT_FALSE(message);
+    // A refused extra pair is not kept; the collected ones stay as they were.
+    placement->ClearPoints();
+    placement->AddCorrespondence({0, 0, 0}, {0, 0, 0});
+    result = placement->TryPlace({4, 0, 0}, {4.12f, 0, 0});
+    EXPECT_EQ(result.Outcome, PlaceOutcome::PointsDisagree);
+    EXPECT_EQ(placement->PointCount(), 1u);
+
+    // 50 mm at each end is still accepted, with no warning over a 4 m baseline; the extra pair stays.
+    result = placement->TryPlace({4, 0, 0}, {4.1f, 0, 0});
+    EXPECT_EQ(result.Outcome, PlaceOutcome::Placed);
+    EXPECT_EQ(result.TextNo, "");
+    EXPECT_EQ(placement->PointCount(), 2u);
     EXPECT_EQ(placed, 1);
     EXPECT_TRUE(warnings.empty());
 }
@@ -91,13 +107,19 @@ TEST_F(PlacementControllerTest, WarnsAboutAShortBaselineWithTheTenMetreFigureAnd
     const std::string expected =
         "Punktene står bare 1,5 m fra hverandre. Det gir ca. ±284 mm ti meter unna. Prøv å ta dem lenger fra "
         "hverandre.";
-    EXPECT_EQ(message, expected);
+    EXPECT_EQ(result.Outcome, PlaceOutcome::PlacedCloseTogether);
+    EXPECT_EQ(result.TextNo, expected);
     EXPECT_EQ(warnings, std::vector<std::string>{expected});
     EXPECT_TRUE(placement->CurrentFit());
 
+    // Just below 2 m the figure does not read as 2 m.
+    EXPECT_TRUE(Place({{{0, 0, 0}, {1, 0, 1}}, {{1.96f, 0, 0}, {2.96f, 0, 1}}}));
+    EXPECT_TRUE(result.TextNo.starts_with("Punktene står bare 1,96 m fra hverandre. ")) << result.TextNo;
+
     warnings.clear();
     EXPECT_TRUE(Place({{{0, 0, 0}, {1, 0, 1}}, {{2, 0, 0}, {3, 0, 1}}}));
-    EXPECT_FALSE(message);
+    EXPECT_EQ(result.Outcome, PlaceOutcome::Placed);
+    EXPECT_EQ(result.TextNo, "");
     EXPECT_TRUE(warnings.empty());
 }
 
@@ -141,14 +163,28 @@ TEST_F(PlacementControllerTest, ConfidenceGrowsWithTheDistanceFromTheAnchor) {
     EXPECT_NEAR(placement->ConfidenceMmAt({0, 1, 0}), expected, 0.01);
 }
 
-TEST_F(PlacementControllerTest, WarnsEveryFrameWhileTheUserStandsBeyondEightMetres) {
+TEST_F(PlacementControllerTest, WarnsEveryFrameWhileTheUserStandsBeyondEightMetresFromBothSetPoints) {
+    // Set at (0, 0, 0), where the anchor is, and at (10, 0, 0).
     ASSERT_TRUE(Place({{{0, 0, 0}, {0, 0, 0}}, {{10, 0, 0}, {10, 0, 0}}}));
-    camera->GetTransform().SetPosition({0, 0, 8});
-    h.Frames(3);
-    EXPECT_TRUE(warnings.empty());
-    camera->GetTransform().SetPosition({0, 0, 8.5f});
-    h.Frames(3);
-    EXPECT_EQ(warnings.size(), 3u);
+    struct Case {
+        glm::vec3 at;
+        size_t warnings;  // in three frames
+    };
+    const Case cases[] = {
+        {{0, 0, 8}, 0},      // 8 m from the first
+        {{0, 0, 8.5f}, 3},   // 8.5 m from the first, further from the second
+        {{10, 0, 1}, 0},     // at the second point just set, 10 m from the anchor
+        {{10, 0, 8}, 0},     // 8 m from the second
+        {{10, 0, 8.5f}, 3},  // beyond both
+        {{5, 0, 6.5f}, 3},   // between them, 8.2 m from each
+        {{5, 0, 6.0f}, 0},   // 7.8 m from each
+    };
+    for (const Case& c : cases) {
+        warnings.clear();
+        camera->GetTransform().SetPosition(c.at);
+        h.Frames(3);
+        EXPECT_EQ(warnings.size(), c.warnings) << c.at.x << ", " << c.at.y << ", " << c.at.z;
+    }
     warnings.clear();
     camera->GetTransform().SetPosition({0, 0, 8.6f});
     h.Frames(1);

@@ -19,54 +19,75 @@ namespace {
 
 using Step = PlacementFlow::Step;
 
-// Four 10 m and 8 m walls centred at (5000, 1200, 0), (5000, 1200, 8000), (0, 1200, 4000) and
-// (10000, 1200, 4000) mm, standing on height 0.
+// Four walls 200 mm thick whose outer faces stand on x = 0 and 10000 mm and z = 0 and 8000 mm, on height 0,
+// and a window in the first.
 testing::ModelFixture FourWalls() {
     testing::ModelFixture f;
-    f.Add(1, "wall", {0, 0, -100}, {10000, 2400, 100});
-    f.Add(2, "wall", {0, 0, 7900}, {10000, 2400, 8100});
-    f.Add(3, "wall", {-100, 0, 0}, {100, 2400, 8000});
-    f.Add(4, "wall", {9900, 0, 0}, {10100, 2400, 8000});
-    f.Add(5, "opening", {2000, 900, -100}, {3190, 2090, 100});
+    f.Add(1, "wall", {0, 0, 0}, {10000, 2400, 200});
+    f.Add(2, "wall", {0, 0, 7800}, {10000, 2400, 8000});
+    f.Add(3, "wall", {0, 0, 200}, {200, 2400, 7800});
+    f.Add(4, "wall", {9800, 0, 200}, {10000, 2400, 7800});
+    f.Add(5, "opening", {2000, 900, 0}, {3190, 2090, 200});
     return f;
 }
 
-std::shared_ptr<core::Element> Wall(int id, double x, double z, std::vector<double> min = {0, 0, 0}) {
+// A wall record with its bounds (centre between them), or with a centre alone when `hi` is empty.
+std::shared_ptr<core::Element> Wall(int id, std::vector<double> lo, std::vector<double> hi) {
     auto e = std::make_shared<core::Element>();
     e->Id = id;
     e->Kind = "wall";
-    e->CentreMm = {x, 1200, z};
-    e->MinMm = std::move(min);
+    if (hi.empty()) {
+        e->CentreMm = std::move(lo);
+    } else {
+        e->CentreMm = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+        e->MinMm = std::move(lo);
+        e->MaxMm = std::move(hi);
+    }
     return e;
 }
 
-TEST(PlacementFlowCorners, OppositeCornersOfTheWallCentresAtFloorLevel) {
-    glm::vec3 a, b;
-    double baseline;
-    int walls;
-    const std::vector<core::ElementPtr> four{Wall(1, 5000, 0), Wall(2, 5000, 8000), Wall(3, 0, 4000),
-                                             Wall(4, 10000, 4000)};
-    ASSERT_TRUE(PlacementFlow::ChooseCorners(four, a, b, baseline, walls));
-    EXPECT_EQ(a, glm::vec3(0, 0, 0));
-    EXPECT_EQ(b, glm::vec3(-10, 0, 8));
-    EXPECT_NEAR(baseline, 12.806, 1e-3);
-    EXPECT_EQ(walls, 4);
-
-    // The floor is the lowest wall foot, or a wall's centre height where it states no lower corner.
-    auto opening = Wall(9, -20000, -20000);
+TEST(PlacementFlowCorners, TheOuterCornersOfTheWallsAtFloorLevel) {
+    // Walls 252 mm thick with an inner wall across: the corners are where the outer faces meet (not where
+    // the centre lines cross, 126 mm inside), in model metres with x mirrored.
+    const std::vector<core::ElementPtr> house{
+        Wall(1, {0, 0, 0}, {10000, 2500, 252}), Wall(2, {0, 0, 7748}, {10000, 2500, 8000}),
+        Wall(3, {0, 0, 252}, {252, 2500, 7748}), Wall(4, {9748, 0, 252}, {10000, 2500, 7748}),
+        Wall(5, {252, 0, 3951}, {9748, 2500, 4049})};
+    auto opening = Wall(9, {-20000, 0, -20000}, {-19000, 1000, -19000});
     opening->Kind = "opening";
-    const std::vector<core::ElementPtr> mixed{Wall(1, 0, 0, {0, 300, 0}), Wall(2, 4000, 3000, {}), opening};
-    ASSERT_TRUE(PlacementFlow::ChooseCorners(mixed, a, b, baseline, walls));
-    EXPECT_FLOAT_EQ(a.y, 0.3f);
-    EXPECT_EQ(b, glm::vec3(-4, 0.3f, 3));
-    EXPECT_EQ(walls, 2);
-
-    const std::vector<std::vector<core::ElementPtr>> none{
-        {}, {Wall(1, 0, 0)}, {Wall(1, 0, 0), Wall(2, 0, 5000)}, {Wall(1, 0, 0), Wall(2, 5000, 0)}, {opening}};
-    for (const auto& list : none) {
-        EXPECT_FALSE(PlacementFlow::ChooseCorners(list, a, b, baseline, walls)) << list.size();
-        EXPECT_EQ(baseline, 0);
+    // The floor is the lowest wall foot, or a wall's centre height where it states no bounds; such a wall
+    // reaches as far as its centre.
+    const std::vector<core::ElementPtr> mixed{Wall(1, {0, 300, 0}, {200, 2700, 3000}),
+                                              Wall(2, {4000, 1200, 3000}, {}), opening};
+    struct Case {
+        const char* name;
+        std::vector<core::ElementPtr> all;
+        glm::vec3 a, b;
+        double baselineM;
+        int walls;
+    };
+    const std::vector<Case> cases{
+        {"house", house, {0, 0, 0}, {-10, 0, 8}, 12.806, 5},
+        {"mixed", mixed, {0, 0.3f, 0}, {-4, 0.3f, 3}, 5.0, 2},
+    };
+    for (const Case& c : cases) {
+        const std::optional<ModelCorners> got = PlacementFlow::ChooseCorners(c.all);
+        ASSERT_TRUE(got) << c.name;
+        EXPECT_NEAR(glm::length(got->A - c.a), 0, 1e-6f) << c.name;
+        EXPECT_NEAR(glm::length(got->B - c.b), 0, 1e-6f) << c.name;
+        EXPECT_NEAR(got->BaselineM, c.baselineM, 1e-3) << c.name;
+        EXPECT_EQ(got->Walls, c.walls) << c.name;
     }
+
+    // A footprint needs walls in both directions: their centres must differ in x and in z.
+    const std::vector<std::vector<core::ElementPtr>> none{
+        {},
+        {Wall(1, {0, 0, 0}, {4000, 2400, 200})},
+        {Wall(1, {0, 0, 0}, {200, 2400, 4000}), Wall(2, {0, 0, 5000}, {200, 2400, 9000})},
+        {Wall(1, {0, 0, 0}, {4000, 2400, 200}), Wall(2, {5000, 0, 0}, {9000, 2400, 200})},
+        {opening}};
+    for (const auto& list : none)
+        EXPECT_FALSE(PlacementFlow::ChooseCorners(list)) << list.size() << " elements";
 }
 
 // The booted app on the four walls, with no AR framework: every aimed point is guessed, so a test puts it
@@ -88,7 +109,7 @@ class PlacementFlowTest : public ::testing::Test {
         h.Frames(1);
     }
     void Over(glm::vec3 ground) {
-        flow->Cam->GetTransform().SetPositionAndRotation(
+        flow->Cam()->GetTransform().SetPositionAndRotation(
             ground + glm::vec3(0, 3, 0), glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)));
     }
     void Set(glm::vec3 ground) {
@@ -194,6 +215,10 @@ TEST_F(PlacementFlowTest, RefusesASecondPointCloserThanTwoMetresAndKeepsTheFirst
               "diagonalt overfor, og fest det andre punktet der. Det første står fortsatt.");
     EXPECT_EQ(steps, std::vector<Step>(2, Step::SecondCorner));  // aimed, then refused
     EXPECT_EQ(placement->PointCount(), 1u);
+    // Just under 2 m the figure does not read as 2 m.
+    Set({1.96f, 0, 0});
+    EXPECT_TRUE(hints.back().starts_with("Bare 1.96 m mellom punktene — ")) << hints.back();
+    EXPECT_EQ(flow->Current(), Step::SecondCorner);
 
     // Two metres goes to the fit, which refuses points that do not match the model; the first corner stays.
     Set({2, 0, 0});
@@ -234,18 +259,25 @@ TEST_F(PlacementFlowTest, AimAgainFlipRestartAndPickedPairs) {
     EXPECT_EQ(placement->PointCount(), 0u);
 
     // Pairs picked on the drawing: the phone's own positions as world points.
-    std::optional<std::string> message;
     flow->RememberFirstModelPoint({0, 0, 0});
-    EXPECT_TRUE(flow->AddPickedPair(true, {0, 0, 0}, {5, 0, 5}, message));
+    EXPECT_EQ(flow->AddPickedPair(true, {0, 0, 0}, {5, 0, 5}).Outcome, PickOutcome::FirstSet);
     EXPECT_EQ(flow->Current(), Step::SecondCorner);
-    EXPECT_FALSE(flow->AddPickedPair(false, {-10, 0, 8}, {6.9f, 0, 5}, message));
-    EXPECT_EQ(message,
+    PickResult picked = flow->AddPickedPair(false, {-10, 0, 8}, {6.9f, 0, 5});
+    EXPECT_EQ(picked.Outcome, PickOutcome::TooClose);
+    EXPECT_EQ(picked.TextNo,
               "Bare 1.9 m mellom punktene — for lite til å regne retningen. Gå til et hjørne lenger unna. "
               "Det første står.");
-    EXPECT_FALSE(flow->AddPickedPair(false, {-10, 0, 8}, {8, 0, 5}, message));
-    EXPECT_TRUE(message->starts_with("Punktene stemmer ikke overens"));
+    picked = flow->AddPickedPair(false, {-10, 0, 8}, {6.96f, 0, 5});
+    EXPECT_EQ(picked.Outcome, PickOutcome::TooClose);
+    EXPECT_TRUE(picked.TextNo.starts_with("Bare 1.96 m mellom punktene — ")) << picked.TextNo;
+    picked = flow->AddPickedPair(false, {-10, 0, 8}, {8, 0, 5});
+    EXPECT_EQ(picked.Outcome, PickOutcome::Refused);
+    EXPECT_TRUE(picked.TextNo.starts_with("Punktene stemmer ikke overens"));
+    EXPECT_FALSE(picked.Accepted());
     EXPECT_EQ(placement->PointCount(), 1u);
-    EXPECT_TRUE(flow->AddPickedPair(false, {-10, 0, 8}, glm::vec3(5, 0, 5) + glm::vec3(-10, 0, 8), message));
+    picked = flow->AddPickedPair(false, {-10, 0, 8}, glm::vec3(5, 0, 5) + glm::vec3(-10, 0, 8));
+    EXPECT_EQ(picked.Outcome, PickOutcome::Placed);
+    EXPECT_EQ(picked.TextNo, "");
     EXPECT_EQ(flow->Current(), Step::Placed);
     EXPECT_EQ(flow->ModelPointB(), glm::vec3(-10, 0, 8));
     EXPECT_TRUE(app->ModelRoot()->ActiveSelf());

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,25 @@ class PlacementOnSite : public ::testing::Test {
         return app->ModelRoot()->GetTransform().TransformPoint(modelMetres /
                                                                ElementBundle::FileUnitsToMetres);
     }
+    // The corner of the house that a person sees nearest to a model point: where the outer faces of its walls
+    // meet the ground as it was built, in model metres. What the app chose does not move it.
+    glm::vec3 VisibleCorner(glm::vec3 meant) const {
+        const auto f = device.Site().GroundFootprint(house, 0.01f);
+        EXPECT_TRUE(f);
+        if (!f) return meant;
+        glm::vec3 best(0);
+        float nearest = std::numeric_limits<float>::infinity();
+        for (float x : {f->Min.x, f->Max.x}) {
+            for (float z : {f->Min.y, f->Max.y}) {
+                const float d = glm::length(glm::vec2(x - meant.x, z - meant.z));
+                if (d < nearest) {
+                    nearest = d;
+                    best = {x, 0, z};
+                }
+            }
+        }
+        return best;
+    }
     // 1.2 m out from a footprint corner, along the diagonal.
     glm::vec3 Outside(glm::vec3 corner) const {
         glm::vec3 out = corner - placement->FootprintCentreLocal;
@@ -108,7 +128,9 @@ TEST_F(PlacementOnSite, TwoCornersPlaceTheHouseWithinTheErrorTheControllerPredic
     ASSERT_TRUE(h.RunUntil([&] { return flow->Current() == Step::FirstCorner; }));
     device.ReleaseState();
     EXPECT_EQ(check->CurrentUser, app->Who()->Konto()->Navn);  // persona 0, signed in at start
-    const glm::vec3 a = flow->ModelPointA(), b = flow->ModelPointB();
+    // The person goes to the real corners the app means, whatever points it chose for them.
+    const glm::vec3 a = VisibleCorner(flow->ModelPointA()), b = VisibleCorner(flow->ModelPointB());
+    ASSERT_GT(glm::length(a - b), 12);
     device.Holder().StandAt(OnSite(Outside(a)));
     device.Holder().Face(0, 40);
     ASSERT_TRUE(h.RunUntil([&] { return !device.Planes().empty(); }, 300));
@@ -119,9 +141,15 @@ TEST_F(PlacementOnSite, TwoCornersPlaceTheHouseWithinTheErrorTheControllerPredic
     WalkTo(Outside({b.x, 0, a.z}));
     WalkTo(Outside(b));
     EXPECT_GT(flow->MetresFromFirst(), 12);
+    std::vector<std::string> warnings;
+    const engine::Subscription listening =
+        placement->Warned.Subscribe([&](const std::string& w) { warnings.push_back(w); });
     AimAndSet(b);
     ASSERT_EQ(flow->Current(), Step::Placed);
     EXPECT_TRUE(app->ModelRoot()->ActiveInHierarchy());
+    // Standing at the corner just set, the person has walked away from nothing.
+    h.Frames(30);
+    EXPECT_EQ(warnings, std::vector<std::string>{});
 
     // Every corner of the building, at the foot and at the eaves.
     for (float y : {0.0f, 5.222f}) {
@@ -156,17 +184,17 @@ TEST_F(PlacementOnSite, TwoCornersPlaceTheHouseWithinTheErrorTheControllerPredic
     app->SetPersona(3);
     ASSERT_FALSE(app->EnterHouse(app->Dev().Linbakken, nullptr));
     EXPECT_EQ(check->CurrentUser, "Demo Arbeider");
-    const size_t before = app->Log().Entries().size();
+    const size_t before = app->ObservationLog().Entries().size();
     check->Record(core::Verdict::Godkjent, 5000, std::nullopt);
     ASSERT_EQ(recorded.size(), 1u);
-    EXPECT_EQ(app->Log().Entries().size(), before + 1);
+    EXPECT_EQ(app->ObservationLog().Entries().size(), before + 1);
     EXPECT_EQ(recorded[0]->ElementId, check->Current()->Id);
     EXPECT_EQ(recorded[0]->Who, "Demo Arbeider");
 
     app->LeaveHouse();
     check->Record(core::Verdict::Godkjent, 5000, std::nullopt);
     EXPECT_EQ(recorded.size(), 1u);
-    EXPECT_EQ(app->Log().Entries().size(), before + 1);
+    EXPECT_EQ(app->ObservationLog().Entries().size(), before + 1);
     EXPECT_TRUE(h.Logged("[Tommerly] refused a write: not on a project", engine::LogLevel::Warning));
 }
 

@@ -35,7 +35,7 @@ TEST(SceneBootstrap, BuildsTheGraphOnceAndSwitchesTheRootOn) {
     std::vector<std::string> children;
     for (const auto& c : root->Children())
         children.push_back(c->Name());
-    EXPECT_EQ(children, (std::vector<std::string>{"AR Session", "XR Origin", "Sun"}));
+    EXPECT_EQ(children, (std::vector<std::string>{"AR Session", "XR Origin", "Sun", "UI"}));
     engine::GameObject* cam =
         root->FindChild("XR Origin")->FindChild("Camera Offset")->FindChild("AR Camera");
     ASSERT_NE(cam, nullptr);
@@ -45,7 +45,7 @@ TEST(SceneBootstrap, BuildsTheGraphOnceAndSwitchesTheRootOn) {
     EXPECT_FLOAT_EQ(camera->FarClipPlane, 200);
     EXPECT_FLOAT_EQ(camera->BackgroundColor.g, 0.086f);
     EXPECT_EQ(root->FindChild("XR Origin")->GetComponent<engine::XrOrigin>()->Camera, camera);
-    EXPECT_EQ(root->GetComponent<ElementPicker>()->Cam, camera);
+    EXPECT_EQ(root->GetComponent<ElementPicker>()->Cam(), camera);
     EXPECT_EQ(root->GetComponent<AppRoot>()->Picker, root->GetComponent<ElementPicker>());
 
     // The sun shines down and away: Euler (50, −30, 0) tilts its forward axis below the horizon.

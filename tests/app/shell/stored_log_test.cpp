@@ -52,14 +52,14 @@ TEST(StoredLog, IsReadIntoTheModelProjectAtStartAndLoadingGoesOn) {
 
     // Read when the root came alive, before the first frame.
     EXPECT_TRUE(h.Logged("[Tommerly] logg 361580: 2 lest, 1 ødelagte linjer hoppet over", LogLevel::Info));
-    EXPECT_EQ(&app.Log(), &app.Dev().Linbakken->Log());
-    ASSERT_EQ(app.Log().Entries().size(), 2u);
-    EXPECT_EQ(app.Log().Current(2)->Who, "Demo Bas");
+    EXPECT_EQ(&app.ObservationLog(), &app.Dev().Linbakken->Log());
+    ASSERT_EQ(app.ObservationLog().Entries().size(), 2u);
+    EXPECT_EQ(app.ObservationLog().Current(2)->Who, "Demo Bas");
     EXPECT_EQ(app.Stage(), "starter");
 
     EXPECT_TRUE(LoadToEnd(h, app));
     EXPECT_EQ(app.Stage(), "klar");
-    EXPECT_EQ(app.Log().Entries().size(), 2u) << "read once";
+    EXPECT_EQ(app.ObservationLog().Entries().size(), 2u) << "read once";
 
     // What the next start sees of this run's writes.
     const core::Observation o = Obs(3);
@@ -69,7 +69,7 @@ TEST(StoredLog, IsReadIntoTheModelProjectAtStartAndLoadingGoesOn) {
     AppRoot& next = again.Boot();
     EXPECT_TRUE(
         again.Logged("[Tommerly] logg 361580: 3 lest, 1 ødelagte linjer hoppet over", LogLevel::Info));
-    EXPECT_EQ(next.Log().Entries().size(), 3u);
+    EXPECT_EQ(next.ObservationLog().Entries().size(), 3u);
 }
 
 TEST(StoredLog, AnUnusableDataFolderIsReportedAndTheAppStillLoads) {
@@ -83,9 +83,11 @@ TEST(StoredLog, AnUnusableDataFolderIsReportedAndTheAppStillLoads) {
         errors += l.Level == LogLevel::Error &&
                   l.Text.starts_with("[Tommerly] kunne ikke lese loggen for 361580: ");
     EXPECT_EQ(errors, 1);
-    EXPECT_TRUE(app.Log().Entries().empty());
+    EXPECT_TRUE(app.ObservationLog().Entries().empty());
     EXPECT_TRUE(LoadToEnd(h, app));
-    EXPECT_EQ(h.Count(LogLevel::Error), 1);
+    // The check screen's outbox, read from the same folder, is the one other error.
+    EXPECT_TRUE(h.LoggedContaining("[Tommerly] kunne ikke lese utboksen: "));
+    EXPECT_EQ(h.Count(LogLevel::Error), 2);
 }
 
 TEST(StoredLog, AMissingDataFolderIsQuietUntilTheFirstWriteMakesIt) {

@@ -19,6 +19,7 @@
 #include "core/storage/ndjson.h"
 #include "engine/platform/platform.h"
 #include "support/temp_dir.h"
+#include "support/test_seed.h"
 
 namespace tommerly::app {
 namespace {
@@ -126,8 +127,10 @@ TEST(StoreCrash, KilledWritersLoseNoReportedLineAndNeverTheOutbox) {
     const std::string logPath = LocalStore::LogPath(platform, ProjectId);
     const std::string outboxPath = LocalStore::OutboxPath(platform);
 
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
+    // The seed decides how far each writer gets and when it is killed; the moment the kill lands still
+    // depends on the machine, so a replay repeats the schedule, not every byte.
+    const uint32_t seed = testing::TestSeed(20250505);
+    SCOPED_TRACE(testing::ReplayNote(seed));
     std::mt19937 rng(seed);
 
     std::vector<int> reportedLines;  // every line reported as saved, over all rounds

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -61,32 +62,124 @@ struct StoreEnv {
 
 struct Store : ::testing::Test, StoreEnv {};
 
-TEST_F(Store, SafeMapsEachUtf16CodeUnit) {
+// Ids made only of letters, digits, "-" and "_" (judged per UTF-16 code unit) are their own folder names,
+// as they always were; every other id is spelt with "%" and the hexadecimal UTF-8 bytes of what is not kept,
+// and a name too long for the file system ends in "%%" and a hash of the whole id.
+TEST_F(Store, SafeKeepsSafeIdsAndEscapesTheRest) {
     struct Case {
         std::optional<std::string> Id;
         std::string Safe;
     };
     const std::vector<Case> cases = {
-        {"Hus 15/2", "Hus_15_2"},
         {"øst-1_a", "øst-1_a"},
-        {std::nullopt, "ukjent"},
-        {"", ""},
-        {"../..", "_____"},
-        {"a.b:c\\d", "a_b_c_d"},
         {"361580", "361580"},
-        {"Ærfugl٣", "Ærfugl٣"},    // letters and digits of any script stay
-        {"x\U0001F3E0y", "x__y"},  // outside the BMP: two code units, two "_"
-        {"𝐀", "__"},               // even a letter, when it takes a surrogate pair
-        {"a\tb\nc", "a_b_c"},
+        {"Ærfugl٣", "Ærfugl٣"},  // letters and digits of any script stay
+        {"Hus_15_2", "Hus_15_2"},
+        {std::string(255, 'a'), std::string(255, 'a')},
+        {std::nullopt, "ukjent"},
+        {"Hus 15/2", "Hus%2015%2F2"},
+        {"../..", "%2E%2E%2F%2E%2E"},
+        {"a%20b", "a%2520b"},
+        {"x\U0001F3E0y", "x%F0%9F%8F%A0y"},  // outside the BMP, even a letter, is escaped
+        {"𝐀", "%F0%9D%90%80"},
+        {"a\xFF"
+         "b",
+         "a%FFb"},  // an ill-formed byte is kept apart from every other byte
+        {"", "%"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LocalStore::Safe(c.Id), c.Safe) << (c.Id ? *c.Id : "(null)");
 }
 
+// Every project keeps its own folder and file, whatever its id, and nothing planted in the data folder makes
+// the store write outside it.
+TEST(StoreFolders, EveryProjectReadsOnlyItsOwnObservations) {
+    struct Case {
+        const char* What;
+        std::vector<std::string> Ids;
+        std::function<void(StoreEnv&, const std::string& outside)> Plant;
+        int ErrorLines;  // what the planted thing costs, in error lines
+    };
+    const auto nothing = [](StoreEnv&, const std::string&) {};
+    const std::string longA(300, 'x'), longB = std::string(299, 'x') + "y";
+    const std::vector<Case> cases = {
+        {"two unsafe ids that once both became ___x", {"\u2025\u2025/x", "\xFF\xFF\xFFx"}, nothing, 0},
+        {"an unsafe id and the safe id it once became", {"Hus 15/2", "Hus_15_2"}, nothing, 0},
+        {"two different ill-formed bytes", {"\xFE", "\xFF"}, nothing, 0},
+        {"an escaped id and an id spelt like its escape", {"a b", "a%20b"}, nothing, 0},
+        {"two letters beyond the first plane", {"𝐀", "𝐁"}, nothing, 0},
+        {"two long ids that share their first 299 bytes", {longA, longB}, nothing, 0},
+        {"a long unsafe id", {std::string(200, '/') + std::string(100, 'a')}, nothing, 0},
+        {"a link planted at the project's log file",
+         {"361580"},
+         [](StoreEnv& s, const std::string& outside) {
+             fs::create_directories(s.dir.File("vezaraz/prosjekt/361580"));
+             fs::create_symlink(outside, s.dir.File(s.LogFile("361580")));
+         },
+         2},  // the append and the read each refuse the link
+        {"a link planted at the outbox's temporary file",
+         {"361580"},
+         [](StoreEnv& s, const std::string& outside) {
+             fs::create_directories(s.dir.File("vezaraz"));
+             fs::create_symlink(outside, s.dir.File("vezaraz/outbox.ndjson.tmp"));
+         },
+         0},  // a stale temporary file is replaced, not written through
+        {"a link planted at the outbox file",
+         {"361580"},
+         [](StoreEnv& s, const std::string& outside) {
+             fs::create_directories(s.dir.File("vezaraz"));
+             fs::create_symlink(outside, s.dir.File("vezaraz/outbox.ndjson"));
+         },
+         0},  // the save replaces the link by the file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        StoreEnv s;
+        testing::TempDir elsewhere;
+        const std::string outside = elsewhere.File("andres.txt");
+        elsewhere.Write("andres.txt", "ikke rør");
+        c.Plant(s, outside);
+
+        std::vector<std::string> names;
+        core::Outbox box(FixedClock());
+        for (size_t i = 0; i < c.Ids.size(); ++i) {
+            const std::string name = LocalStore::Safe(c.Ids[i]);
+            EXPECT_LE(name.size(), 255u) << name;
+            EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << name;
+            names.push_back(name);
+            const core::Observation o = Obs(static_cast<int32_t>(i + 1));
+            LocalStore::Append(s.platform, c.Ids[i], &o);
+            box.Enqueue("e" + std::to_string(i), "observation", core::Ndjson::Line(o), c.Ids[i],
+                        std::nullopt);
+        }
+        LocalStore::SaveOutbox(s.platform, &box);
+        for (size_t i = 0; i < c.Ids.size(); ++i) {
+            core::Project p = s.Project(c.Ids[i]);
+            LocalStore::LoadLog(s.platform, &p);
+            for (const auto& o : p.Log().Entries())
+                EXPECT_EQ(o->ElementId, static_cast<int32_t>(i + 1)) << "another project's observation";
+            if (c.ErrorLines == 0) {
+                EXPECT_EQ(p.Log().Entries().size(), 1u);
+            }
+        }
+        core::Outbox back(FixedClock());
+        LocalStore::LoadOutbox(s.platform, &back);
+        EXPECT_EQ(back.Entries().size(), c.Ids.size());
+
+        EXPECT_EQ(elsewhere.Read("andres.txt"), "ikke rør") << "the store wrote through a link";
+        int errors = 0;
+        for (const auto& [line, level] : s.log)
+            if (level == LogLevel::Error) ++errors;
+        EXPECT_EQ(errors, c.ErrorLines);
+        EXPECT_FALSE(fs::exists(s.dir.File("vezaraz/outbox.ndjson.tmp")));
+        EXPECT_FALSE(fs::is_symlink(s.dir.File("vezaraz/outbox.ndjson")));
+    }
+}
+
 TEST_F(Store, PathsLieUnderTheDataFolder) {
     EXPECT_EQ(LocalStore::Root(platform), dir.Path() + "/vezaraz");
     EXPECT_EQ(LocalStore::LogPath(platform, std::string("Hus 15/2")),
-              dir.Path() + "/vezaraz/prosjekt/Hus_15_2/log.ndjson");
+              dir.Path() + "/vezaraz/prosjekt/Hus%2015%2F2/log.ndjson");
     EXPECT_EQ(LocalStore::LogPath(platform, std::nullopt),
               dir.Path() + "/vezaraz/prosjekt/ukjent/log.ndjson");
     EXPECT_EQ(LocalStore::OutboxPath(platform), dir.Path() + "/vezaraz/outbox.ndjson");
@@ -115,7 +208,7 @@ TEST_F(Store, LoadLogReadsGoodLinesAndCountsBrokenOnes) {
 
     // Without broken lines the suffix is left out; an empty file still says what it read.
     core::Project q = Project("Hus 15/2");
-    dir.Write(LogFile("Hus_15_2"), a + "\n");
+    dir.Write(LogFile("Hus%2015%2F2"), a + "\n");
     EXPECT_EQ(LocalStore::LoadLog(platform, &q), (core::Ndjson::LoadCount{1, 0}));
     EXPECT_EQ(log.back().first, "[Tommerly] logg Hus 15/2: 1 lest");
     core::Project e = Project("tom");
@@ -134,7 +227,7 @@ TEST_F(Store, AppendWritesOneLinePerObservationAndReadsBack) {
     LocalStore::Append(platform, std::string("nytt prosjekt"), &o);
     LocalStore::Append(platform, std::string("nytt prosjekt"), &o);
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(dir.Read(LogFile("nytt_prosjekt")),
+    EXPECT_EQ(dir.Read(LogFile("nytt%20prosjekt")),
               core::Ndjson::Line(o) + "\n" + core::Ndjson::Line(o) + "\n");
     core::Project p = Project("nytt prosjekt");
     EXPECT_EQ(LocalStore::LoadLog(platform, &p), (core::Ndjson::LoadCount{2, 0}));

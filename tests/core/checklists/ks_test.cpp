@@ -175,5 +175,20 @@ TEST(Ks, LinesTakeTheAnswerOrThePointsOwnInstrument) {
     EXPECT_EQ(Ks::ToText(r).find("       ,"), std::string::npos);
 }
 
+// The phase heading is the title in capitals letter for letter: "ß" has no one-letter capital and stays.
+TEST(Ks, PhaseHeadingsKeepOneLetterForEachLetter) {
+    Checklist c;
+    ChecklistPhase phase;
+    phase.Id = "gate";
+    phase.TitleNo = "Straßeløp";
+    ChecklistItem item;
+    item.Id = "gate.a";
+    item.TextNo = "Punkt";
+    phase.Items.push_back(item);
+    c.Phases.push_back(phase);
+    const std::string text = Ks::ToText(Report(c, {}, nullptr));
+    EXPECT_NE(text.find("\nSTRAßELØP\n"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace tommerly::core

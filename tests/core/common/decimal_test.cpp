@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace tommerly::core {
 namespace {
@@ -96,6 +98,40 @@ TEST(Decimal, ProductsAndQuotientsBeyondTwentyEightDecimalsAreRounded) {
     EXPECT_THROW(big + Decimal(1), std::overflow_error);
     EXPECT_THROW(big * Decimal(2), std::overflow_error);
     EXPECT_EQ((big * D("0.5")).ToString(), "39614081257132168796771975168");  // ...167.5 to even
+}
+
+// Texts of any length read as their value rounded at the 28th decimal (ties to even, judged on every digit
+// of the text); only a value beyond the range is refused.
+TEST(Decimal, ParseReadsLongTexts) {
+    const std::string zeros70(70, '0'), zeros27(27, '0'), zeros40(40, '0');
+    struct Case {
+        std::string in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"0." + zeros70 + "1", "0.0000000000000000000000000000"},
+        {"-0." + zeros70 + "1", "0.0000000000000000000000000000"},
+        {zeros70 + "1", "1"},
+        {zeros70 + "1.50", "1.50"},
+        {"-" + zeros70 + "42", "-42"},
+        {"1." + std::string(70, '3'), "1.3333333333333333333333333333"},
+        {"0." + std::string(70, '6'), "0.6666666666666666666666666667"},
+        {"0." + zeros27 + "15" + zeros40, "0.0000000000000000000000000002"},
+        {"0." + zeros27 + "25" + zeros40, "0.0000000000000000000000000002"},
+        {"0." + zeros27 + "25" + zeros40 + "1", "0.0000000000000000000000000003"},
+        {"12345678901234567890.1234567890123456789012345678901234567890", "12345678901234567890.123456789"},
+        {"79228162514264337593543950335." + zeros70, "79228162514264337593543950335"},
+        {"79228162514264337593543950334.5" + zeros40, "79228162514264337593543950334"},
+    };
+    for (const Case& c : cases) {
+        const auto d = Decimal::Parse(c.in);
+        ASSERT_TRUE(d.has_value()) << c.in;
+        EXPECT_EQ(d->ToString(), c.out) << c.in;
+    }
+    for (const std::string& big : std::vector<std::string>{"1" + std::string(29, '0'), std::string(70, '9'),
+                                                           "79228162514264337593543950335.5",
+                                                           zeros70 + "1" + std::string(29, '0') + ".5"})
+        EXPECT_FALSE(Decimal::Parse(big).has_value()) << big;
 }
 
 TEST(Decimal, ParseRefusesWhatIsNotADecimal) {

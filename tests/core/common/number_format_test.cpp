@@ -7,6 +7,7 @@
 #include "core/common/invariant_number.h"
 #include "core/common/nb_no_number.h"
 #include "core/common/round_half_even.h"
+#include "core/common/typed_number.h"
 
 namespace tommerly::core {
 namespace {
@@ -72,15 +73,81 @@ TEST(InvariantNumber, UpToRoundsFifteenDigitsHalfAwayFromZero) {
     EXPECT_EQ(InvariantNumber::UpTo(*Decimal::Parse("2.25"), 1), "2.3");
 }
 
-TEST(InvariantNumber, FixedAndHex) {
-    EXPECT_EQ(InvariantNumber::Fixed(1.5, 1), "1.5");
-    EXPECT_EQ(InvariantNumber::Fixed(2.5, 0), "2");     // an exact tie goes to even
-    EXPECT_EQ(InvariantNumber::Fixed(0.15, 1), "0.1");  // 0.1499999... in binary
-    EXPECT_EQ(InvariantNumber::Fixed(3, 2), "3.00");
+TEST(InvariantNumber, FixedRoundsTheExactValueWithTiesAwayFromZero) {
+    struct Case {
+        double in;
+        int decimals;
+        const char* out;
+    };
+    const Case cases[] = {
+        {1.5, 1, "1.5"},
+        {3, 2, "3.00"},
+        // Exact binary ties go away from zero, on both sides.
+        {8.5, 0, "9"},
+        {2.5, 0, "3"},
+        {0.5, 0, "1"},
+        {-2.5, 0, "-3"},
+        {0.0625, 3, "0.063"},
+        {-0.0625, 3, "-0.063"},
+        {0.125, 2, "0.13"},
+        {1196.25, 1, "1196.3"},
+        {4503599627370495.5, 0, "4503599627370496"},  // the largest double with a half
+        // Not ties: the binary value lies on one side of the half.
+        {0.15, 1, "0.1"},    // 0.1499999...
+        {2.675, 2, "2.67"},  // 2.67499999...
+        {0.35, 1, "0.3"},    // 0.34999999...
+        {1.005, 2, "1.00"},  // 1.00499999...
+        {2.5000000000000004, 0, "3"},
+        {2.4999999999999996, 0, "2"},
+        // What rounds to zero has no sign.
+        {-0.0, 0, "0"},
+        {-0.0, 2, "0.00"},
+        {-0.4, 0, "0"},
+        {-0.04, 1, "0.0"},
+        {-0.0004, 3, "0.000"},
+        {-0.5, 0, "-1"},
+        {1e20, 1, "100000000000000000000.0"},
+        {std::numeric_limits<double>::infinity(), 1, "Infinity"},
+        {-std::numeric_limits<double>::infinity(), 0, "-Infinity"},
+        {std::numeric_limits<double>::quiet_NaN(), 2, "NaN"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InvariantNumber::Fixed(c.in, c.decimals), c.out) << c.in << " to " << c.decimals;
+}
+
+TEST(InvariantNumber, Hex) {
     EXPECT_EQ(InvariantNumber::Hex4(8), "0008");
     EXPECT_EQ(InvariantNumber::Hex4(12), "000c");
     EXPECT_EQ(InvariantNumber::Hex4(0x1F), "001f");
     EXPECT_EQ(InvariantNumber::Hex4(0x12345), "12345");
+}
+
+// A typed number reads with a comma or a point; what is too large for a double, and NaN or an infinity
+// spelt out, is not a number the user can have meant.
+TEST(TypedNumber, ReadsCommasAndOnlyFiniteValues) {
+    struct Case {
+        const char* typed;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"2400,5", 2400.5},
+        {" 2400.5 ", 2400.5},
+        {"-3,5e2", -350},
+        {"+12", 12},
+        {",5", 0.5},
+        {"1e-400", 0},
+        {"1e999", std::nullopt},
+        {"-1e400", std::nullopt},
+        {"Infinity", std::nullopt},
+        {"-infinity", std::nullopt},
+        {"NaN", std::nullopt},
+        {"", std::nullopt},
+        {"12 mm", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {",", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TypedNumber::Parse(c.typed), c.value) << c.typed;
 }
 
 TEST(RoundHalfEven, JudgesTheHalfOnTheScaledDouble) {

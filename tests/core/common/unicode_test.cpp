@@ -38,6 +38,28 @@ TEST(Unicode, InvariantCaseMapsNorwegianLetters) {
     EXPECT_EQ(Unicode::ToUpperInvariant("a\xFF"), "A\uFFFD");
 }
 
+// Invariant upper case maps each character to one character; nothing grows or joins.
+TEST(Unicode, InvariantUpperCaseMapsCharacterByCharacter) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"Straße", "STRAßE"},
+        {"ß", "ß"},
+        {"\uFB01ne", "\uFB01NE"},      // the ligature fi has no one-character capital
+        {"\u0149", "\u0149"},          // n preceded by apostrophe likewise
+        {"\u01C5", "\u01C4"},          // a title-case pair has its capital
+        {"\u1F80", "\u1F88"},          // Greek with a subscript iota keeps it as one character
+        {"\U00010428", "\U00010400"},  // beyond the first plane
+        {"vinduer og dører", "VINDUER OG DØRER"},
+        {"a\xFF", "A\uFFFD"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Unicode::ToUpperInvariant(c.in), c.out) << c.in;
+}
+
 TEST(Unicode, TryNextTellsIllFormedBytesFromAWrittenReplacement) {
     const std::string s = "a\xFF\xE2\x82x\uFFFD\U0001F600";
     std::vector<std::pair<std::optional<char32_t>, size_t>> read;
@@ -57,7 +79,6 @@ TEST(Unicode, SimpleCaseMappingKeepsOneCharacterForOne) {
     EXPECT_EQ(Unicode::ToLowerSimple(U'Æ'), U'æ');
     EXPECT_EQ(Unicode::ToUpperSimple(U'7'), U'7');
     EXPECT_EQ(Unicode::ToUpperSimple(U'ß'), U'ß');
-    EXPECT_EQ(Unicode::ToUpperInvariant("ß"), "SS");  // the full mapping grows it
     EXPECT_EQ(Unicode::ToLowerSimple(U'\u0130'), U'i');
     EXPECT_EQ(Unicode::ToLowerInvariant("\u0130"), "i\u0307");
     EXPECT_EQ(Unicode::ToUpperSimple(char32_t(0xD800)), char32_t(0xD800));

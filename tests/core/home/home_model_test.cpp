@@ -228,6 +228,30 @@ TEST(HomeModel, WorkerSeesOnlyHisProjectsWithBasBadgeAndHisDeviations) {
     EXPECT_EQ(m.GreetingNo, "Hei Ledig.");
 }
 
+// A caller that leaves the optional functions empty gets their defaults: every project and house has a
+// model, and no project has an arrival summary.
+TEST(HomeModel, EmptyOptionalFunctionsActAsTheirDefaults) {
+    Org org;
+    const KontoPtr firm = org.Account("firma", "Vensa Bygg AS", Role::Business);
+    const KontoPtr worker = org.Account("arb", "Demo Arbeider", Role::Arbeider);
+    Project& p = org.AddProject("p1", "Berg");
+    Org::Join(p, worker);
+    Org::OpenAvvik(org.AddProject("p2", "Ås"), 1);
+    for (const KontoPtr& who : {firm, worker}) {
+        HomeInput x = org.Input(Principal::For(who));
+        x.HasModel = nullptr;
+        x.HouseHasModel = nullptr;
+        x.ArrivalNo = nullptr;
+        const HomeModel m = HomeModel::For(&x);
+        ASSERT_FALSE(m.Sections.empty()) << who->Id;
+        for (const HomeCard& c : m.Sections[0].Cards) {
+            if (c.Action != HomeAction::OpenProject) continue;
+            EXPECT_TRUE(c.Enabled) << who->Id << " " << c.Id;
+            EXPECT_FALSE(c.StatusNo.has_value()) << who->Id << " " << c.Id;
+        }
+    }
+}
+
 TEST(HomeModel, PrivateCustomerSeesHisHouseAndPublicOnes) {
     Org org;
     const KontoPtr privat = org.Account("privat", "Demo Privat", Role::Privat, std::nullopt);

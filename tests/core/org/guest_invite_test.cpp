@@ -169,6 +169,25 @@ TEST_F(Invites, ExpiryIsExclusive) {
               GuestInvite::RedeemResult::Ok);
 }
 
+// A redemption that cannot give the guest a visit uses nothing up: the invite stays as it was and can
+// still be redeemed.
+TEST_F(Invites, AFailedRedemptionLeavesTheInviteUnused) {
+    const DateTimeOffset lastHours = DateTimeOffset::MaxValue() - TimeSpan::FromHours(4);
+    GuestInvite invite = GuestInvite::Issue("ABCD", "F", "H1", lastHours - TimeSpan::FromDays(1),
+                                            TimeSpan::FromDays(1) + TimeSpan::FromHours(1));
+    ASSERT_LT(lastHours, invite.ExpiresAt);
+    // Eight hours past this instant lie beyond the calendar.
+    EXPECT_THROW(invite.Redeem("abcd", &house, lastHours), std::out_of_range);
+    EXPECT_FALSE(invite.RedeemedAt);
+    EXPECT_THROW(invite.Redeem(std::string_view("ABCD"), lastHours), std::out_of_range);
+    EXPECT_FALSE(invite.RedeemedAt);
+
+    const DateTimeOffset earlier = lastHours - TimeSpan::FromHours(12);
+    const auto ok = invite.Redeem("abcd", &house, earlier);
+    ASSERT_EQ(ok.Result, GuestInvite::RedeemResult::Ok);
+    EXPECT_EQ(invite.RedeemedAt, earlier);
+}
+
 TEST_F(Invites, ExactTokenAndBlankCodes) {
     GuestInvite invite = GuestInvite::Issue("ABCD", "F", "H1", Now);
     EXPECT_EQ(invite.Redeem(std::string_view("abcd"), Now).Result, GuestInvite::RedeemResult::Unknown);

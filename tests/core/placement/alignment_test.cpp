@@ -23,7 +23,9 @@ TEST(P3, ArithmeticAndText) {
     EXPECT_EQ(a - b, P3(0.75, 0, -3));
     EXPECT_DOUBLE_EQ(P3(3, 4, 12).Length(), 13);
     EXPECT_EQ(a.Text(), "(1.000, 0.500, -2.000)");
-    EXPECT_EQ(P3(1234.56789, 0.0625, 0.0005).Text(), "(1234.568, 0.062, 0.001)");
+    // 0.0625 is an exact tie and goes away from zero; 0.0005 lies just above the half in binary.
+    EXPECT_EQ(P3(1234.56789, 0.0625, 0.0005).Text(), "(1234.568, 0.063, 0.001)");
+    EXPECT_EQ(P3(-0.0001, -0.0, -0.0625).Text(), "(0.000, 0.000, -0.063)");
     const double inf = std::numeric_limits<double>::infinity();
     EXPECT_EQ(P3(std::nan(""), inf, -inf).Text(), "(NaN, Infinity, -Infinity)");
 }

@@ -8,6 +8,7 @@
 
 #include "core/pricing/price_list_json.h"
 #include "core/support/text_mutator.h"
+#include "support/test_seed.h"
 
 namespace tommerly::core {
 namespace {
@@ -29,7 +30,9 @@ TEST(PriceListJsonMutation, MutatedFilesNeverThrowAndWhatIsReadRoundTrips) {
     buffer << in.rdbuf();
     const std::string seed = buffer.str();
     ASSERT_FALSE(seed.empty());
-    std::mt19937 rng(9);
+    const uint32_t rngSeed = testing::TestSeed(9);
+    SCOPED_TRACE(testing::ReplayNote(rngSeed));
+    std::mt19937 rng(rngSeed);
     int read = 0;
     constexpr int Rounds = 8'000;
     for (int round = 0; round < Rounds; ++round) {

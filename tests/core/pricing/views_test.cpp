@@ -243,6 +243,27 @@ TEST(SketchRules, ScannedNumbersAreRoundedAndMarked) {
         EXPECT_EQ(SketchRules::AreaNo(c.m2, Fidelity::Skisse), c.skisse) << c.m2;
         EXPECT_EQ(SketchRules::AreaNo(c.m2, Fidelity::Presis), c.presis) << c.m2;
     }
+    // Values that round to nothing read as a plain zero, never as "-0".
+    struct SignedZero {
+        const char* what;
+        std::string text;
+        const char* expected;
+    };
+    const SignedZero zeros[] = {
+        {"sketch length -40 mm", SketchRules::LengthNo(-40, Fidelity::Skisse), "ca. 0,0 m"},
+        {"sketch length -0", SketchRules::LengthNo(-0.0, Fidelity::Skisse), "ca. 0,0 m"},
+        {"length -0.4 mm", SketchRules::LengthNo(-0.4, Fidelity::Presis), "0 mm"},
+        {"length -0", SketchRules::LengthNo(-0.0, Fidelity::Presis), "0 mm"},
+        {"sketch area -0.2 m²", SketchRules::AreaNo(-0.2, Fidelity::Skisse), "ca. 0 m²"},
+        {"sketch area -0", SketchRules::AreaNo(-0.0, Fidelity::Skisse), "ca. 0 m²"},
+        {"area -0.001 m²", SketchRules::AreaNo(-0.001, Fidelity::Presis), "0,00 m²"},
+        {"area -0", SketchRules::AreaNo(-0.0, Fidelity::Presis), "0,00 m²"},
+        // A negative value that does not round to zero keeps its sign.
+        {"sketch length -1250 mm", SketchRules::LengthNo(-1250, Fidelity::Skisse), "ca. -1,3 m"},
+        {"area -0.005 m²", SketchRules::AreaNo(-0.005, Fidelity::Presis), "-0,01 m²"},
+    };
+    for (const auto& c : zeros)
+        EXPECT_EQ(c.text, c.expected) << c.what;
     // The device's own number style plays no part.
     DeviceCulture::Set(",", "\u2212");
     EXPECT_EQ(SketchRules::LengthNo(1234, Fidelity::Skisse), "ca. 1,2 m");

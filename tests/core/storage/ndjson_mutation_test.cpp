@@ -10,6 +10,7 @@
 #include "core/common/unicode.h"
 #include "core/storage/ndjson.h"
 #include "core/support/text_mutator.h"
+#include "support/test_seed.h"
 
 namespace tommerly::core {
 namespace {
@@ -104,7 +105,9 @@ void CheckOne(const std::string& line) {
 }
 
 TEST(NdjsonMutation, MutatedLinesNeverCrashThrowOrChangeWhatIsAccepted) {
-    std::mt19937 rng(20250314);
+    const uint32_t seed = testing::TestSeed(20250314);
+    SCOPED_TRACE(testing::ReplayNote(seed));
+    std::mt19937 rng(seed);
     const auto seeds = Seeds();
     int accepted = 0, observations = 0, outbox = 0;
     constexpr int Rounds = 100'000;

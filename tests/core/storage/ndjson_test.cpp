@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace tommerly::core {
@@ -222,7 +223,8 @@ TEST(Ndjson, OutboxLineRoundTripsWithTheObservationAsPayload) {
     EXPECT_EQ(back->State, SendState::Failed);
     EXPECT_EQ(back->Attempts, 3);
     EXPECT_EQ(back->LastError, e.LastError);
-    const auto payload = Ndjson::ParseObservation(back->Payload);
+    ASSERT_TRUE(back->Payload.has_value());
+    const auto payload = Ndjson::ParseObservation(*back->Payload);
     ASSERT_TRUE(payload.has_value());
     ExpectSame(*payload, o);
 }
@@ -233,7 +235,8 @@ TEST(Ndjson, OutboxReaderDefaultsAndRefusals) {
     ASSERT_TRUE(minimal.has_value());
     EXPECT_EQ(minimal->State, SendState::Pending);
     EXPECT_EQ(minimal->Attempts, 0);
-    EXPECT_EQ(minimal->Kind, "");
+    EXPECT_FALSE(minimal->Kind.has_value());
+    EXPECT_FALSE(minimal->Payload.has_value());
     EXPECT_FALSE(minimal->LastError.has_value());
     EXPECT_EQ(Ndjson::ParseOutbox("{\"id\":\"a\",\"state\":null," + created + "}")->State,
               SendState::Pending);
@@ -251,6 +254,54 @@ TEST(Ndjson, OutboxReaderDefaultsAndRefusals) {
              std::string("{\"id\":\"a\",\"createdAt\":\"2025-03-14\"}"),
          })
         EXPECT_FALSE(Ndjson::ParseOutbox(line).has_value()) << line;
+}
+
+// "kind" and "payload" may be null; a null stays null through reading and writing again.
+TEST(Ndjson, NullKindAndPayloadStayNull) {
+    const std::string line =
+        "{\"id\":\"a\",\"kind\":null,\"payload\":null,\"projectId\":null,\"modelVersion\":null,"
+        "\"createdAt\":\"2025-03-14T08:00:00.0000000+00:00\",\"state\":\"Pending\",\"attempts\":0,"
+        "\"lastError\":null}";
+    const auto e = Ndjson::ParseOutbox(line);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_FALSE(e->Kind.has_value());
+    EXPECT_FALSE(e->Payload.has_value());
+    EXPECT_EQ(Ndjson::Line(*e), line);
+    // An empty text is not null.
+    const std::string empty =
+        "{\"id\":\"a\",\"kind\":\"\",\"payload\":\"\","
+        "\"createdAt\":\"2025-03-14T08:00:00.0000000+00:00\"}";
+    const auto blank = Ndjson::ParseOutbox(empty);
+    ASSERT_TRUE(blank.has_value());
+    EXPECT_EQ(blank->Kind, "");
+    EXPECT_EQ(blank->Payload, "");
+    EXPECT_NE(Ndjson::Line(*blank).find("\"kind\":\"\",\"payload\":\"\","), std::string::npos);
+}
+
+// No line holds a number JSON does not have: a measured value that is not finite is no measured value,
+// whether it comes from the caller or from a file.
+TEST(Ndjson, NonFiniteMeasuredValuesAreNoMeasuredValue) {
+    const double inf = std::numeric_limits<double>::infinity();
+    Observation o;
+    o.ElementId = 7;
+    o.Verdict = Verdict::Godkjent;
+    o.At = At(10, 0, 0, 0, 120);
+    for (const double v : {inf, -inf, std::numeric_limits<double>::quiet_NaN()}) {
+        o.MeasuredMm = v;
+        const std::string line = Ndjson::Line(o);
+        EXPECT_NE(line.find("\"measuredMm\":null,"), std::string::npos) << v << ": " << line;
+        EXPECT_EQ(Ndjson::Writer().Num("v", v).Done(), "{\"v\":null}") << v;
+    }
+    for (const char* text : {"1e400", "-1e400", "Infinity", "-Infinity", "NaN"}) {
+        const std::string line =
+            "{\"elementId\":7,\"verdict\":\"Godkjent\",\"measuredMm\":" + std::string(text) +
+            ",\"at\":\"2025-03-14T10:00:00.0000000+02:00\"}";
+        const auto back = Ndjson::ParseObservation(line);
+        ASSERT_TRUE(back.has_value()) << line;
+        EXPECT_FALSE(back->MeasuredMm.has_value()) << text;
+        EXPECT_NE(Ndjson::Line(*back).find("\"measuredMm\":null,"), std::string::npos) << text;
+        EXPECT_FALSE(Ndjson::Dbl(*Ndjson::ReadFlat(line), "measuredMm").has_value()) << text;
+    }
 }
 
 TEST(Ndjson, LoadCountsGoodAndBrokenLinesAndSkipsBlankOnes) {

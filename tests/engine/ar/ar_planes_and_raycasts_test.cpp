@@ -82,6 +82,23 @@ TEST_F(ArPlanesTest, PlaneHitsRespectTheOutlineAndMatchTheGroundWithPerfectSenso
     EXPECT_FALSE(rig.Raycaster->Raycast(rig.ScreenCentre(), hits));
 }
 
+TEST_F(ArPlanesTest, AScaleErrorStretchesEveryDistanceTheTrackerReports) {
+    // With perfect sensors otherwise, a tracker 1 % long puts the phone and the ground it aims at 1 % further
+    // from where the session began than they are.
+    rig.Device.ScaleError = 0.01f;
+    rig.Device.Holder().StandAt({3, 0, 4});
+    rig.Device.Holder().Face(90, 55);
+    ASSERT_TRUE(rig.UntilTracking());
+    rig.Step(60);
+    ASSERT_EQ(rig.Planes->Trackables().size(), 1u);
+    const Pose eye = rig.Device.TrueCameraPose();
+    EXPECT_NEAR(glm::length(rig.Camera->GetTransform().Position() - eye.Position * 1.01f), 0, 1e-4f);
+    ASSERT_TRUE(rig.Raycaster->Raycast(rig.ScreenCentre(), hits, TrackableType::PlaneWithinPolygon));
+    const glm::vec3 ground = eye.Position + eye.Forward() * (-eye.Position.y / eye.Forward().y);
+    EXPECT_NEAR(glm::length(hits[0].HitPose.Position - ground * 1.01f), 0, 1e-4f);
+    EXPECT_NEAR(glm::length(rig.Device.SiteToSessionPoint(ground) - ground * 1.01f), 0, 1e-5f);
+}
+
 TEST_F(ArPlanesTest, FeaturePointsLieOnWhatTheCameraSeesAndComeNearestFirst) {
     // A 4 m × 3 m × 0.2 m wall standing 5 m ahead (file units of 100 mm, so scale 0.1).
     testing::GlbBuilder b;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/platform.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/game_object.h"
 #include "support/glb_builder.h"
 #include "support/temp_dir.h"
 
@@ -10,14 +12,13 @@ namespace tommerly::engine {
 namespace {
 
 // The model the site stands is parsed in the background: standing it costs the frame loop nothing up front,
-// and a script that speaks of the model waits until it stands.
-TEST(DesktopAr, StandsTheModelOnceItsParseEndsAndTheScriptWaitsForIt) {
+// and it stands in the first frame after its parse has ended.
+TEST(DesktopAr, StandsTheModelOnceItsParseEnds) {
     testing::TempDir dir;
     testing::GlbBuilder b;
     b.AddMeshNode("wall", {{{0, 0, 0}, {40, 24, 2}}});
     const auto glb = b.Build();
     dir.Write("model.glb", std::string(glb.begin(), glb.end()));
-    dir.Write("walk.script", "stand model 1 0 -3\nlog stood\n");
 
     Platform platform;
     platform.Log.SetPrinting(false);
@@ -28,17 +29,20 @@ TEST(DesktopAr, StandsTheModelOnceItsParseEndsAndTheScriptWaitsForIt) {
     DesktopAr ar(platform);
     std::string error;
     ASSERT_TRUE(ar.StandModel(dir.File("model.glb"), 0.1f, error)) << error;
-    ASSERT_TRUE(ar.RunScript(dir.File("walk.script"), error)) << error;
     EXPECT_EQ(ar.Device().Site().ModelCount(), 0) << "nothing parsed on the spot";
     EXPECT_FALSE(ar.ModelSettled());
 
-    ar.BeforeFrame(1.0 / 60);
-    EXPECT_TRUE(lines.empty()) << "the script waits for the model";
+    ar.BeforeFrame();
+    EXPECT_FALSE(ar.ModelSettled()) << "not before its parse has run";
     platform.Tasks.RunPending();
-    ar.BeforeFrame(1.0 / 60);
+    ar.BeforeFrame();
     EXPECT_TRUE(ar.ModelSettled());
     ASSERT_EQ(ar.Device().Site().ModelCount(), 1);
-    EXPECT_EQ(lines, (std::vector<std::string>{"[script] stood"}));
+    // The person then stands 4 m outside the house.
+    std::vector<MeshRenderer*> renderers;
+    ar.Device().Site().Model(0).Root->GetComponentsInChildren(renderers, true);
+    ASSERT_EQ(renderers.size(), 1u);
+    EXPECT_NEAR(ar.Device().Holder().Feet().z, renderers[0]->WorldBounds().Min().z - 4, 1e-4f);
 
     DesktopAr other(platform);
     EXPECT_FALSE(other.StandModel(dir.File("missing.glb"), 0.1f, error));

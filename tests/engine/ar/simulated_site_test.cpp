@@ -7,6 +7,7 @@
 #include "engine/platform/platform.h"
 #include "engine/scene/game_object.h"
 #include "support/glb_builder.h"
+#include "support/test_seed.h"
 
 namespace tommerly::engine {
 namespace {
@@ -43,12 +44,25 @@ TEST(SimulatedSite, StandsAModelOnTheGroundAtItsPoseAndBuildsNodesOff) {
     EXPECT_TRUE(hit.Ground);
     EXPECT_FALSE(site.Raycast({{-20, 5, 20}, {0, 1, 0}}, 20, hit));
 
+    // What stands on the ground: the post's foot alone, or with the cube's bottom half a metre up; in the
+    // model's own axes, x mirrored as instantiated.
+    const auto foot = site.GroundFootprint(0, 0.01f);
+    ASSERT_TRUE(foot);
+    EXPECT_NEAR(glm::length(foot->Min - glm::vec2(-2.1f, 0)), 0, 1e-5f);
+    EXPECT_NEAR(glm::length(foot->Max - glm::vec2(-2.0f, 0.1f)), 0, 1e-5f);
+    const auto both = site.GroundFootprint(0, 0.51f);
+    ASSERT_TRUE(both);
+    EXPECT_NEAR(glm::length(both->Min - glm::vec2(-2.1f, 0)), 0, 1e-5f);
+    EXPECT_NEAR(glm::length(both->Max - glm::vec2(0, 1)), 0, 1e-5f);
+
     ASSERT_TRUE(site.DisplaceNode(0, "cube", {0, 0.02f, 0}));
     ASSERT_TRUE(site.Raycast({cubeTop + glm::vec3(0, 5, 0), {0, -1, 0}}, 20, hit));
     EXPECT_NEAR(hit.Point.y, cubeTop.y + 0.02f, 1e-4f);
     EXPECT_FALSE(site.DisplaceNode(0, "nothing", {1, 0, 0}));
 
-    std::mt19937_64 rng(3);
+    const uint32_t seed = testing::TestSeed(3);
+    SCOPED_TRACE(testing::ReplayNote(seed));
+    std::mt19937_64 rng(seed);
     const auto moved = site.DisplaceRandomNodes(0, 5, 0.003f, 0.03f, rng);
     ASSERT_EQ(moved.size(), 2u);  // only two nodes carry meshes
     EXPECT_NE(moved[0].Node, moved[1].Node);
@@ -57,6 +71,9 @@ TEST(SimulatedSite, StandsAModelOnTheGroundAtItsPoseAndBuildsNodesOff) {
         EXPECT_LE(glm::length(m.OffsetM), 0.03f + 1e-6f);
     }
     EXPECT_EQ(site.Displacements().size(), 3u);
+    // Lifted off the ground altogether, nothing stands there.
+    ASSERT_TRUE(site.DisplaceNode(0, "post", {0, 1, 0}));
+    EXPECT_FALSE(site.GroundFootprint(0, 0.01f));
 }
 
 TEST(SimulatedSite, RefusesWhatIsNoModel) {

@@ -12,6 +12,7 @@
 #include "engine/scene/world.h"
 #include "support/glb_builder.h"
 #include "support/temp_dir.h"
+#include "support/test_seed.h"
 
 namespace tommerly::engine {
 namespace {
@@ -134,7 +135,9 @@ TEST(GltfImporter, TwoReadersOfOneFileShareOneParse) {
 // Random damage to a valid file must end in success or a reported failure, never in a crash or a hang.
 TEST(GltfImporter, SurvivesMutatedFiles) {
     const auto good = TwoNodeFile();
-    std::mt19937 rng(1234);
+    const uint32_t seed = testing::TestSeed(1234);
+    SCOPED_TRACE(testing::ReplayNote(seed));
+    std::mt19937 rng(seed);
     for (int round = 0; round < 1500; ++round) {
         auto bytes = good;
         const int edits = 1 + static_cast<int>(rng() % 8);

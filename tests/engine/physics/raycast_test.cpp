@@ -11,6 +11,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
+#include "support/test_seed.h"
 
 namespace tommerly::engine {
 namespace {
@@ -75,7 +76,9 @@ TEST_F(RaycastTest, ScaledRotatedAndMovedColliders) {
 // The index must find exactly what testing every collider finds, and keep the nearest when the buffer is
 // full.
 TEST_F(RaycastTest, IndexAgreesWithTestingEveryCollider) {
-    std::mt19937 rng(7);
+    const uint32_t seed = testing::TestSeed(7);
+    SCOPED_TRACE(testing::ReplayNote(seed));
+    std::mt19937 rng(seed);
     std::uniform_real_distribution<float> pos(-20, 20), size(0.05f, 2);
     std::vector<BoxCollider*> all;
     for (int i = 0; i < 3000; ++i)

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/shell/dev_accounts.h"
+#include "core/org/can.h"
+#include "core/org/principal.h"
+#include "core/org/project.h"
+#include "core/org/showcase.h"
+#include "engine/scene/event.h"
+
+namespace tommerly::engine {
+class Platform;
+}
+
+namespace tommerly::app {
+
+// Who is signed in and what they have open: the demo organisation, the persona of the role chip, the
+// principal, and the open project or show house. Screens depend on this alone, without the load sequence.
+// Principals are replaced, never changed: at sign-in, on entering and on leaving. Main thread only.
+class Identity {
+  public:
+    // Reads the device's local clock through `platform` for every rights check and sign-in, and logs there.
+    explicit Identity(engine::Platform& platform);
+    Identity(const Identity&) = delete;
+    Identity& operator=(const Identity&) = delete;
+
+    DevAccounts& Dev() { return _dev; }
+    const DevAccounts& Dev() const { return _dev; }
+
+    const core::PrincipalPtr& Who() const { return _who; }
+    const std::shared_ptr<core::Project>& CurrentProject() const { return _currentProject; }
+    const std::shared_ptr<core::Showcase>& CurrentShowcase() const { return _currentShowcase; }
+    int PersonaIndex() const { return _persona; }
+    const std::string& PersonaLabel() const;
+    // A project is open and the principal holds its membership.
+    bool HasOpenProject() const;
+    // Whether the signed-in principal may do `what` now, by the device's local clock.
+    bool May(core::Can what) const;
+
+    // Signs in persona `index` and re-enters whatever was open; a refusal is raised as HouseLost. Throws
+    // std::invalid_argument for an index outside the persona list.
+    void SetPersona(int index);
+    void NextPersona();
+    // Opens `project` for staff or `house` for private customers and guests. Absent on success, else the
+    // refusal sentence; either way nothing else stays open and WhoChanged is raised.
+    std::optional<std::string> EnterHouse(std::shared_ptr<core::Project> project,
+                                          std::shared_ptr<core::Showcase> house);
+    void LeaveHouse();
+
+    engine::Event<const core::PrincipalPtr&> WhoChanged;
+    engine::Event<const std::string&> HouseLost;
+
+  private:
+    engine::Platform& _platform;
+    DevAccounts _dev;
+    int _persona = 0;
+    core::PrincipalPtr _who;
+    std::shared_ptr<core::Project> _currentProject;
+    std::shared_ptr<core::Showcase> _currentShowcase;
+    // The last asked for, kept when entering failed, so a persona switch re-enters the same place.
+    std::shared_ptr<core::Project> _lastProject;
+    std::shared_ptr<core::Showcase> _lastHouse;
+};
+
+}  // namespace tommerly::app
