@@ -127,8 +127,14 @@ void StaticBatch::Build(GameObject& root) {
                 chunk->Material = m.Baked;
                 chunk->Layer = m.Layer;
                 chunk->RootBounds = boxes[k];
-                if (m.Baked && ReadsUvs(m.Baked->Shader)) chunk->Uvs.fill(true);
             }
+            // Texture sets go up only where the shader reads them and a member has them; the others read as
+            // zero, as they do for a mesh drawn alone.
+            if (m.Baked && ReadsUvs(m.Baked->Shader))
+                for (int u = 0; u < Mesh::UvSets; ++u)
+                    if (m.MeshData->Uvs[size_t(u)].size() == m.MeshData->Vertices.size() &&
+                        !m.MeshData->Vertices.empty())
+                        chunk->Uvs[size_t(u)] = true;
             m.Chunk = uint32_t(_chunks.size() - 1);
             m.FirstIndex = chunk->IndexCount;
             chunk->Members.push_back(ids[k]);

@@ -47,7 +47,7 @@ class StaticBatch {
         std::vector<uint32_t> Members;
         uint32_t VertexCount = 0;
         uint32_t IndexCount = 0;
-        std::array<bool, Mesh::UvSets> Uvs{};  // texture sets the material's shader reads
+        std::array<bool, Mesh::UvSets> Uvs{};  // texture sets uploaded: read by the shader, held by a member
         int VisibleMembers = 0;
         // Counts changes of which members are visible; a backend recompacts what it draws when it moves.
         uint64_t VisibilityVersion = 0;
