@@ -4,10 +4,8 @@
 // set to a folder every state is also written there as a picture to look at.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "app/model/element_bundle.h"
 #include "app/placement/placement_flow.h"
@@ -32,6 +30,8 @@ class CheckScreenRender : public engine::testing::GlFixture {
         GlFixture::SetUp();
         if (IsSkipped()) return;
         platform.DataFolder = data.Path();
+        // Reads and parses run between frames, when this test says.
+        platform.Tasks.SetMode(engine::TaskRunner::Mode::Stepped);
         SceneBootstrap::Boot(*world);
         app = world->FindComponent<AppRoot>(true);
         flow = world->FindComponent<PlacementFlow>(true);
@@ -53,7 +53,7 @@ class CheckScreenRender : public engine::testing::GlFixture {
     bool RunUntil(const std::function<bool()>& done) {
         for (int i = 0; i < 3000 && !done(); ++i) {
             screen->Frames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            platform.Tasks.RunPending();
         }
         return done();
     }
