@@ -8,6 +8,8 @@
 #include "app/placement/placement_controller.h"
 #include "app/placement/placement_flow.h"
 #include "app/screens/check/check_ui.h"
+#include "app/screens/features/feature_ui.h"
+#include "app/screens/scope/scope_ui.h"
 #include "app/shell/app_root.h"
 #include "engine/ar/ar_anchor_manager.h"
 #include "engine/ar/ar_camera_background.h"
@@ -114,6 +116,15 @@ void SceneBootstrap::Boot(engine::World& world) {
     // 5
     auto* checkUi = root->AddComponent<CheckUi>(CheckUi::Deps{check, placement, app, flow});
     checkUi->Build(*root);
+    engine::GameObject& canvas = checkUi->CanvasTransform()->Object();
+    // 6
+    auto* features = root->AddComponent<FeatureUi>(FeatureUi::Deps{checkUi, check, app});
+    features->Build(canvas);
+    checkUi->ConnectFeatures(features);
+    // 8
+    auto* scope = root->AddComponent<ScopeUi>(ScopeUi::Deps{check, app});
+    scope->Build(canvas);
+    checkUi->ConnectScope(scope);
     // 18: the back button shows the drawing; until the drawing mode exists it can only say so.
     checkUi->BackRequested.Add(
         [checkUi] { checkUi->GetPlatform().Log.Info("[Tommerly] back: there is no drawing mode yet"); });
@@ -123,12 +134,14 @@ void SceneBootstrap::Boot(engine::World& world) {
     check->CurrentUser = UserName(app->Who());
     app->WhoChanged.Add([check](const core::PrincipalPtr& who) { check->CurrentUser = UserName(who); });
 
-    // 6: the check controls start hidden.
+    // 6: the check controls and the tab chrome start hidden.
     checkUi->SetKontrollVisible(false);
-    // Until the drawing mode exists nothing else would show them, so the check controls come on when loading
-    // ends (after the flow has taken its first step). The drawing mode takes this over: it shows them when
-    // it hands over to AR, and this subscription goes.
-    app->Ready.Add([checkUi] {
+    features->SetChromeVisible(false);
+    // Until the drawing mode exists nothing else would show them, so the check controls and the tabs come on
+    // when loading ends (after the flow has taken its first step). The drawing mode takes this over: it
+    // shows them when it hands over to AR, and this subscription goes.
+    app->Ready.Add([checkUi, features] {
+        features->SetChromeVisible(true);
         checkUi->SetKontrollVisible(true);
         checkUi->Resync();
     });
