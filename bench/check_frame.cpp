@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -183,11 +184,20 @@ class Keeping : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
+        // One run, or the median of repeated ones (--benchmark_repetitions).
+        for (const Run& r : runs) {
+            if (r.iterations <= 0) continue;
+            const double s = r.real_accumulated_time / double(r.iterations);
+            if (r.run_type == Run::RT_Iteration && !median.contains(r.run_name.function_name))
+                seconds[r.run_name.function_name] = s;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                seconds[r.run_name.function_name] = s;
+                median.insert(r.run_name.function_name);
+            }
+        }
     }
     std::map<std::string, double> seconds;
+    std::set<std::string> median;
 };
 
 }  // namespace
