@@ -13,6 +13,7 @@
 #include "app/screens/check/screen_driver.h"
 #include "app/shell/app_root.h"
 #include "app/shell/scene_bootstrap.h"
+#include "core/common/device_culture.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_fixture.h"
@@ -29,6 +30,8 @@ class CheckScreenRender : public engine::testing::GlFixture {
     void SetUp() override {
         GlFixture::SetUp();
         if (IsSkipped()) return;
+        // Numbers as the program writes them on a machine that names no locale (nb-NO).
+        core::DeviceCulture::Set(",", "\u2212");
         platform.DataFolder = data.Path();
         // Reads and parses run between frames, when this test says.
         platform.Tasks.SetMode(engine::TaskRunner::Mode::Stepped);
@@ -40,6 +43,7 @@ class CheckScreenRender : public engine::testing::GlFixture {
     void TearDown() override {
         screen.reset();
         GlFixture::TearDown();
+        core::DeviceCulture::Reset();
     }
 
     // Draws the frame and keeps it as a picture when asked to.
