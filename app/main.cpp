@@ -8,13 +8,20 @@
 #include "app/shell/app_root.h"
 #include "app/shell/command_line.h"
 #include "app/shell/scene_bootstrap.h"
+#include "app/shell/start_at.h"
+#include "core/common/device_culture.h"
 #include "engine/ar/desktop_ar.h"
+#include "engine/ar/device_commands.h"
 #include "engine/platform/app_host.h"
+#include "engine/platform/device_locale.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/orbit_view.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
+#include "engine/script/basic_commands.h"
+#include "engine/script/screen_commands.h"
+#include "engine/script/script_runner.h"
 
 using namespace tommerly;
 
@@ -50,15 +57,34 @@ void PictureOfTheModel(engine::World& world, engine::AppHost& host, app::AppRoot
     });
 }
 
+// The app's own language: numbers on a machine that names no locale are written as in it.
+constexpr std::string_view AppLocale = "nb-NO";
+
+// The number conventions of the device's language, as a phone hands them over: from --locale, else the
+// environment's locale.
+void SetNumberCulture(engine::Platform& platform, const std::optional<std::string>& asked) {
+    const std::string locale = asked ? *asked : engine::DeviceLocale::FromEnvironment(AppLocale);
+    auto culture = engine::DeviceLocale::Conventions(locale);
+    if (!culture) {
+        platform.Log.Warning("[Tommerly] no number conventions for the locale \"" + locale + "\"; using " +
+                             std::string(AppLocale));
+        culture = engine::DeviceLocale::Conventions(AppLocale);
+    }
+    if (!culture) return;
+    core::DeviceCulture::Set(culture->DecimalMark, culture->NegativeSign);
+    platform.Log.Info("[Tommerly] numbers as in " + culture->Locale + " (decimal mark \"" +
+                      culture->DecimalMark + "\", minus \"" + culture->NegativeSign + "\")");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string error;
-    const auto options = app::CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc), error);
-    if (!options) {
-        std::fprintf(stderr, "tommerly: %s\n%s", error.c_str(), app::CommandLine::Usage().c_str());
+    const auto parsed = app::CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.Options) {
+        std::fprintf(stderr, "tommerly: %s\n%s", parsed.Error.c_str(), app::CommandLine::Usage().c_str());
         return 2;
     }
+    const auto& options = parsed.Options;
     if (options->Help) {
         std::fputs(app::CommandLine::Usage().c_str(), stdout);
         return 0;
@@ -67,6 +93,7 @@ int main(int argc, char** argv) {
     engine::Platform platform;
     platform.PackageFolder = options->AssetsDir.empty() ? TOMMERLY_ASSETS_DIR : options->AssetsDir;
     platform.DataFolder = options->DataDir.empty() ? app::CommandLine::DefaultDataDir() : options->DataDir;
+    SetNumberCulture(platform, options->Locale);
     engine::World world(platform);
 
     engine::HostOptions hostOptions;
@@ -86,30 +113,52 @@ int main(int argc, char** argv) {
     if (!ar.StandModel(platform.PackageFolder + "/model.glb", app::ElementBundle::FileUnitsToMetres, arError))
         platform.Log.Warning("[Tommerly] simulated site without the house: " + arError);
     if (!host.Headless()) ar.UseKeys(platform.Input);
-    if (!options->Script.empty() && !ar.RunScript(options->Script, arError)) {
-        std::fprintf(stderr, "tommerly: %s\n", arError.c_str());
-        return 2;
-    }
+
+    // The script: the simulated person's commands, and a finger's and eyes' on the screen.
+    engine::ScriptRunner script;
+    engine::BasicCommands basics(platform.Log);
+    engine::DeviceCommands person(ar.Device(), platform);
+    engine::ScreenCommands screen({world, platform, shots, [&host] { return host.DrawsPixels(); },
+                                   [&host](const std::string& path) { host.CaptureNextFrame(path); }});
+    script.Add(basics);
+    script.Add(person);
+    script.Add(screen);
+    if (!options->Script.empty())
+        if (auto scriptError = script.LoadFile(options->Script)) {
+            std::fprintf(stderr, "tommerly: %s\n", scriptError->c_str());
+            return 2;
+        }
     host.BeforeFrame = [&](long) {
-        ar.BeforeFrame(hostOptions.FrameSeconds);
-        if (ar.ScriptDone()) host.Quit();
+        script.BeforeFrame(hostOptions.FrameSeconds);
+        if (script.HasScript() && script.Ended()) host.Quit();
     };
 
     // A window runs until it is closed; a headless run stops after its frames, or when its script ends.
-    host.SetFrameLimit(options->Frames   ? *options->Frames
-                       : ar.HasScript()  ? 60 * 600
-                       : host.Headless() ? 600
-                                         : -1);
+    host.SetFrameLimit(options->Frames      ? *options->Frames
+                       : script.HasScript() ? 60 * 600
+                       : host.Headless()    ? 600
+                                            : -1);
 
     app::SceneBootstrap::Boot(world);
     app::PlacementHintLine::Add(world);
+    auto* root = world.FindComponent<app::AppRoot>(true);
+    if (root && (options->Persona || options->Open))
+        if (auto refused =
+                app::StartAt::Apply(root->SignedIn(), platform.Log, options->Persona, options->Open)) {
+            std::fprintf(stderr, "tommerly: %s\n", refused->c_str());
+            return 2;
+        }
     if (!shots.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(shots, ec);
-        if (auto* root = world.FindComponent<app::AppRoot>(true))
-            PictureOfTheModel(world, host, *root, shots + "/model.png");
+        if (root) PictureOfTheModel(world, host, *root, shots + "/model.png");
     }
     host.Run();
     if (!shots.empty()) host.CaptureNow(shots + "/last-frame.png");
-    return 0;
+    if (const int signal = host.StoppedBySignal()) return 128 + signal;
+    if (script.HasScript()) {
+        script.RunEnded();
+        if (script.Failure()) platform.Log.Error("[script] " + options->Script + ", " + *script.Failure());
+    }
+    return script.ExitCode();
 }

@@ -3,10 +3,14 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "engine/platform/device_locale.h"
+
 namespace tommerly::app {
 
-std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
+CommandLineOutcome CommandLine::Parse(const std::vector<std::string>& args) {
     CommandLine c;
+    std::string error;
+    auto refused = [&error] { return CommandLineOutcome{std::nullopt, error}; };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& into) {
@@ -17,41 +21,58 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             into = args[++i];
             return true;
         };
+        auto optionalValue = [&](std::optional<std::string>& into) {
+            std::string v;
+            if (!value(v)) return false;
+            into = std::move(v);
+            return true;
+        };
         if (a == "--headless") {
             c.Headless = true;
         } else if (a == "--no-render") {
             c.NoRender = true;
         } else if (a == "--frames") {
             std::string v;
-            if (!value(v)) return std::nullopt;
+            if (!value(v)) return refused();
             int n = 0;
             const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
             if (ec != std::errc() || end != v.data() + v.size() || n < 0) {
                 error = "--frames needs a whole number of frames, not \"" + v + "\"";
-                return std::nullopt;
+                return refused();
             }
             c.Frames = n;
         } else if (a == "--script") {
-            if (!value(c.Script)) return std::nullopt;
+            if (!value(c.Script)) return refused();
         } else if (a == "--screenshot-dir") {
-            if (!value(c.ScreenshotDir)) return std::nullopt;
+            if (!value(c.ScreenshotDir)) return refused();
         } else if (a == "--data-dir") {
-            if (!value(c.DataDir)) return std::nullopt;
+            if (!value(c.DataDir)) return refused();
         } else if (a == "--assets") {
-            if (!value(c.AssetsDir)) return std::nullopt;
+            if (!value(c.AssetsDir)) return refused();
+        } else if (a == "--persona") {
+            if (!optionalValue(c.Persona)) return refused();
+        } else if (a == "--open") {
+            if (!optionalValue(c.Open)) return refused();
+        } else if (a == "--locale") {
+            if (!optionalValue(c.Locale)) return refused();
+            if (!engine::DeviceLocale::Conventions(*c.Locale)) {
+                error = "--locale: no number conventions are known for \"" + *c.Locale + "\"";
+                return refused();
+            }
         } else if (a == "--help" || a == "-h") {
             c.Help = true;
         } else {
             error = "unknown argument \"" + a + "\"";
-            return std::nullopt;
+            return refused();
         }
     }
-    return c;
+    return {c, {}};
 }
 
 std::string CommandLine::Usage() {
     return "usage: tommerly [--headless] [--no-render] [--frames N] [--script FILE] [--screenshot-dir DIR]\n"
-           "                [--data-dir DIR] [--assets DIR]\n";
+           "                [--data-dir DIR] [--assets DIR] [--persona N|NAME] [--open PROJECT]\n"
+           "                [--locale LOCALE]\n";
 }
 
 std::string CommandLine::DefaultDataDir() {

@@ -6,6 +6,8 @@
 
 namespace tommerly::app {
 
+struct CommandLineOutcome;
+
 // What the program was asked to do.
 struct CommandLine {
     bool Headless = false;
@@ -15,13 +17,22 @@ struct CommandLine {
     std::string ScreenshotDir;
     std::string DataDir;  // persistent data; default under $XDG_DATA_HOME or ~/.local/share
     std::string AssetsDir;
+    std::optional<std::string> Persona;  // a persona's number or account id, as given
+    std::optional<std::string> Open;     // a project to open at start, as given
+    std::optional<std::string> Locale;   // the device's locale instead of the environment's
     bool Help = false;
 
-    // Reads argv; on a bad argument returns nothing and puts the reason in `error`.
-    static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);
+    // Reads argv: the options, or the sentence saying which argument is wrong.
+    static CommandLineOutcome Parse(const std::vector<std::string>& args);
     static std::string Usage();
     // The data folder when none was given.
     static std::string DefaultDataDir();
+};
+
+// The result of reading the arguments: the options, or (when absent) why not.
+struct CommandLineOutcome {
+    std::optional<CommandLine> Options;
+    std::string Error;
 };
 
 }  // namespace tommerly::app

@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "engine/platform/platform.h"
 #include "engine/render/mesh_renderer.h"
@@ -52,27 +51,6 @@ bool DesktopAr::StandModel(const std::string& path, float unitMetres, std::strin
         holder.LookAt({box.Center.x, 0, box.Min().z});
     }
     return true;
-}
-
-bool DesktopAr::RunScript(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read " + path;
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    auto script = std::make_unique<DeviceScript>();
-    if (!script->Parse(text.str(), error)) {
-        error = path + ": " + error;
-        return false;
-    }
-    _script = std::move(script);
-    return true;
-}
-
-void DesktopAr::BeforeFrame(double dt) {
-    if (_script) _script->BeforeFrame(*_device, _platform, dt);
 }
 
 }  // namespace tommerly::engine

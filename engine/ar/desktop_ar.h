@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/ar/device_script.h"
 #include "engine/ar/simulated_ar_device.h"
 
 namespace tommerly::engine {
@@ -13,8 +12,8 @@ class Input;
 class Platform;
 
 // The AR framework of the desktop build: the simulated phone, on a site where a model stands, moved by keys
-// in the window or by a script in headless runs. Installs itself as the platform's AR framework for as long
-// as it lives.
+// in the window or by a script's device commands (`DeviceCommands`) in headless runs. Installs itself as
+// the platform's AR framework for as long as it lives.
 class DesktopAr {
   public:
     explicit DesktopAr(Platform& platform, uint64_t seed = 1);
@@ -26,19 +25,12 @@ class DesktopAr {
     // whim of the seed, with a few parts built off; the person starts outside it, looking at it.
     bool StandModel(const std::string& path, float unitMetres, std::string& error);
     void UseKeys(const Input& keys) { _device->Keys = &keys; }
-    bool RunScript(const std::string& path, std::string& error);
-    // Runs what the script has due before a frame of `dt` seconds.
-    void BeforeFrame(double dt);
-    bool HasScript() const { return static_cast<bool>(_script); }
-    // The script asked to stop, or has nothing more to do.
-    bool ScriptDone() const { return _script && (_script->QuitRequested() || _script->Finished()); }
 
     SimulatedArDevice& Device() { return *_device; }
 
   private:
     Platform& _platform;
     std::unique_ptr<SimulatedArDevice> _device;
-    std::unique_ptr<DeviceScript> _script;
     std::mt19937_64 _rng;
 };
 

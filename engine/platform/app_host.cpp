@@ -11,6 +11,7 @@
 #include "engine/platform/gl_context.h"
 #include "engine/platform/mouse_fingers.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/stop_signals.h"
 #include "engine/render/gl_backend.h"
 #include "engine/render/null_backend.h"
 #include "engine/render/texture.h"
@@ -96,6 +97,9 @@ bool AppHost::DrawsPixels() const {
 
 void AppHost::Open() {
     _headless = _options.Headless;
+    // The host reads stop signals itself: SDL's own handlers only post a quit event, which no offscreen
+    // run would read.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     std::string error;
     if (!_headless && _options.Render) {
         // Phone-shaped: the reference canvas scaled to most of the screen's height.
@@ -137,10 +141,11 @@ void AppHost::Open() {
     }
     _drawing = _backend->Attach(_world);
     _lastTicks = SDL_GetPerformanceCounter();
+    if (_options.StopOnSignals) _signals = std::make_unique<StopSignals>();
 }
 
 void AppHost::CaptureNextFrame(std::string path) {
-    _captureTo = std::move(path);
+    _captures.push_back(std::move(path));
 }
 
 bool AppHost::CaptureNow(const std::string& path) {
@@ -218,6 +223,11 @@ void AppHost::PumpEvents() {
 }
 
 bool AppHost::Frame() {
+    if (_signals && _signals->Received() && !_stoppedBy) {
+        _stoppedBy = _signals->Received();
+        _platform.Log.Info(std::string("[Tommerly] ") + StopSignals::NameOf(_stoppedBy) + ": ending the run");
+        _quit = true;
+    }
     if (_quit) return false;
     if (_options.Frames >= 0 && _frames >= _options.Frames) return false;
     PumpEvents();
@@ -237,10 +247,9 @@ bool AppHost::Frame() {
         _lastTicks = now;
     }
     _world.Step(dt);
-    if (!_captureTo.empty()) {
-        CaptureNow(_captureTo);
-        _captureTo.clear();
-    }
+    for (const std::string& path : _captures)
+        CaptureNow(path);
+    _captures.clear();
     if (AfterFrame) AfterFrame(_frames);
     if (_gl && !_gl->IsOffscreen()) _gl->Swap();
     _platform.Input.EndFrame();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/scene/event.h"
 
@@ -12,6 +13,7 @@ class GlContext;
 class MouseFingers;
 class Platform;
 class RenderBackend;
+class StopSignals;
 class World;
 
 struct HostOptions {
@@ -24,6 +26,8 @@ struct HostOptions {
     bool Paced = true;
     int Width = 390 * 2;  // headless screen in pixels
     int Height = 844 * 2;
+    // Ctrl-C and SIGTERM end the run at the next frame, as closing the window does.
+    bool StopOnSignals = true;
 };
 
 // Drives the frame loop on the desktop. With a window: a phone-shaped window that shows the 390 × 844 canvas
@@ -42,8 +46,8 @@ class AppHost {
     // is not possible: the host then says so in the log and runs headless. Without any GL context it draws
     // with the null backend (and cannot write pictures). Never fails.
     void Open();
-    // Runs frames until the window is closed, `Quit` is called or the frame count is reached; returns the
-    // number of frames run.
+    // Runs frames until the window is closed, `Quit` is called, the frame count is reached or a stop signal
+    // came; returns the number of frames run.
     long Run();
     // One frame: events, `BeforeFrame`, the world's step (which draws), pictures asked for, buffer swap.
     // False once the host should stop.
@@ -52,7 +56,8 @@ class AppHost {
     // Changes the frame count to stop at (-1: until the window closes).
     void SetFrameLimit(long frames) { _options.Frames = frames; }
 
-    // Writes the next frame drawn to `path` as a PNG. The result is logged.
+    // Writes the next frame drawn to `path` as a PNG (every path asked for before that frame). The result
+    // is logged.
     void CaptureNextFrame(std::string path);
     // Writes the frame just drawn; false (and one error line) when it cannot.
     bool CaptureNow(const std::string& path);
@@ -61,6 +66,8 @@ class AppHost {
     bool DrawsPixels() const;
     RenderBackend& Backend() { return *_backend; }
     long FrameCount() const { return _frames; }
+    // The stop signal that ended the run (SIGINT, SIGTERM), or 0.
+    int StoppedBySignal() const { return _stoppedBy; }
 
     // Runs before every frame's step, with the number of the frame to come (from 0): scripts feed input here.
     std::function<void(long frame)> BeforeFrame;
@@ -77,7 +84,9 @@ class AppHost {
     std::unique_ptr<RenderBackend> _backend;
     Subscription _drawing;
     Subscription _background;
-    std::string _captureTo;
+    std::vector<std::string> _captures;
+    std::unique_ptr<StopSignals> _signals;
+    int _stoppedBy = 0;
     bool _headless = false;
     bool _quit = false;
     long _frames = 0;

@@ -1,0 +1,148 @@
+#include "app/storage/price_store.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+
+#include "app/storage/durable_file.h"
+#include "core/pricing/price_list_json.h"
+#include "engine/platform/platform.h"
+
+namespace tommerly::app {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+
+constexpr const char* BaseKey = "basePriceExMva";
+constexpr std::string_view Unreadable = "[Tommerly] tilvalg.json could not be read: ";
+
+std::string MessageOf(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(std::move(e));
+    } catch (const std::exception& x) {
+        return x.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+// The base price is the one amount of a list that no option holds; the option list's own reader leaves it
+// at 0, so it is read here from the same text.
+core::Decimal BasePrice(std::string_view text) {
+    const Json root = Json::parse(text.begin(), text.end());
+    const auto it = root.find(BaseKey);
+    if (it == root.end() || it->is_null()) return core::Decimal();
+    try {
+        if (it->is_number_unsigned()) return core::Decimal(it->get<uint64_t>());
+        if (it->is_number_integer()) return core::Decimal(it->get<int64_t>());
+        if (it->is_number_float()) return core::Decimal::FromDouble(it->get<double>());
+    } catch (const std::overflow_error&) {
+        throw std::runtime_error(std::string("\"") + BaseKey + "\" is too large");
+    }
+    throw std::runtime_error(std::string("\"") + BaseKey + "\" must be a number");
+}
+
+// Whole amounts stay integers in the file, as the options' amounts do; others go through double.
+OrderedJson AmountJson(const core::Decimal& v) {
+    const bool whole = v.Round(0, core::MidpointRounding::ToEven) == v;
+    if (whole && v < core::Decimal(INT64_MAX) && v > core::Decimal(INT64_MIN)) return v.ToInt64();
+    return v.ToDouble();
+}
+
+// One copy of the file: its list; absent silently when there is no such file, with one warning line when it
+// cannot be read or parsed.
+std::optional<core::PriceList> ReadCopy(engine::Platform& platform, const std::string& path) {
+    std::string text;
+    const IoResult read = DurableFile::Read(path, text);
+    if (read.NotFound) return std::nullopt;
+    if (!read.Ok()) {
+        platform.Log.Warning(std::string(Unreadable) + read.Error);
+        return std::nullopt;
+    }
+    std::string error;
+    std::optional<core::PriceList> list = PriceStore::Parse(text, error);
+    if (!list) platform.Log.Warning(std::string(Unreadable) + path + ": " + error);
+    return list;
+}
+
+}  // namespace
+
+std::string PriceStore::EditedPath(const engine::Platform& platform) {
+    return (fs::path(platform.DataFolder) / FileName).string();
+}
+
+std::string PriceStore::PackagedPath(const engine::Platform& platform) {
+    std::string folder = platform.PackageFolder;
+    // The package folder may be given as a file address, as the web request takes it.
+    if (folder.starts_with("file://")) folder.erase(0, 7);
+    return (fs::path(folder) / FileName).string();
+}
+
+std::optional<core::PriceList> PriceStore::Parse(std::string_view text, std::string& error) {
+    error.clear();
+    core::PriceListJson::ReadResult read = core::PriceListJson::Parse(text);
+    if (!read.List) {
+        error = read.Error;
+        return std::nullopt;
+    }
+    try {
+        read.List->BasePriceExMva = BasePrice(text);
+    } catch (...) {
+        error = MessageOf(std::current_exception());
+        return std::nullopt;
+    }
+    return std::move(read.List);
+}
+
+std::string PriceStore::ToJson(const core::PriceList& list) {
+    const OrderedJson options = OrderedJson::parse(core::PriceListJson::ToJson(list));
+    OrderedJson root = OrderedJson::object();
+    for (const auto& [key, value] : options.items()) {
+        root[key] = value;
+        if (key == "version") root[BaseKey] = AmountJson(list.BasePriceExMva);
+    }
+    return root.dump(2, ' ', false, OrderedJson::error_handler_t::replace) + "\n";
+}
+
+std::optional<core::PriceList> PriceStore::LoadPrices(engine::Platform& platform) {
+    try {
+        if (auto edited = ReadCopy(platform, EditedPath(platform))) {
+            platform.Log.Info("[Tommerly] using the edited price list");
+            return edited;
+        }
+        // Without an edited copy, or with one that does not read, the packaged list serves.
+        return ReadCopy(platform, PackagedPath(platform));
+    } catch (...) {
+        platform.Log.Warning(std::string(Unreadable) + MessageOf(std::current_exception()));
+        return std::nullopt;
+    }
+}
+
+PriceSaveResult PriceStore::SavePrices(engine::Platform& platform, const core::PriceList& list) {
+    PriceSaveResult result;
+    result.Path = EditedPath(platform);
+    IoResult r;
+    try {
+        const std::string text = ToJson(list);
+        r = DurableFile::EnsureFolder(platform.DataFolder);
+        if (r.Ok()) r = DurableFile::Replace(result.Path, text);
+    } catch (...) {
+        r.Error = MessageOf(std::current_exception());
+    }
+    if (r.Ok()) {
+        result.Saved = true;
+        result.NoteNo = SavedNoteNo;
+        platform.Log.Info("[Tommerly] price list saved to " + result.Path);
+    } else {
+        result.NoteNo = std::string(FailedNoteNo) + r.Error;
+        platform.Log.Error("[Tommerly] " + r.Error);
+    }
+    return result;
+}
+
+}  // namespace tommerly::app

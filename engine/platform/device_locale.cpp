@@ -1,0 +1,93 @@
+#include "engine/platform/device_locale.h"
+
+#include <unicode/uloc.h>
+#include <unicode/unum.h>
+#include <unicode/ustring.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace tommerly::engine {
+
+namespace {
+
+// "nb_NO" of "nb_NO.UTF-8@euro": the codeset and the modifier say nothing about numbers.
+std::string_view WithoutCodeset(std::string_view locale) {
+    return locale.substr(0, std::min(locale.find('.'), locale.find('@')));
+}
+
+bool IsPlainC(std::string_view locale) {
+    const std::string_view name = WithoutCodeset(locale);
+    return name == "C" || name == "POSIX";
+}
+
+std::string Utf8(const UChar* text, int32_t length) {
+    char out[64];
+    int32_t written = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8(out, sizeof out, &written, text, length, &status);
+    return U_SUCCESS(status) ? std::string(out, size_t(written)) : std::string();
+}
+
+std::string Symbol(const UNumberFormat* format, UNumberFormatSymbol which) {
+    UChar buffer[16];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t n = unum_getSymbol(format, which, buffer, 16, &status);
+    return U_SUCCESS(status) ? Utf8(buffer, n) : std::string();
+}
+
+std::string Language(const char* icuLocale) {
+    char language[16] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_getLanguage(icuLocale, language, sizeof language, &status);
+    return U_SUCCESS(status) ? language : "";
+}
+
+// Whether the platform's locale data has number formats for this language (in any country).
+bool KnownLanguage(const std::string& language) {
+    if (language.empty()) return false;
+    const int32_t n = unum_countAvailable();
+    for (int32_t i = 0; i < n; ++i)
+        if (Language(unum_getAvailable(i)) == language) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string DeviceLocale::FromEnvironment(std::string_view fallback,
+                                          const std::function<const char*(const char*)>& read) {
+    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const char* value = read ? read(name) : std::getenv(name);
+        if (!value || !*value) continue;
+        // The first one set decides, as it does for the C library: a C locale there is not passed over.
+        return IsPlainC(value) ? std::string(fallback) : std::string(value);
+    }
+    return std::string(fallback);
+}
+
+std::optional<NumberConventions> DeviceLocale::Conventions(std::string_view locale) {
+    const std::string name(WithoutCodeset(locale));
+    if (name.empty() || IsPlainC(name)) return std::nullopt;
+    char icuLocale[ULOC_FULLNAME_CAPACITY] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_canonicalize(name.c_str(), icuLocale, sizeof icuLocale, &status);
+    if (U_FAILURE(status) || !KnownLanguage(Language(icuLocale))) return std::nullopt;
+
+    status = U_ZERO_ERROR;
+    std::unique_ptr<UNumberFormat, void (*)(UNumberFormat*)> format(
+        unum_open(UNUM_DECIMAL, nullptr, 0, icuLocale, nullptr, &status), unum_close);
+    if (U_FAILURE(status) || !format) return std::nullopt;
+
+    NumberConventions c;
+    char tag[ULOC_FULLNAME_CAPACITY] = {};
+    status = U_ZERO_ERROR;
+    uloc_toLanguageTag(icuLocale, tag, sizeof tag, false, &status);
+    c.Locale = U_SUCCESS(status) ? tag : name;
+    c.DecimalMark = Symbol(format.get(), UNUM_DECIMAL_SEPARATOR_SYMBOL);
+    c.NegativeSign = Symbol(format.get(), UNUM_MINUS_SIGN_SYMBOL);
+    if (c.DecimalMark.empty() || c.NegativeSign.empty()) return std::nullopt;
+    return c;
+}
+
+}  // namespace tommerly::engine

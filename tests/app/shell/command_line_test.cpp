@@ -1,0 +1,45 @@
+#include "app/shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace tommerly::app {
+namespace {
+
+TEST(CommandLine, ReadsTheStartOptions) {
+    const auto parsed = CommandLine::Parse({"--headless", "--persona", "bas", "--open", "361580", "--locale",
+                                            "en_US.UTF-8", "--script", "s.script", "--frames", "12"});
+    ASSERT_TRUE(parsed.Options) << parsed.Error;
+    const CommandLine& c = *parsed.Options;
+    EXPECT_TRUE(c.Headless);
+    EXPECT_EQ(c.Persona, "bas");
+    EXPECT_EQ(c.Open, "361580");
+    EXPECT_EQ(c.Locale, "en_US.UTF-8");
+    EXPECT_EQ(c.Script, "s.script");
+    EXPECT_EQ(c.Frames, 12);
+    const auto none = CommandLine::Parse({});
+    ASSERT_TRUE(none.Options);
+    EXPECT_FALSE(none.Options->Persona || none.Options->Open || none.Options->Locale);
+}
+
+TEST(CommandLine, RefusesWithASentenceNamingTheArgument) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"--fast"}, "unknown argument \"--fast\""},
+        {{"--frames", "ten"}, "--frames needs a whole number of frames, not \"ten\""},
+        {{"--frames", "-1"}, "--frames needs a whole number of frames, not \"-1\""},
+        {{"--persona"}, "--persona needs a value"},
+        {{"--open", "--headless"}, "--open needs a value"},
+        {{"--locale", "xx_YY"}, "--locale: no number conventions are known for \"xx_YY\""},
+        {{"--locale", "C"}, "--locale: no number conventions are known for \"C\""},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = CommandLine::Parse(c.args);
+        EXPECT_FALSE(parsed.Options) << c.args[0];
+        EXPECT_EQ(parsed.Error, c.error) << c.args[0];
+    }
+}
+
+}  // namespace
+}  // namespace tommerly::app
