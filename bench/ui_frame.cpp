@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "app/screens/typo.h"
+#include "app/screens/kit/kit.h"
 #include "app/screens/ui.h"
 #include "bench/support/alloc_counter.h"
 #include "engine/platform/gl_context.h"
@@ -62,7 +62,7 @@ struct Sheet {
                          engine::TextAnchor::UpperLeft, Ui::Ink, 62, 11, 200, 22, true);
                 Ui::Text(card->Object(), "Prosjektleder · bas på Linbakken 15", 12,
                          engine::TextAnchor::UpperLeft, Ui::Dim, 62, 35, 280, 18, false)
-                    ->Font = app::Typo::Mono(platform);
+                    ->Font = app::Kit::Of(*ui).Fonts().Mono();
                 y += 70;
             }
         }
@@ -75,7 +75,6 @@ struct Sheet {
         world.reset();
         backend.reset();
         gl.reset();
-        app::Typo::Reset();
     }
     void Step() {
         world->Step(1.0f / 60);

@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "app/model/element_bundle.h"
+#include "app/model/marker_paint.h"
 #include "app/placement/device_number.h"
 #include "app/placement/placement_controller.h"
-#include "app/screens/ui.h"
 #include "app/shell/app_root.h"
 #include "core/common/invariant_number.h"
 #include "core/model/element_index.h"
@@ -271,7 +271,7 @@ void PlacementFlow::ShowPending() {
     if (!_marker) {
         _marker = engine::Primitives::CreateSphere(Object(), "AimedPoint");
         _marker->GetTransform().SetLocalScale(glm::vec3(MarkerSizeM));
-        Ui::Paint(_marker, MarkerColour);
+        MarkerPaint::Paint(_marker, MarkerColour);
         if (auto* c = _marker->GetComponent<engine::BoxCollider>()) c->SetEnabled(false);
     }
     _marker->GetTransform().SetPosition(*_pending);

@@ -2,7 +2,9 @@
 
 #include <glm/glm.hpp>
 
-namespace tommerly::app::palette {
+namespace tommerly::app {
+
+namespace palette {
 
 // Every colour of the screens' palettes, RGBA 0..1. Each screen class declares the fields it uses from
 // these; one field name can carry a different value on different screens. The drawing-side screens (sheets,
@@ -31,4 +33,53 @@ inline constexpr glm::vec4 Dimension{0.435f, 0.608f, 0.878f, 1};        // #6F9B
 inline constexpr glm::vec4 Ok{0.180f, 0.800f, 0.251f, 1};               // #2ECC40
 inline constexpr glm::vec4 Bad{1, 0.361f, 0.361f, 1};                   // #FF5C5C
 
-}  // namespace tommerly::app::palette
+// Shared by more than one screen without being a palette field.
+inline constexpr glm::vec4 Veil{0.02f, 0.03f, 0.04f, 0.86f};  // behind prompts and sheets that close on a tap
+inline constexpr glm::vec4 Clear{0, 0, 0, 0};
+
+}  // namespace palette
+
+// One screen's palette, by field name. A class that does not declare a field gets the drawing side's value
+// for it, so every field is always set.
+struct Palette {
+    glm::vec4 Ground = palette::Ground;
+    glm::vec4 Panel = palette::Panel;
+    glm::vec4 Panel2 = palette::Panel2;
+    glm::vec4 Line = palette::Line;
+    glm::vec4 Ink = palette::Ink;
+    glm::vec4 Dim = palette::Dim;
+    glm::vec4 Timber = palette::Timber;
+    glm::vec4 OnTimber = palette::OnTimber;
+    glm::vec4 Blueprint = palette::Blueprint;
+    glm::vec4 Dimension = palette::Dimension;
+    glm::vec4 Ok = palette::Ok;
+    glm::vec4 Bad = palette::Bad;
+
+    // `Ui`, the sheets, the home screen, the drawing mode, the members and sales screens.
+    static constexpr Palette DrawingSide() { return {}; }
+    // The scope sheet: a darker ground.
+    static constexpr Palette ScopeSheet() {
+        Palette p;
+        p.Ground = palette::ScopeGround;
+        return p;
+    }
+    // The check screen over the camera image.
+    static constexpr Palette CheckScreen() {
+        Palette p;
+        p.Ground = palette::CheckGround;
+        p.Dim = palette::CameraDim;
+        p.Timber = palette::CameraTimber;
+        return p;
+    }
+    // The feature tabs over the camera image.
+    static constexpr Palette FeatureTabs() {
+        Palette p;
+        p.Ground = palette::FeatureGround;
+        p.Line = palette::FeatureLine;
+        p.Dim = palette::CameraDim;
+        p.Timber = palette::CameraTimber;
+        return p;
+    }
+};
+
+}  // namespace tommerly::app

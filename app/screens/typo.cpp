@@ -5,61 +5,42 @@
 
 namespace tommerly::app {
 
-namespace {
-struct Role {
-    std::shared_ptr<engine::Font> font;
-    bool loaded = false;  // kept even when null, so a missing face is reported once
-};
-struct Cache {
-    Role display, mono, hand;
-    std::shared_ptr<engine::Font> fallback;
-    bool fallbackFetched = false;
-};
-std::shared_ptr<engine::Font> Get(Role& r, engine::Platform& platform, const char* path) {
+std::shared_ptr<engine::Font> Typo::Get(Role& r, const char* path) {
     if (!r.loaded) {
-        r.font = Typo::Load(platform, path);
+        r.font = Load(path);
         r.loaded = true;
     }
     return r.font;
 }
-Cache& TheCache() {
-    static Cache c;
-    return c;
+
+std::shared_ptr<engine::Font> Typo::For(FontRole role) {
+    switch (role) {
+        case FontRole::Display:
+        case FontRole::Body:
+            return Display();
+        case FontRole::Mono:
+            return Mono();
+        case FontRole::Hand:
+            return Hand();
+    }
+    return Display();
 }
-}  // namespace
 
 std::shared_ptr<engine::Font> Typo::Fallback() {
-    Cache& c = TheCache();
-    if (!c.fallbackFetched) {
-        c.fallback = engine::Font::BuiltIn();
-        c.fallbackFetched = true;
+    if (!_fallbackFetched) {
+        _fallback = engine::Font::BuiltIn();
+        _fallbackFetched = true;
     }
-    return c.fallback;
+    return _fallback;
 }
 
-std::shared_ptr<engine::Font> Typo::Load(engine::Platform& platform, const std::string& path) {
+std::shared_ptr<engine::Font> Typo::Load(const std::string& path) {
     std::string error;
-    if (auto font = engine::Font::FromResource(platform.PackageFolder, path, error)) return font;
-    platform.Log.Warning(
+    if (auto font = engine::Font::FromResource(_platform.PackageFolder, path, error)) return font;
+    _platform.Log.Warning(
         "[Tommerly] font " + path +
         " is missing — falling back to the built-in one. The app works; it just looks wrong.");
     return Fallback();
-}
-
-std::shared_ptr<engine::Font> Typo::Display(engine::Platform& platform) {
-    return Get(TheCache().display, platform, DisplayPath);
-}
-
-std::shared_ptr<engine::Font> Typo::Mono(engine::Platform& platform) {
-    return Get(TheCache().mono, platform, MonoPath);
-}
-
-std::shared_ptr<engine::Font> Typo::Hand(engine::Platform& platform) {
-    return Get(TheCache().hand, platform, HandPath);
-}
-
-void Typo::Reset() {
-    TheCache() = Cache{};
 }
 
 }  // namespace tommerly::app

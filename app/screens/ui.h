@@ -3,7 +3,6 @@
 #include <glm/glm.hpp>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,14 +12,15 @@
 namespace tommerly::engine {
 class GameObject;
 class RectTransform;
-struct Shader;
 }  // namespace tommerly::engine
 
 namespace tommerly::app {
 
-// The shared builders of the screens, on the screen canvas (390 × 844 reference units). A rectangle or text
-// placed at (x, y) with size (w, h) is anchored, with its pivot, at the parent's top-left corner; x grows to
-// the right and y downward. Everything made is parented under the given parent with an identity pose.
+// The shared builders of the screens in their first form, on the screen canvas (390 × 844 reference units):
+// each is one call to the kit of the parent's canvas (`Kit::Of`), which new screen code uses directly. A
+// rectangle or text placed at (x, y) with size (w, h) is anchored, with its pivot, at the parent's top-left
+// corner; x grows to the right and y downward. Everything made is parented under the given parent with an
+// identity pose.
 class Ui {
   public:
     static constexpr glm::vec4 Ground = palette::Ground;
@@ -49,23 +49,20 @@ class Ui {
     static engine::RectTransform* Button(engine::GameObject& parent, std::string_view label, float x, float y,
                                          float w, float h, glm::vec4 fill, glm::vec4 ink,
                                          std::function<void()> onClick);
-    // The full-screen sheet: a top bar with "‹ Tilbake" (runs `back` when given) and the title, over a
-    // clipped vertical scroll view whose content (900 high to start with) is handed back in `content`.
+    // The full-screen sheet (`Sheet::Build`): a top bar with "‹ Tilbake" (runs `back` when given) and the
+    // title, over a clipped vertical scroll view whose content (900 high to start with) is handed back in
+    // `content`.
     static engine::GameObject* Overlay(engine::GameObject& canvas, const std::string& name,
                                        engine::RectTransform*& content, std::function<void()> back,
                                        std::string_view title);
     static engine::GameObject* Overlay(engine::GameObject& canvas, const std::string& name,
                                        engine::RectTransform*& content, std::function<void()> back,
                                        std::string_view title, engine::Text*& titleText);
-    // Deactivates and destroys every child of `t`, last child first.
+    // Takes every child of `t` out at once, last child first, and destroys it (`Kit::Clear`).
     static void Clear(engine::GameObject& t);
-    // Colours a 3D marker object flat and unlit, with a fresh material of its own on every call.
-    static void Paint(engine::GameObject* g, glm::vec4 c);
 
     // The eyebrow's text: upper case by invariant rules, one space between every two characters.
     static std::string Spaced(std::string_view s);
-    // Forgets the cached unlit shader (tests).
-    static void ResetShaderCache();
 };
 
 }  // namespace tommerly::app

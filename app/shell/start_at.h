@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/shell/dev_accounts.h"
 #include "core/org/project.h"
 
 namespace tommerly::engine {
@@ -13,7 +14,6 @@ class Log;
 
 namespace tommerly::app {
 
-class DevAccounts;
 class Identity;
 
 // Which persona a name on the command line means: its index, or why there is none.

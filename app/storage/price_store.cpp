@@ -15,10 +15,7 @@ namespace tommerly::app {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
-using OrderedJson = nlohmann::ordered_json;
 
-constexpr const char* BaseKey = "basePriceExMva";
 constexpr std::string_view Unreadable = "[Tommerly] tilvalg.json could not be read: ";
 
 std::string MessageOf(std::exception_ptr e) {
@@ -29,29 +26,6 @@ std::string MessageOf(std::exception_ptr e) {
     } catch (...) {
         return "unknown error";
     }
-}
-
-// The base price is the one amount of a list that no option holds; the option list's own reader leaves it
-// at 0, so it is read here from the same text.
-core::Decimal BasePrice(std::string_view text) {
-    const Json root = Json::parse(text.begin(), text.end());
-    const auto it = root.find(BaseKey);
-    if (it == root.end() || it->is_null()) return core::Decimal();
-    try {
-        if (it->is_number_unsigned()) return core::Decimal(it->get<uint64_t>());
-        if (it->is_number_integer()) return core::Decimal(it->get<int64_t>());
-        if (it->is_number_float()) return core::Decimal::FromDouble(it->get<double>());
-    } catch (const std::overflow_error&) {
-        throw std::runtime_error(std::string("\"") + BaseKey + "\" is too large");
-    }
-    throw std::runtime_error(std::string("\"") + BaseKey + "\" must be a number");
-}
-
-// Whole amounts stay integers in the file, as the options' amounts do; others go through double.
-OrderedJson AmountJson(const core::Decimal& v) {
-    const bool whole = v.Round(0, core::MidpointRounding::ToEven) == v;
-    if (whole && v < core::Decimal(INT64_MAX) && v > core::Decimal(INT64_MIN)) return v.ToInt64();
-    return v.ToDouble();
 }
 
 // One copy of the file: its list; absent silently when there is no such file, with one warning line when it
@@ -86,27 +60,12 @@ std::string PriceStore::PackagedPath(const engine::Platform& platform) {
 std::optional<core::PriceList> PriceStore::Parse(std::string_view text, std::string& error) {
     error.clear();
     core::PriceListJson::ReadResult read = core::PriceListJson::Parse(text);
-    if (!read.List) {
-        error = read.Error;
-        return std::nullopt;
-    }
-    try {
-        read.List->BasePriceExMva = BasePrice(text);
-    } catch (...) {
-        error = MessageOf(std::current_exception());
-        return std::nullopt;
-    }
+    if (!read.List) error = read.Error;
     return std::move(read.List);
 }
 
 std::string PriceStore::ToJson(const core::PriceList& list) {
-    const OrderedJson options = OrderedJson::parse(core::PriceListJson::ToJson(list));
-    OrderedJson root = OrderedJson::object();
-    for (const auto& [key, value] : options.items()) {
-        root[key] = value;
-        if (key == "version") root[BaseKey] = AmountJson(list.BasePriceExMva);
-    }
-    return root.dump(2, ' ', false, OrderedJson::error_handler_t::replace) + "\n";
+    return core::PriceListJson::ToJson(list);
 }
 
 std::optional<core::PriceList> PriceStore::LoadPrices(engine::Platform& platform) {

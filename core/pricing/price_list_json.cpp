@@ -97,6 +97,7 @@ PriceListJson::ReadResult PriceListJson::Parse(std::string_view text) {
         list.Id = Text(root, "id", "");
         list.BusinessId = Text(root, "businessId", "");
         list.Version = Text(root, "version", "");
+        list.BasePriceExMva = Amount(root, "basePriceExMva", "");
         if (const Json* options = Member(root, "options")) {
             if (!options->is_array()) throw Refused("\"options\" must be a list");
             for (size_t i = 0; i < options->size(); ++i)
@@ -110,11 +111,21 @@ PriceListJson::ReadResult PriceListJson::Parse(std::string_view text) {
     }
 }
 
+namespace {
+// Whole amounts stay integers in the file; others go through double, as the format has it.
+nlohmann::ordered_json AmountJson(const Decimal& v) {
+    const bool whole = v.Round(0, MidpointRounding::ToEven) == v;
+    if (whole && v < Decimal(INT64_MAX) && v > Decimal(INT64_MIN)) return v.ToInt64();
+    return v.ToDouble();
+}
+}  // namespace
+
 std::string PriceListJson::ToJson(const PriceList& list) {
     nlohmann::ordered_json root;
     root["id"] = list.Id;
     root["businessId"] = list.BusinessId;
     root["version"] = list.Version;
+    root["basePriceExMva"] = AmountJson(list.BasePriceExMva);
     nlohmann::ordered_json options = nlohmann::ordered_json::array();
     for (const auto& o : list.Options) {
         nlohmann::ordered_json j;
@@ -124,13 +135,7 @@ std::string PriceListJson::ToJson(const PriceList& list) {
         j["quantity"] = EnumText::Name(static_cast<int>(o.Quantity), QuantityNames);
         j["kind"] = EnumText::Name(static_cast<int>(o.Kind), KindNames);
         j["percentOfGroupId"] = o.PercentOfGroupId;
-        // Whole amounts stay integers in the file; others go through double, as the format has it.
-        const bool whole = o.Amount.Round(0, MidpointRounding::ToEven) == o.Amount;
-        if (whole && o.Amount < Decimal(INT64_MAX) && o.Amount > Decimal(INT64_MIN)) {
-            j["amount"] = o.Amount.ToInt64();
-        } else {
-            j["amount"] = o.Amount.ToDouble();
-        }
+        j["amount"] = AmountJson(o.Amount);
         j["isStandard"] = o.IsStandard;
         j["guestVisible"] = o.GuestVisible;
         options.push_back(std::move(j));

@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/scene/frame_time.h"
+
 namespace tommerly::engine {
 
 class Component;
@@ -16,15 +18,18 @@ namespace detail {
 struct RoutineTask {
     std::coroutine_handle<> current;
     std::function<bool()> until;  // resume once this is true; empty means "next frame"
+    double wakeAt = 0;            // and not before the frame time reaches this
+    const FrameTime* clock = nullptr;
     bool done = false;
     std::exception_ptr error;
 };
 }  // namespace detail
 
 // A resumable routine driven by the frame loop. `co_await NextFrame{}` gives up the rest of the frame;
-// `co_await WaitUntil{pred}` looks again every frame; `co_await OtherRoutine(...)` runs another routine to
-// its end (exceptions pass through). A routine starts when handed to `Component::StartRoutine` and runs at
-// once up to its first wait; every later step runs on the main thread inside the frame loop.
+// `co_await WaitUntil{pred}` looks again every frame; `co_await WaitSeconds{s}` sleeps for frame time;
+// `co_await OtherRoutine(...)` runs another routine to its end (exceptions pass through). A routine starts
+// when handed to `Component::StartRoutine` and runs at once up to its first wait; every later step runs on
+// the main thread inside the frame loop.
 class Routine {
   public:
     struct promise_type {
@@ -122,5 +127,20 @@ struct WaitUntil {
 };
 template <class F>
 WaitUntil(F) -> WaitUntil<F>;
+
+// Waits until `Seconds` of frame time (the frame loop's clock, not the wall clock) have passed since the
+// wait began: the routine goes on in the first pass of the frame loop whose time has reached that, so a
+// test that steps frames of a known length knows exactly in which frame it does.
+struct WaitSeconds {
+    double Seconds = 0;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {
+        detail::RoutineTask* task = h.promise().task;
+        task->current = h;
+        task->until = nullptr;
+        task->wakeAt = task->clock ? task->clock->Time + Seconds : 0;
+    }
+    void await_resume() const noexcept {}
+};
 
 }  // namespace tommerly::engine

@@ -18,6 +18,7 @@ World::~World() {
         if (r.top) r.top.destroy();
     _routines.clear();
     _roots.clear();
+    _detached.clear();
 }
 
 GameObject* World::CreateObject(std::string name) {
@@ -49,6 +50,18 @@ void World::Destroy(GameObject* o) {
     if (!o || o->IsDestroyed()) return;
     o->MarkDestroyed();
     _destroyObjects.push_back(o);
+}
+
+void World::DetachAndDestroy(GameObject* o) {
+    if (!o || o->IsDestroyed()) return;
+    // Switched off while still in place, so its components hear OnDisable in a hierarchy they know.
+    o->SetActive(false);
+    if (o->IsDestroyed()) return;  // an OnDisable destroyed it (or its parent)
+    o->GetTransform().SetParent(nullptr);
+    auto it = std::find_if(_roots.begin(), _roots.end(), [o](const auto& p) { return p.get() == o; });
+    _detached.push_back(std::move(*it));
+    _roots.erase(it);
+    Destroy(o);
 }
 
 void World::Destroy(Component* c) {
@@ -126,6 +139,7 @@ void World::StartRoutine(Component* owner, Routine r) {
     RunningRoutine& entry = _routines.back();
     entry.top.promise().task = entry.task.get();
     entry.task->current = entry.top;
+    entry.task->clock = &_time;
     Resume(entry);
     if (entry.stopped || entry.task->done) Finish(entry);
     std::erase_if(_routines, [](const RunningRoutine& e) { return !e.top; });
@@ -133,6 +147,7 @@ void World::StartRoutine(Component* owner, Routine r) {
 
 void World::Resume(RunningRoutine& r) {
     if (r.stopped || r.task->done) return;
+    if (r.task->wakeAt > _time.Time) return;
     if (r.task->until) {
         bool ready = false;
         try {
@@ -230,7 +245,8 @@ void World::FlushDestroyed() {
         };
         Tell{*this}(*o);
         auto& list = o->_parent ? o->_parent->_children : _roots;
-        std::erase_if(list, [o](const auto& p) { return p.get() == o; });
+        const auto same = [o](const auto& p) { return p.get() == o; };
+        if (std::erase_if(list, same) == 0 && !o->_parent) std::erase_if(_detached, same);
     }
 
     // Keep the registry dense once many entries have gone.

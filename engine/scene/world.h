@@ -47,6 +47,10 @@ class World {
     // Destroys at the end of the current frame (or at the next Step when called between frames).
     void Destroy(GameObject* o);
     void Destroy(Component* c);
+    // Switches the object off and takes it out of its parent (or the top level) at once, then destroys it
+    // like `Destroy`: from this call on no child list, look-up, event or drawing meets it, while code still
+    // running on it (the click handler that closed its own sheet) stays safe until the end of the frame.
+    void DetachAndDestroy(GameObject* o);
 
     // One frame: Start for the newly alive, Update, routines, LateUpdate, before-render, render, destruction.
     void Step(float deltaTime);
@@ -86,8 +90,9 @@ class World {
     std::unique_ptr<Physics> _physics;
     FrameTime _time;
     std::vector<std::unique_ptr<GameObject>> _roots;
-    std::vector<Component*> _components;  // creation order; null where destroyed
-    std::vector<size_t> _pendingStart;    // registry slots
+    std::vector<std::unique_ptr<GameObject>> _detached;  // taken out of the tree, freed at the frame's end
+    std::vector<Component*> _components;                 // creation order; null where destroyed
+    std::vector<size_t> _pendingStart;                   // registry slots
     std::vector<GameObject*> _destroyObjects;
     std::vector<Component*> _destroyComponents;
     std::list<RunningRoutine> _routines;

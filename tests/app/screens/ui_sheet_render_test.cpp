@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/screens/typo.h"
+#include "app/screens/kit/kit.h"
 #include "app/screens/ui.h"
 #include "engine/render/gl_fixture.h"
 #include "engine/render/texture.h"
@@ -26,7 +26,6 @@ class SheetRender : public engine::testing::GlFixture {
     void SetUp() override {
         GlFixture::SetUp();
         if (IsSkipped()) return;
-        Typo::Reset();
         GameObject* ui = world->CreateObject("UI");
         ui->AddComponent<engine::Canvas>();
         RectTransform* content = nullptr;
@@ -38,18 +37,14 @@ class SheetRender : public engine::testing::GlFixture {
                            Ui::Ink, 12, 10, 330, 24, false);
         mono = Ui::Text(card->Object(), "1190 × 1190 ±10 — 3,5", 16, engine::TextAnchor::UpperLeft, Ui::Ink,
                         12, 44, 330, 24, true);
-        mono->Font = Typo::Mono(platform);
+        mono->Font = Kit::Of(*ui).Fonts().Mono();
         hand = Ui::Text(card->Object(), "VU Zorid æøå", 19, engine::TextAnchor::UpperLeft, Ui::Ink, 12, 78,
                         330, 30, false);
-        hand->Font = Typo::Hand(platform);
+        hand->Font = Kit::Of(*ui).Fonts().Hand();
         cardTop = 56 + y;
         y += 130;
         Ui::Button(content->Object(), "Lagre satser", 16, y, 200, 50, Ui::Timber, Ui::Ground, [] {});
         buttonTop = 56 + y;
-    }
-    void TearDown() override {
-        GlFixture::TearDown();
-        Typo::Reset();
     }
 
     // Pixels within the rectangle (top-left origin) whose colour is close to `c`.
@@ -95,7 +90,7 @@ TEST_F(SheetRender, NorwegianLettersAndSignsAreGlyphsInAllThreeFaces) {
         << "the font faces are installed by scripts/setup.sh (scripts/setup.d/fonts.sh)";
     Draw();
     for (engine::Text* t : {display, mono, hand}) {
-        ASSERT_NE(t->Font, Typo::Fallback()) << t->Content;
+        ASSERT_NE(t->Font, engine::Font::BuiltIn()) << t->Content;
         EXPECT_EQ(t->MissingGlyphs(), 0) << t->Content;
         const engine::UiRect r = t->Rect()->CanvasRect();
         const int x0 = int(r.Min.x), x1 = int(r.Max.x), y0 = 844 - int(r.Max.y), y1 = 844 - int(r.Min.y);

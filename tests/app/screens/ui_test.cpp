@@ -4,11 +4,9 @@
 
 #include <filesystem>
 
+#include "app/screens/kit/kit.h"
 #include "app/screens/typo.h"
 #include "engine/platform/platform.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/render/primitives.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -30,8 +28,6 @@ using engine::RectTransform;
 class UiTest : public ::testing::Test {
   protected:
     UiTest() {
-        Typo::Reset();
-        Ui::ResetShaderCache();
         platform.Log.SetPrinting(false);
         platform.PackageFolder = TOMMERLY_ASSETS_DIR;
         platform.Screen.Width = 390;
@@ -47,7 +43,7 @@ class UiTest : public ::testing::Test {
         es->AddComponent<engine::EventSystem>();
         es->AddComponent<engine::PointerInputModule>();
     }
-    ~UiTest() override { Typo::Reset(); }
+    Typo& Fonts() { return Kit::Of(*canvas).Fonts(); }
 
     void Finger(engine::TouchPhase phase, float x, float y) {
         const glm::vec2 at(x, 844 - y);
@@ -122,11 +118,15 @@ TEST_F(UiTest, BuildersPlaceTopLeftWithYDownward) {
     EXPECT_EQ(t->Object().Name(), "Text");
     EXPECT_EQ(t->HorizontalOverflow, engine::HorizontalWrapMode::Wrap);
     EXPECT_EQ(t->VerticalOverflow, engine::VerticalWrapMode::Overflow);
-    EXPECT_EQ(t->Font, Typo::Display(platform));
+    EXPECT_EQ(t->Font, Fonts().Display());
 
+    // Cleared at once: nothing of the old content is left to find in this frame.
+    GameObject* old = card->Object().FindChild("bg");
+    engine::WeakRef<GameObject> gone = old;
     Ui::Clear(*canvas);
-    for (const auto& c : canvas->Children())
-        EXPECT_FALSE(c->ActiveSelf());
+    EXPECT_TRUE(canvas->Children().empty());
+    EXPECT_FALSE(canvas->FindChild("Card"));
+    EXPECT_FALSE(gone) << "a handle to a cleared piece reads empty";
     Step();
     EXPECT_TRUE(canvas->Children().empty());
 }
@@ -182,28 +182,6 @@ TEST_F(UiTest, OverlaySheetScrollsUnderItsTopBarAndSpringsBack) {
     EXPECT_EQ(backs, 1);
 }
 
-TEST_F(UiTest, PaintGivesEveryMarkerAFreshUnlitMaterial) {
-    GameObject* root = world->CreateObject("markers");
-    GameObject* a = engine::Primitives::CreateSphere(*root, "PickDot");
-    GameObject* b = engine::Primitives::CreateSphere(*root, "PickDot");
-    const glm::vec4 orange{1, 0.69f, 0.125f, 1};
-    Ui::Paint(a, orange);
-    Ui::Paint(b, orange);
-    auto ma = a->GetComponent<engine::MeshRenderer>()->SharedMaterial();
-    auto mb = b->GetComponent<engine::MeshRenderer>()->SharedMaterial();
-    ASSERT_TRUE(ma && mb);
-    EXPECT_NE(ma, mb);
-    EXPECT_EQ(ma->Name, "Helper");
-    EXPECT_EQ(ma->Shader, engine::shaders::Unlit);
-    EXPECT_EQ(ma->Color, orange);
-    ma->Color = {0, 1, 0, 1};
-    EXPECT_EQ(mb->Color, orange) << "changing one leaves the other";
-    Ui::Paint(a, orange);
-    EXPECT_NE(a->GetComponent<engine::MeshRenderer>()->SharedMaterial(), ma) << "a fresh one on every call";
-    Ui::Paint(nullptr, orange);
-    Ui::Paint(root, orange);  // no renderer: nothing happens
-}
-
 TEST_F(UiTest, AMissingFaceFallsBackToTheBuiltInFontWithOneWarningPerRole) {
     tommerly::testing::TempDir package;
     std::filesystem::create_directories(package.Path() + "/fonts");
@@ -212,28 +190,32 @@ TEST_F(UiTest, AMissingFaceFallsBackToTheBuiltInFontWithOneWarningPerRole) {
         if (std::filesystem::exists(from)) std::filesystem::copy_file(from, package.Path() + "/fonts/" + f);
     }
     platform.PackageFolder = package.Path();
-    Typo::Reset();
     std::vector<engine::Text*> labels;
     for (int i = 0; i < 5; ++i) {
         engine::Text* t = Ui::Text(*canvas, "1190 × 1190", 14, engine::TextAnchor::UpperLeft, Ui::Ink, 0, 0,
                                    100, 20, false);
-        t->Font = Typo::Mono(platform);
+        t->Font = Fonts().Mono();
         labels.push_back(t);
     }
-    ASSERT_TRUE(Typo::Fallback());
+    // A second canvas of the same world shares the font roles: still one warning.
+    GameObject* other = world->CreateObject("Other");
+    other->AddComponent<engine::Canvas>();
+    labels.push_back(Kit::Of(*other).Text(*other, "3,5", {0, 0, 100, 20}, {.Font = FontRole::Mono}));
+    EXPECT_NE(&Kit::Of(*other), &Kit::Of(*canvas)) << "one kit per canvas";
+    ASSERT_TRUE(Fonts().Fallback());
     for (auto* t : labels)
-        EXPECT_EQ(t->Font, Typo::Fallback());
+        EXPECT_EQ(t->Font, Fonts().Fallback());
     const std::string want =
         "[Tommerly] font Fonts/IBMPlexMono is missing — falling back to the built-in one. "
         "The app works; it just looks wrong.";
     EXPECT_EQ(std::count(warnings.begin(), warnings.end(), want), 1);
     if (std::filesystem::exists(package.Path() + "/fonts/archivo-latin-400-normal.woff2")) {
-        EXPECT_NE(Typo::Display(platform), Typo::Fallback());
-        EXPECT_EQ(Typo::Body(platform), Typo::Display(platform));
+        EXPECT_NE(Fonts().Display(), Fonts().Fallback());
+        EXPECT_EQ(Fonts().Body(), Fonts().Display());
     }
     // The hand face is missing too: its own single warning.
-    Typo::Hand(platform);
-    Typo::Hand(platform);
+    Fonts().Hand();
+    Fonts().Hand();
     EXPECT_EQ(warnings.size(), 2u);
 }
 

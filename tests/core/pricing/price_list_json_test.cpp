@@ -109,7 +109,8 @@ TEST(PriceListJson, WritesEveryKeyInOrderAndReadsBack) {
     l.Options.push_back(o);
     const std::string text = PriceListJson::ToJson(l);
     EXPECT_EQ(text.substr(0, text.find("\"options\"")),
-              "{\n  \"id\": \"p\",\n  \"businessId\": \"dev-firma\",\n  \"version\": \"v\",\n  ");
+              "{\n  \"id\": \"p\",\n  \"businessId\": \"dev-firma\",\n  \"version\": \"v\",\n  "
+              "\"basePriceExMva\": 0,\n  ");
     EXPECT_NE(
         text.find(
             "    {\n      \"id\": \"a\",\n      \"groupId\": \"g\",\n      \"labelNo\": \"Dør "
@@ -141,6 +142,8 @@ TEST(PriceListJson, PackagedListIsCanonicalAndBelievable) {
     const auto r = PriceListJson::Parse(text);
     ASSERT_TRUE(r.List.has_value()) << r.Error;
     const PriceList& l = *r.List;
+    EXPECT_EQ(PriceListJson::ToJson(l), text);  // written the way the app would write it
+    EXPECT_EQ(l.BasePriceExMva, Decimal(3400000));
     EXPECT_EQ(l.BusinessId, "dev-firma");
     std::set<std::string> ids;
     std::set<PriceKind> kinds;

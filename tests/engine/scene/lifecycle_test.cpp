@@ -5,6 +5,7 @@
 
 #include "engine/platform/platform.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/weak_ref.h"
 #include "engine/scene/world.h"
 
 namespace tommerly::engine {
@@ -88,6 +89,55 @@ TEST_F(SceneTest, DestroyHappensAtTheEndOfTheFrame) {
                                              "v.OnDestroy", "k.OnDisable", "k.OnDestroy"}));
     EXPECT_EQ(world.Find("victim"), nullptr);
     EXPECT_EQ(world.Roots().size(), 1u);
+}
+
+TEST_F(SceneTest, DetachAndDestroyTakesTheObjectOutAtOnceAndSaysFarewellAtTheFramesEnd) {
+    GameObject* root = world.CreateObject("root");
+    GameObject* old = root->CreateChild("Content");
+    old->AddComponent<Recorder>(&log, "old");
+    old->CreateChild("Row")->AddComponent<Recorder>(&log, "row");
+    world.Step(0.016f);
+    log.clear();
+
+    const WeakRef<GameObject> handle = old;
+    world.DetachAndDestroy(old);
+    EXPECT_EQ(log, (std::vector<std::string>{"old.OnDisable", "row.OnDisable"})) << "switched off in place";
+    EXPECT_TRUE(root->Children().empty());
+    EXPECT_EQ(root->FindChild("Content"), nullptr);
+    EXPECT_EQ(world.Find("Row"), nullptr);
+    EXPECT_EQ(world.FindComponent<Recorder>(true), nullptr);
+    EXPECT_FALSE(handle);
+    GameObject* fresh = root->CreateChild("Content");
+    EXPECT_EQ(root->FindChild("Content"), fresh) << "only the new content is found";
+
+    log.clear();
+    world.Step(0.016f);
+    EXPECT_EQ(log, (std::vector<std::string>{"old.OnDestroy", "row.OnDestroy"}));
+    EXPECT_EQ(root->Children().size(), 1u);
+    world.DetachAndDestroy(root);  // a top-level object goes the same way
+    EXPECT_TRUE(world.Roots().empty());
+    world.Step(0.016f);
+}
+
+TEST_F(SceneTest, AComponentMayDetachItsOwnObjectAndGoOnUntilTheFrameEnds) {
+    struct Closer : Component {
+        std::vector<std::string>* log;
+        explicit Closer(std::vector<std::string>* l) : log(l) {}
+        void Update() override {
+            GetWorld().DetachAndDestroy(&Object());
+            // Still in memory for the rest of the frame: the sanitizer build would catch a read of freed
+            // memory.
+            log->push_back(Object().Name() + (Object().Parent() ? " still placed" : " out"));
+        }
+    };
+    GameObject* sheet = world.CreateObject("root")->CreateChild("sheet");
+    sheet->AddComponent<Closer>(&log);
+    sheet->CreateChild("row")->AddComponent<Recorder>(&log, "row");
+    log.clear();
+    world.Step(0.016f);
+    EXPECT_EQ(log, (std::vector<std::string>{"row.Start", "row.OnDisable", "sheet out", "row.OnDestroy"}));
+    world.Step(0.016f);
+    EXPECT_EQ(log.size(), 4u);
 }
 
 TEST_F(SceneTest, AnExceptionInOneComponentIsLoggedAndTheFrameGoesOn) {

@@ -92,6 +92,44 @@ TEST_F(RoutineTest, StopsWhenItsComponentIsDestroyedOrSwitchedOff) {
     EXPECT_EQ(world.RunningRoutineCount(), 0u);
 }
 
+Routine Nap(std::vector<double>& woke, const World& world, double seconds) {
+    co_await WaitSeconds{seconds};
+    woke.push_back(world.Time().Time);
+}
+
+Routine Naps(std::vector<double>& woke, const World& world) {
+    co_await WaitSeconds{1};
+    woke.push_back(world.Time().Time);
+    co_await Nap(woke, world, 0.5);  // inside a routine it runs inside
+    co_await WaitSeconds{0};         // no time at all: goes on in the next pass
+    woke.push_back(world.Time().Time);
+}
+
+TEST_F(RoutineTest, WaitSecondsCountsFrameTimeNotFramesOrTheClock) {
+    auto* host = world.CreateObject("host")->AddComponent<Host>();
+    world.Step(0.25f);
+    std::vector<double> woke;
+    host->StartRoutine(Naps(woke, world));  // at 0.25: on at 1.25
+    for (int i = 0; i < 3; ++i)
+        world.Step(0.25f);
+    EXPECT_TRUE(woke.empty()) << "at " << world.Time().Time;
+    world.Step(0.25f);
+    EXPECT_EQ(woke, (std::vector<double>{1.25}));
+    world.Step(0.125f);
+    EXPECT_EQ(woke.size(), 1u);
+    world.Step(0.375f);  // 1.75: the half second has passed
+    EXPECT_EQ(woke, (std::vector<double>{1.25, 1.75}));
+    world.Step(0.25f);
+    EXPECT_EQ(woke, (std::vector<double>{1.25, 1.75, 2.0}));
+    EXPECT_EQ(world.RunningRoutineCount(), 0u);
+
+    // One long frame passes a long wait at once.
+    woke.clear();
+    host->StartRoutine(Nap(woke, world, 30));
+    world.Step(31);
+    EXPECT_EQ(woke, (std::vector<double>{33.0}));
+}
+
 TEST_F(RoutineTest, AnUncaughtExceptionIsLogged) {
     std::vector<std::string> errors;
     auto sub = platform.Log.Listen([&](const std::string& m, const std::string&, LogLevel l) {

@@ -1,16 +1,15 @@
-#include "app/shell/dev_accounts.h"
+#include "core/org/demo_org.h"
 
 #include <utility>
 
-namespace tommerly::app {
+namespace tommerly::core {
 namespace {
 
 // The demo guest's invite code, as if it had been redeemed at the moment of switching.
 constexpr const char* GuestToken = "vis";
 
-core::KontoPtr Account(std::string id, std::string navn, core::Role rolle,
-                       std::optional<std::string> firmaId) {
-    auto k = std::make_shared<core::Konto>();
+KontoPtr Account(std::string id, std::string navn, Role rolle, std::optional<std::string> firmaId) {
+    auto k = std::make_shared<Konto>();
     k->Id = std::move(id);
     k->Navn = std::move(navn);
     k->Rolle = rolle;
@@ -18,9 +17,9 @@ core::KontoPtr Account(std::string id, std::string navn, core::Role rolle,
     return k;
 }
 
-std::shared_ptr<core::Project> MakeProject(std::string id, std::string name, std::string address,
-                                           std::string firm) {
-    auto p = std::make_shared<core::Project>();
+std::shared_ptr<Project> MakeProject(std::string id, std::string name, std::string address,
+                                     std::string firm) {
+    auto p = std::make_shared<Project>();
     p->Id = std::move(id);
     p->NameNo = std::move(name);
     p->AddressNo = std::move(address);
@@ -28,8 +27,8 @@ std::shared_ptr<core::Project> MakeProject(std::string id, std::string name, std
     return p;
 }
 
-void Staff(core::Project& project, const core::Konto& who, bool erBas = false) {
-    auto m = std::make_shared<core::PaaProsjekt>();
+void Staff(Project& project, const Konto& who, bool erBas = false) {
+    auto m = std::make_shared<PaaProsjekt>();
     m->KontoId = who.Id;
     m->ProsjektId = project.Id;
     m->Navn = who.Navn;
@@ -37,18 +36,17 @@ void Staff(core::Project& project, const core::Konto& who, bool erBas = false) {
     project.Members.push_back(std::move(m));
 }
 
-DevAccounts::Persona AccountPersona(std::string label, const core::KontoPtr& konto) {
-    return {std::move(label), [konto](const core::DateTimeOffset&) { return core::Principal::For(konto); }};
+DemoOrg::Persona AccountPersona(std::string label, const KontoPtr& konto) {
+    return {std::move(label), [konto](const DateTimeOffset&) { return Principal::For(konto); }};
 }
 
 }  // namespace
 
-DevAccounts DevAccounts::Seed() {
-    DevAccounts d;
+DemoOrg DemoOrg::Seed() {
+    DemoOrg d;
     d.Firma = {"dev-firma", "Vensa Bygg AS", "000000000", ""};
     d.AnnetFirma = {"dev-annet", "Annet Bygg AS", "000000001", ""};
 
-    using core::Role;
     const auto firma = Account("firma", "Vensa Bygg AS", Role::Business, d.Firma.Id);
     const auto leder = Account("leder", "Demo Leder", Role::Prosjektleder, d.Firma.Id);
     const auto bas = Account("bas", "Demo Bas", Role::Arbeider, d.Firma.Id);
@@ -75,7 +73,7 @@ DevAccounts DevAccounts::Seed() {
     d.Projects = {linbakken, garasje, tilbygg, lager};
     d.Linbakken = linbakken;
 
-    auto hus = std::make_shared<core::Showcase>();
+    auto hus = std::make_shared<Showcase>();
     hus->Id = std::string(BundledProjectId);
     hus->FirmaId = d.Firma.Id;
     hus->NavnNo = "Linbakken 15";
@@ -92,38 +90,37 @@ DevAccounts DevAccounts::Seed() {
         AccountPersona("Arbeider", arbeider),
         AccountPersona("Privat", privat),
         {"Gjest",
-         [guestFirm, guestHouse](const core::DateTimeOffset& now) {
-             return core::Principal::Guest(GuestToken, guestFirm, guestHouse,
-                                           now + core::GuestInvite::SessionLength);
+         [guestFirm, guestHouse](const DateTimeOffset& now) {
+             return Principal::Guest(GuestToken, guestFirm, guestHouse, now + GuestInvite::SessionLength);
          }},
         AccountPersona("Annet firma", annen),
     };
     return d;
 }
 
-bool DevAccounts::HasModel(const core::Project* project) {
+bool DemoOrg::HasModel(const Project* project) {
     return project && project->Id == BundledProjectId;
 }
 
-bool DevAccounts::HasModel(const core::Showcase* showcase) {
+bool DemoOrg::HasModel(const Showcase* showcase) {
     return showcase && showcase->Id == BundledProjectId;
 }
 
-std::shared_ptr<core::Project> DevAccounts::ProjectFor(const core::Showcase* showcase) const {
+std::shared_ptr<Project> DemoOrg::ProjectFor(const Showcase* showcase) const {
     if (!showcase) return nullptr;
     for (const auto& p : Projects)
         if (p->Id == showcase->Id) return p;
     return nullptr;
 }
 
-std::shared_ptr<core::Showcase> DevAccounts::HouseFor(const core::Project* project) const {
+std::shared_ptr<Showcase> DemoOrg::HouseFor(const Project* project) const {
     if (!project) return nullptr;
     for (const auto& h : Houses)
         if (h->Id == project->Id) return h;
     return nullptr;
 }
 
-const core::Firma* DevAccounts::FirmaFor(const core::PrincipalPtr& principal) const {
+const core::Firma* DemoOrg::FirmaFor(const PrincipalPtr& principal) const {
     if (!principal) return nullptr;
     const std::optional<std::string>& id =
         principal->BusinessId() ? principal->BusinessId() : principal->GjestAvFirmaId();
@@ -133,4 +130,4 @@ const core::Firma* DevAccounts::FirmaFor(const core::PrincipalPtr& principal) co
     return nullptr;
 }
 
-}  // namespace tommerly::app
+}  // namespace tommerly::core

@@ -1,0 +1,158 @@
+#include "app/screens/kit/kit.h"
+
+#include "core/common/unicode.h"
+#include "engine/platform/platform.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/layout_element.h"
+#include "engine/ui/modal_layer.h"
+#include "engine/ui/outline.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toast.h"
+
+namespace tommerly::app {
+
+using engine::GameObject;
+using engine::RectTransform;
+
+namespace {
+
+RectTransform* Placed(GameObject& parent, std::string name, const Place& at) {
+    GameObject* o = parent.CreateChild(std::move(name));
+    auto* rt = o->AddComponent<RectTransform>();
+    at.Apply(*rt);
+    return rt;
+}
+
+}  // namespace
+
+Kit::Kit(engine::Platform& platform, std::shared_ptr<Typo> fonts, Palette colors)
+    : _platform(platform),
+      _fonts(fonts ? std::move(fonts) : std::make_shared<Typo>(platform)),
+      _colors(colors) {}
+
+Kit& Kit::Of(GameObject& node) {
+    GameObject* top = &node;
+    for (GameObject* o = &node; o; o = o->Parent()) {
+        if (auto* kit = o->GetComponent<Kit>()) return *kit;
+        top = o;
+    }
+    std::shared_ptr<Typo> fonts;
+    if (const Kit* other = node.GetWorld().FindComponent<Kit>(true)) fonts = other->SharedFonts();
+    return *top->AddComponent<Kit>(node.GetWorld().GetPlatform(), std::move(fonts));
+}
+
+std::string Kit::Spaced(std::string_view s) {
+    const std::string upper = core::Unicode::ToUpperInvariant(s);
+    std::string out;
+    for (size_t i = 0; i < upper.size(); ++i) {
+        // A space before every character but the first (continuation bytes belong to their character).
+        if (i > 0 && (static_cast<unsigned char>(upper[i]) & 0xC0) != 0x80) out += ' ';
+        out += upper[i];
+    }
+    return out;
+}
+
+RectTransform* Kit::Area(GameObject& parent, std::string name, const Place& at) {
+    return Placed(parent, std::move(name), at);
+}
+
+RectTransform* Kit::Block(GameObject& parent, std::string name, const Place& at, glm::vec4 fill) {
+    RectTransform* rt = Placed(parent, std::move(name), at);
+    rt->Object().AddComponent<engine::Image>()->Color = fill;
+    return rt;
+}
+
+engine::Text* Kit::Text(GameObject& parent, std::string_view s, const Place& at, const TextStyle& style) {
+    RectTransform* rt = Placed(parent, "Text", at);
+    auto* t = rt->Object().AddComponent<engine::Text>();
+    t->Content = std::string(s);
+    t->Font = _fonts->For(style.Font);
+    t->FontSize = style.Size;
+    t->Style = style.Bold ? engine::FontStyle::Bold : engine::FontStyle::Normal;
+    t->Alignment = style.Align;
+    t->Color = style.Color;
+    t->HorizontalOverflow =
+        style.Wrap ? engine::HorizontalWrapMode::Wrap : engine::HorizontalWrapMode::Overflow;
+    t->VerticalOverflow =
+        style.Truncate ? engine::VerticalWrapMode::Truncate : engine::VerticalWrapMode::Overflow;
+    t->RichText = style.Rich;
+    t->RaycastTarget = false;
+    return t;
+}
+
+RectTransform* Kit::Button(GameObject& parent, std::string_view label, const Place& at,
+                           const ButtonStyle& style, std::function<void()> onClick) {
+    RectTransform* b = Block(parent, "Button " + std::string(label), at, style.Fill);
+    if (style.Outline) {
+        auto* o = b->Object().AddComponent<engine::Outline>();
+        o->EffectColor = *style.Outline;
+        o->EffectDistance = {style.OutlineWidth, -style.OutlineWidth};
+    }
+    Text(b->Object(), label, Place::Fill(),
+         {.Size = style.Size,
+          .Font = style.Font,
+          .Bold = style.Bold,
+          .Color = style.Ink,
+          .Align = engine::TextAnchor::MiddleCenter});
+    auto* behaviour = b->Object().AddComponent<engine::Button>();
+    if (onClick) behaviour->OnClick.Add(std::move(onClick));
+    return b;
+}
+
+RectTransform* Kit::Card(GameObject& parent, const Place& at) {
+    RectTransform* card = Block(parent, "Card", at, _colors.Line);
+    Block(card->Object(), "bg", Place::Fill(1, 1, 1, 1), _colors.Panel);
+    return card;
+}
+
+engine::Text* Kit::Eyebrow(GameObject& parent, std::string_view s, float y) {
+    engine::Text* t = Text(parent, Spaced(s), Place::Column(y, 24),
+                           {.Size = 11,
+                            .Bold = true,
+                            .Color = _colors.Dim,
+                            .Align = engine::TextAnchor::LowerLeft,
+                            .Wrap = false});
+    t->Object().AddComponent<engine::LayoutElement>()->Advance = 30;
+    return t;
+}
+
+engine::InputField* Kit::Field(GameObject& parent, const Place& at, const FieldStyle& style) {
+    RectTransform* box = Block(parent, "Field", at, style.Fill);
+    auto* field = box->Object().AddComponent<engine::InputField>();
+    field->ContentType = style.Content;
+    engine::Text* placeholder = Text(box->Object(), style.Placeholder,
+                                     Place::Fill(style.Inset, 0, style.Inset, 0), style.PlaceholderText);
+    placeholder->Object().SetName("Placeholder");
+    engine::Text* typed = Text(box->Object(), "", Place::Fill(style.Inset, 0, style.Inset, 0), style.Text);
+    field->TextComponent = typed;
+    field->Placeholder = placeholder;
+    return field;
+}
+
+engine::ModalLayer* Kit::Modal(GameObject& parent, std::string name, glm::vec4 veil) {
+    RectTransform* rt = Block(parent, std::move(name), Place::Fill(), veil);
+    rt->Object().SetActive(false);
+    return rt->Object().AddComponent<engine::ModalLayer>();
+}
+
+engine::Toast* Kit::Toast(GameObject& parent, const Place& at, glm::vec4 fill, const TextStyle& style) {
+    RectTransform* panel = Block(parent, "Toast", at, fill);
+    panel->Object().GetComponent<engine::Image>()->RaycastTarget = false;
+    engine::Text* label = Text(panel->Object(), "", Place::Fill(), style);
+    panel->Object().SetActive(false);
+    auto* toast = panel->Object().AddComponent<engine::Toast>();
+    toast->Label = label;
+    return toast;
+}
+
+void Kit::Clear(GameObject& parent) {
+    engine::World& world = parent.GetWorld();
+    for (size_t i = parent.Children().size(); i-- > 0;)
+        if (i < parent.Children().size()) world.DetachAndDestroy(parent.Children()[i].get());
+}
+
+}  // namespace tommerly::app

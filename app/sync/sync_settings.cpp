@@ -1,0 +1,60 @@
+#include "app/sync/sync_settings.h"
+
+#include <filesystem>
+
+#include "app/storage/durable_file.h"
+#include "app/storage/local_store.h"
+#include "core/storage/ndjson.h"
+#include "engine/platform/platform.h"
+
+namespace tommerly::app {
+namespace {
+
+bool Plausible(const SyncSettings& s) {
+    const bool scheme = s.Url.starts_with("http://") || s.Url.starts_with("https://");
+    return scheme && !s.Token.empty() && s.Token.find_first_of(" \r\n") == std::string::npos;
+}
+
+}  // namespace
+
+std::string SyncSettings::FilePath(const engine::Platform& platform) {
+    return (std::filesystem::path(LocalStore::Root(platform)) / FileName).string();
+}
+
+std::optional<SyncSettings> SyncSettings::Resolve(engine::Platform& platform,
+                                                  const std::optional<std::string>& url,
+                                                  const std::optional<std::string>& token) {
+    SyncSettings s;
+    if (url || token) {
+        if (!url || !token) {
+            platform.Log.Error("[Tommerly] sync: --sync and --token go together; nothing is sent");
+            return std::nullopt;
+        }
+        s = {*url, *token};
+    } else {
+        std::string text;
+        const IoResult read = DurableFile::Read(FilePath(platform), text);
+        if (read.NotFound) return std::nullopt;
+        if (!read.Ok()) {
+            platform.Log.Error("[Tommerly] sync: " + read.Error);
+            return std::nullopt;
+        }
+        const auto flat = core::Ndjson::ReadFlat(text);
+        if (!flat) {
+            platform.Log.Error("[Tommerly] sync: " + FilePath(platform) + " is not a flat JSON object");
+            return std::nullopt;
+        }
+        s = {core::Ndjson::Get(*flat, "url").value_or(""), core::Ndjson::Get(*flat, "token").value_or("")};
+    }
+    while (s.Url.ends_with('/'))
+        s.Url.pop_back();
+    if (!Plausible(s)) {
+        // The token is a secret: the line names the address only.
+        platform.Log.Error("[Tommerly] sync: the service address \"" + s.Url +
+                           "\" or the token is not usable; nothing is sent");
+        return std::nullopt;
+    }
+    return s;
+}
+
+}  // namespace tommerly::app

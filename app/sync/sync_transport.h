@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "app/sync/sync_settings.h"
+
+namespace tommerly::app {
+
+// What one request to the sync service came to.
+struct SyncAnswer {
+    int Status = 0;     // 0: no answer (no connection, timed out, cut off)
+    std::string Body;   // JSON
+    std::string Error;  // why there was no answer
+};
+
+// The two requests of the sync service. Blocking: the sender runs them on a thread of their own, never on
+// the main thread. Holds only copies of the settings, so it outlives whoever started it.
+class SyncTransport {
+  public:
+    explicit SyncTransport(SyncSettings settings) : _settings(std::move(settings)) {}
+
+    // POST /v1/projects/{id}/observations with outbox lines.
+    SyncAnswer Send(const std::string& projectId, const std::string& ndjson) const;
+    // GET /v1/projects/{id}/observations?after=CURSOR&limit=N
+    SyncAnswer Pull(const std::string& projectId, const std::string& after, int limit) const;
+
+  private:
+    SyncSettings _settings;
+};
+
+}  // namespace tommerly::app

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tommerly::server {
+
+// One accepted outbox entry as the service keeps it.
+struct ObservationRow {
+    std::string Id;  // the device-made entry id; unique across the service
+    std::string ProjectId;
+    std::string AccountId;  // who sent it, from the device token
+    std::string Device;     // the sending device's token selector
+    std::string Kind;
+    std::string Payload;  // the observation line
+    std::optional<std::string> ModelVersion;
+    std::string CreatedAt;   // when the device queued it, round-trip text
+    std::string Subject;     // what it judges: "e:" + element id, or "s:" + the scope key
+    int64_t AtTicks = 0;     // the observation's instant, UTC ticks
+    std::string ReceivedAt;  // the service's clock, round-trip text
+};
+
+struct InsertAnswer {
+    bool Stored = false;  // false: an entry with this id was already stored, and it was left as it was
+    // The latest instant among the observations of the same subject stored before this one.
+    std::optional<int64_t> LatestAtTicks;
+};
+
+struct StoredObservation {
+    int64_t Seq = 0;  // the order stored; the cursor of the pull
+    std::string Id;
+    std::string ProjectId;
+    std::string AccountId;
+    std::string Kind;
+    std::string Payload;
+    std::optional<std::string> ModelVersion;
+    std::string CreatedAt;
+};
+
+struct DeviceRecord {
+    std::string Selector;
+    std::string SecretHash;
+    std::string AccountId;
+    std::string CreatedAt;
+};
+
+// The database could not be reached or refused an operation; nothing of the operation took effect.
+class StoreError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where the service keeps what devices sent and which devices it knows. The schema is made (and its version
+// checked) when a store is opened. Every method may be called from several threads at once; each one is
+// one transaction. Failures throw StoreError.
+class Store {
+  public:
+    static constexpr int SchemaVersion = 1;
+
+    virtual ~Store() = default;
+    // "sqlite" or "postgresql".
+    virtual const char* Engine() const = 0;
+
+    // Stores the rows of one project, in order, in one transaction: all of them or none. A row whose id is
+    // already stored (also earlier in the same call) is left out. Rows stored for one project are numbered
+    // in commit order, also across several service processes on one database.
+    virtual std::vector<InsertAnswer> Insert(const std::vector<ObservationRow>& rows) = 0;
+    // Up to `limit` observations of the project stored after `afterSeq`, in the order stored, leaving out
+    // those sent by `exceptDevice`.
+    virtual std::vector<StoredObservation> After(const std::string& projectId, int64_t afterSeq,
+                                                 const std::string& exceptDevice, int limit) = 0;
+    virtual int64_t Count(const std::string& projectId) = 0;
+
+    virtual void AddDevice(const DeviceRecord& device) = 0;
+    virtual std::optional<DeviceRecord> FindDevice(const std::string& selector) = 0;
+};
+
+}  // namespace tommerly::server

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/common/date_time_offset.h"
+#include "core/storage/outbox_entry.h"
+#include "server/access/directory.h"
+#include "server/api/sync_api.h"
+#include "server/http/http_server.h"
+#include "server/storage/store.h"
+#include "support/postgres_cluster.h"
+#include "support/temp_dir.h"
+
+namespace tommerly::testing {
+
+enum class Engine { Sqlite, Postgres };
+const char* EngineName(Engine e);
+
+// The service in this process, on 127.0.0.1 at a free port, over a fresh database of the given engine.
+// With PostgreSQL it starts a cluster of its own; Ready() is false when that failed.
+class ServiceUnderTest {
+  public:
+    explicit ServiceUnderTest(Engine engine, server::SyncApi::Limits limits = {});
+    ~ServiceUnderTest();
+
+    bool Ready() const { return _ready; }
+    const PostgresCluster* Cluster() const { return _cluster.get(); }
+    int Port() const { return _http ? _http->Port() : 0; }
+    server::Store& Store() { return *_store; }
+    std::string Token(const std::string& account);
+
+    struct Reply {
+        int Status = 0;  // 0: no answer
+        std::string Body;
+    };
+    Reply Post(const std::string& project, const std::string& body, const std::optional<std::string>& token);
+    Reply Get(const std::string& project, const std::string& query, const std::optional<std::string>& token);
+
+    TempDir Folder;
+
+  private:
+    std::unique_ptr<PostgresCluster> _cluster;
+    std::unique_ptr<server::Store> _store;
+    std::unique_ptr<server::Directory> _directory;
+    std::unique_ptr<server::SyncApi> _api;
+    std::unique_ptr<server::HttpServer> _http;
+    std::thread _serving;
+    bool _ready = false;
+};
+
+// Outbox entries as the app makes them: an observation line as the payload of an outbox line.
+struct EntrySpec {
+    std::string Id;
+    std::string Who = "Demo Bas";
+    int ElementId = 7;
+    std::string Verdict = "Avvik";
+    std::string At = "2025-03-14T09:26:53.5897932+01:00";
+    std::optional<std::string> ProjectId = "361580";
+    std::string Kind = "observation";
+};
+std::string EntryLine(const EntrySpec& e);
+// A fresh random entry id in the app's form.
+std::string NewId();
+std::string Lines(const std::vector<std::string>& lines);
+
+// The current instant, from the system clock.
+core::DateTimeOffset UtcNow();
+
+}  // namespace tommerly::testing
+
+// The cluster check for a ServiceUnderTest over PostgreSQL.
+#define TOMMERLY_NEED_SERVICE(service)                                         \
+    do {                                                                       \
+        if ((service).Cluster()) TOMMERLY_NEED_POSTGRES(*(service).Cluster()); \
+        ASSERT_TRUE((service).Ready()) << "the service did not start";         \
+    } while (0)

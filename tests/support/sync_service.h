@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "support/child_process.h"
+
+namespace tommerly::testing {
+
+// The sync service program run by a test on 127.0.0.1: started, killed, restarted on the same port. Its
+// error output goes to a file in its data folder.
+class SyncService {
+  public:
+    // `db` as the program's --db (empty: SQLite in `dataDir`).
+    SyncService(std::string program, std::string dataDir, std::string db = "");
+    ~SyncService();
+
+    // Starts `serve` and waits until it listens; on the first start it takes a free port, later starts
+    // take the same one. False with the reason in `error`.
+    bool Start(std::string& error, const std::vector<std::string>& extra = {});
+    // Ends it at once, as a crash would.
+    void Kill();
+    // Asks it to stop and waits.
+    void Stop();
+    bool Running();
+    // Stops and starts it again; also SIGSTOP and SIGCONT for a service that hangs.
+    void Pause();
+    void Resume();
+
+    int Port() const { return _port; }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(_port); }
+    // A new device token for the account (runs the program's `token` command); empty on failure.
+    std::string Token(const std::string& account) const;
+    std::string ErrorLog() const;
+
+  private:
+    std::string _program;
+    std::string _dataDir;
+    std::string _db;
+    int _port = 0;
+    std::unique_ptr<ChildProcess> _process;
+};
+
+}  // namespace tommerly::testing
