@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tommerly: %s\n", refused->c_str());
             return 2;
         }
+    if (root && options->Open) app::SceneBootstrap::StartInAr(world);
     if (!shots.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(shots, ec);

@@ -7,6 +7,8 @@
 #include "app/model/element_picker.h"
 #include "app/placement/placement_controller.h"
 #include "app/placement/placement_flow.h"
+#include "app/screens/drawing/drawing_mode.h"
+#include "app/screens/home/home_ui.h"
 #include "app/shell/app_root.h"
 #include "engine/ar/ar_anchor_manager.h"
 #include "engine/ar/ar_camera_background.h"
@@ -21,6 +23,9 @@
 #include "engine/render/light.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic_raycaster.h"
 
 namespace tommerly::app {
 namespace {
@@ -35,6 +40,27 @@ glm::quat Euler(float x, float y, float z) {
 // The account's name, or "meg" when nobody is signed in.
 std::string UserName(const core::PrincipalPtr& who) {
     return who && who->Konto() ? who->Konto()->Navn : "meg";
+}
+
+// The screens' canvas "UI", taking touches, with an event system when there is none yet.
+engine::GameObject* ScreenCanvas(engine::GameObject& root) {
+    engine::GameObject* ui = root.CreateChild("UI");
+    auto* canvas = ui->AddComponent<engine::Canvas>();
+    canvas->ReferenceResolution = {390, 844};
+    canvas->MatchWidthOrHeight = 0.5f;
+    ui->AddComponent<engine::GraphicRaycaster>();
+    if (!root.GetWorld().FindComponent<engine::EventSystem>(true)) {
+        engine::GameObject* events = ui->CreateChild("EventSystem");
+        events->AddComponent<engine::EventSystem>();
+        events->AddComponent<engine::PointerInputModule>();
+    }
+    return ui;
+}
+
+// Until the sales and members screens exist, their cards say so where the home screen's refusals go.
+void NotYet(HomeUi* home, const std::string& what, const std::string& sayNo) {
+    home->GetPlatform().Log.Info("[Tommerly] home: " + what + " asked for; that screen is not built yet");
+    home->Say(sayNo);
 }
 
 }  // namespace
@@ -68,8 +94,8 @@ SceneBootstrap::ArRig SceneBootstrap::BuildArRig(engine::GameObject& parent) {
     rig.Camera->BackgroundColor = {0.07f, 0.086f, 0.114f, 1};
     rig.Camera->NearClipPlane = 0.05f;
     rig.Camera->FarClipPlane = 200;
-    camObj->AddComponent<engine::ArCameraManager>();
-    camObj->AddComponent<engine::ArCameraBackground>();
+    rig.Frames = camObj->AddComponent<engine::ArCameraManager>();
+    rig.Background = camObj->AddComponent<engine::ArCameraBackground>();
     AddPoseDriver(*camObj);
 
     origin->Camera = rig.Camera;
@@ -110,12 +136,40 @@ void SceneBootstrap::Boot(engine::World& world) {
         root->AddComponent<PlacementFlow>(PlacementFlow::Deps{app, placement, rig.Raycaster, rig.Camera});
     flow->Bind();
     check->Bind();
+    // 5: the screens' canvas.
+    engine::GameObject* canvas = ScreenCanvas(*root);
+    // 7
+    auto* home = root->AddComponent<HomeUi>(app);
+    home->Build(*canvas);
+    // 9
+    auto* drawing = root->AddComponent<DrawingMode>(
+        DrawingMode::Deps{app, rig.Camera, rig.Background, flow, nullptr, nullptr, home, picker});
+    drawing->Build(*canvas);
+    // 10: a project or house opened from the home screen shows as a drawing; losing it goes home.
+    home->Opened.Add([drawing] { drawing->Enter(); });
+    app->HouseLost.Add([drawing](const std::string& why) { drawing->Evicted(why); });
+    // 14, 15, 16
+    home->SalesRequested.Add([home] { NotYet(home, "sales", "Salgssiden er ikke bygget ennå."); });
+    home->MembersRequested.Add(
+        [home] { NotYet(home, "members", "Siden for underkontoer er ikke bygget ennå."); });
+    home->PricesRequested.Add([home] { NotYet(home, "prices", "Prisinnstillingene er ikke bygget ennå."); });
+    // 17
+    drawing->MembersRequested.Add([drawing](const std::shared_ptr<core::Project>& p) {
+        drawing->GetPlatform().Log.Info("[Tommerly] drawing: the people on " + p->Id +
+                                        " asked for; the members screen is not built yet");
+    });
+    // 19: the drawing sets a point only while AR tracks and the camera delivers pictures.
+    drawing->BindAr(rig.Session, rig.Frames);
     // 22: the name written into every observation follows whoever is signed in.
     check->CurrentUser = UserName(app->Who());
     app->WhoChanged.Add([check](const core::PrincipalPtr& who) { check->CurrentUser = UserName(who); });
 
     root->SetActive(true);
     world.GetPlatform().Log.Info("[Tommerly] scene built in code — no scene file needed");
+}
+
+void SceneBootstrap::StartInAr(engine::World& world) {
+    if (auto* home = world.FindComponent<HomeUi>(true)) home->Hide();
 }
 
 }  // namespace tommerly::app

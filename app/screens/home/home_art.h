@@ -1,25 +1,25 @@
 #pragma once
 
-#include <memory>
-
 namespace tommerly::engine {
-class Font;
 class GameObject;
+class RectTransform;
 }  // namespace tommerly::engine
 
 namespace tommerly::app {
 
-// The drawn pictures of the home page, built from rectangles: the wordmark's mark, the dimension rule with
-// "AR", and the timber wall frame with a window and two dimension lines. Each is a transparent block at
-// (x, y) of its parent; `mono` is the face of the figures.
+class Kit;
+
+// The drawn pictures of the home page, made of rectangles: the wordmark's mark, the dimension rule with
+// "AR", and a timber wall frame with a window and two dimension lines. Each is a transparent block at
+// (x, y) of its parent.
 class HomeArt {
   public:
     // "Mark", 88 × 88.
-    static void Mark(engine::GameObject& parent, float x, float y);
+    static engine::RectTransform* Mark(Kit& kit, engine::GameObject& parent, float x, float y);
     // "Rule", 390 × 14.
-    static void Rule(engine::GameObject& parent, float y, const std::shared_ptr<engine::Font>& mono);
+    static engine::RectTransform* Rule(Kit& kit, engine::GameObject& parent, float y);
     // "Frame", 357 × 132.
-    static void Frame(engine::GameObject& parent, float x, float y, const std::shared_ptr<engine::Font>& mono);
+    static engine::RectTransform* Frame(Kit& kit, engine::GameObject& parent, float x, float y);
 };
 
 }  // namespace tommerly::app

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/screens/home/home_card_look.h"
-#include "app/screens/ui.h"
+#include "app/screens/kit/kit.h"
 #include "core/common/unicode.h"
 
 namespace tommerly::app {
@@ -24,7 +24,7 @@ HomeListLayout HomeListLayout::For(const core::HomeModel& m, std::string_view qu
             if (c.Matches(query)) cards.push_back(&c);
         // A search that finds nothing in a section hides it, empty texts and all.
         if (cards.empty() && searching) continue;
-        out.Items.push_back({Kind::Heading, y, Ui::Spaced(s.HeadingNo)});
+        out.Items.push_back({Kind::Heading, y, Kit::Spaced(s.HeadingNo)});
         y += 30;
         if (s.Cards.empty()) {
             const std::string empty = s.EmptyNo.value_or("");

@@ -4,43 +4,41 @@
 #include "app/screens/home/home_art.h"
 #include "app/screens/home/home_card_look.h"
 #include "app/screens/home/home_list_layout.h"
-#include "app/screens/typo.h"
-#include "app/screens/ui.h"
+#include "app/screens/kit/kit.h"
 #include "app/shell/app_root.h"
 #include "core/home/home_input.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
-#include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/layout_element.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
+#include "engine/ui/vertical_stack.h"
 
 namespace tommerly::app {
 
 using engine::GameObject;
+using engine::RectTransform;
 using engine::TextAnchor;
 
 namespace {
 
-constexpr glm::vec4 Clear{0, 0, 0, 0};
-
-std::shared_ptr<engine::Font> Mono(GameObject& o) { return Typo::Mono(o.GetWorld().GetPlatform()); }
-std::shared_ptr<engine::Font> Hand(GameObject& o) { return Typo::Hand(o.GetWorld().GetPlatform()); }
-
-engine::Text* Text(GameObject& parent, const std::string& s, float size, TextAnchor anchor, glm::vec4 c,
-                   float x, float y, float w, float h, bool bold = false) {
-    return Ui::Text(parent, s, size, anchor, c, x, y, w, h, bold);
+// How much of the page a piece takes, from its top to the next piece's top.
+template <class T>
+T* Takes(T* piece, float advance) {
+    piece->Object().template AddComponent<engine::LayoutElement>()->Advance = advance;
+    return piece;
 }
 
-// A rectangle with an inner one inset by `inset`: a frame round a fill.
-GameObject& Framed(GameObject& parent, const std::string& name, float x, float y, float w, float h,
-                   glm::vec4 frame, glm::vec4 fill, float inset) {
-    GameObject& outer = Ui::Block(parent, name, x, y, w, h, frame)->Object();
-    Ui::Block(outer, "bg", inset, inset, w - 2 * inset, h - 2 * inset, fill);
+// A rectangle with an inner "bg" inset by `inset`: a frame round a fill.
+RectTransform* Framed(Kit& kit, GameObject& parent, std::string name, const Place& at, glm::vec4 frame,
+                      glm::vec4 fill, float inset) {
+    RectTransform* outer = kit.Block(parent, std::move(name), at, frame);
+    kit.Block(outer->Object(), "bg", Place::Fill(inset, inset, inset, inset), fill);
     return outer;
 }
 
@@ -54,34 +52,37 @@ bool IsStaff(const core::PrincipalPtr& who) {
 
 HomeUi::HomeUi(AppRoot* app) : _app(app) {}
 
+Kit& HomeUi::Look() const {
+    return Kit::Of(*_root.Get());
+}
+
 bool HomeUi::IsOpen() const {
     GameObject* root = _root.Get();
     return root && root->ActiveSelf();
 }
 
-engine::Text* HomeUi::Centred(GameObject& parent, const std::string& s, float size, glm::vec4 colour, float& y,
-                              float step, bool bold) {
-    engine::Text* t = Text(parent, s, size, TextAnchor::UpperCenter, colour, 20, y, 350, step, bold);
-    y += step;
+engine::Text* HomeUi::Centred(GameObject& parent, const std::string& s, float size, glm::vec4 colour,
+                              float step, bool bold, FontRole font) {
+    engine::Text* t = Look().Text(
+        parent, s, {20, 0, 350, step},
+        {.Size = size, .Font = font, .Bold = bold, .Color = colour, .Align = TextAnchor::UpperCenter});
     return t;
 }
 
 void HomeUi::Build(GameObject& canvas) {
     if (_root) return;
+    Kit& kit = Kit::Of(canvas);
     // 1: the page over the whole screen.
-    GameObject& root = Ui::Stretch(canvas, "Home", Ground)->Object();
+    GameObject& root = kit.Block(canvas, "Home", Place::Fill(), Ground)->Object();
     _root = &root;
 
-    // 2: the scroll area and its content.
-    engine::RectTransform* scroll = Ui::Stretch(root, "Scroll", Clear);
+    // 2: the scroll area, and the content that lays the page top-down from y = 54.
+    RectTransform* scroll = kit.Block(root, "Scroll", Place::Fill(), palette::Clear);
     scroll->Object().AddComponent<engine::RectMask>();
-    GameObject* contentObject = scroll->Object().CreateChild("Content");
-    auto* content = contentObject->AddComponent<engine::RectTransform>();
-    content->AnchorMin = {0, 1};
-    content->AnchorMax = {1, 1};
-    content->Pivot = {0.5f, 1};
-    content->AnchoredPosition = {0, 0};
-    content->SizeDelta = {0, 1200};
+    RectTransform* content = kit.Area(scroll->Object(), "Content", Place::Across(0, 1200));
+    auto* stack = content->Object().AddComponent<engine::VerticalStack>();
+    stack->Padding = 54;
+    stack->BottomMargin = 24;
     _content = content;
     auto* sr = scroll->Object().AddComponent<engine::ScrollRect>();
     sr->Content = content;
@@ -95,17 +96,17 @@ void HomeUi::Build(GameObject& canvas) {
     sr->ScrollSensitivity = 20;
 
     // 3: the role chip stays put while the page scrolls.
-    GameObject& chip = Framed(root, "RoleChip", 238, 14, 136, 30, Timber, Ground, 1.5f);
-    engine::Text* label = Text(chip, "", 11, TextAnchor::MiddleCenter, Timber, 0, 0, 136, 30);
-    label->Font = Mono(chip);
-    _roleLabel = label;
-    chip.AddComponent<engine::Button>()->OnClick.Add([this] {
+    RectTransform* chip = Framed(kit, root, "RoleChip", {238, 14, 136, 30}, Timber, Ground, 1.5f);
+    _roleLabel =
+        kit.Text(chip->Object(), "", Place::Fill(),
+                 {.Size = 11, .Font = FontRole::Mono, .Color = Timber, .Align = TextAnchor::MiddleCenter});
+    chip->Object().AddComponent<engine::Button>()->OnClick.Add([this] {
         _refusal.reset();
         _query.clear();
         if (AppRoot* app = _app.Get()) app->NextPersona();
     });
 
-    // 4: a new principal or the end of loading change what the page holds.
+    // 4: a new principal, or the end of loading, change what the page holds.
     if (AppRoot* app = _app.Get()) {
         _subscriptions.push_back(app->WhoChanged.Subscribe([this](const core::PrincipalPtr&) {
             ShowRole();
@@ -136,7 +137,13 @@ void HomeUi::Show() {
     Render();
 }
 
-void HomeUi::OnDestroy() { _subscriptions.clear(); }
+void HomeUi::Hide() {
+    if (GameObject* root = _root.Get()) root->SetActive(false);
+}
+
+void HomeUi::OnDestroy() {
+    _subscriptions.clear();
+}
 
 std::string HomeUi::HintNo() const {
     AppRoot* app = _app.Get();
@@ -172,6 +179,7 @@ core::HomeModel HomeUi::Decide() const {
         x.Invitations.push_back(&i);
     x.HasModel = [](const core::Project& p) { return DevAccounts::HasModel(&p); };
     x.HouseHasModel = [](const core::Showcase& s) { return DevAccounts::HasModel(&s); };
+    // Arrival summaries only once the element list is read.
     const ElementBundle* bundle = app->Bundle();
     const core::ElementIndex* index = bundle ? bundle->Index() : nullptr;
     x.ArrivalNo = [index](const core::Project& p) -> std::optional<std::string> {
@@ -184,47 +192,50 @@ core::HomeModel HomeUi::Decide() const {
 }
 
 void HomeUi::Render() {
-    engine::RectTransform* contentRect = _content.Get();
+    RectTransform* contentRect = _content.Get();
     if (!contentRect) return;
+    Kit& kit = Look();
     GameObject& content = contentRect->Object();
     // 1
-    Ui::Clear(content);
+    Kit::Clear(content);
     _model = Decide();
-    float y = 54;
-    // 2: the mark.
-    HomeArt::Mark(content, 151, y);
-    y += 100;
-    // 3: the wordmark.
-    Centred(content, "TOMMER", 31, Ink, y, 36, true);
-    Centred(content, "LY", 31, Timber, y, 40, true);
+    // 2, 3: the mark and the wordmark.
+    Takes(HomeArt::Mark(kit, content, 151, 0), 100);
+    Centred(content, "TOMMER", 31, Ink, 36, true);
+    Centred(content, "LY", 31, Timber, 40, true);
     // 4: the rule with "AR".
-    HomeArt::Rule(content, y, Mono(content));
-    y += 20;
-    // 5: the handwritten line.
-    Centred(content, "VU Zorid", 23, Dim, y, 34, false)->Font = Hand(content);
-    y += 6;
+    Takes(HomeArt::Rule(kit, content, 0), 20);
+    // 5: the handwritten line, with a little air under it.
+    Takes(Centred(content, "VU Zorid", 23, Dim, 34, false, FontRole::Hand), 40);
     // 6, 7: greeting and lead.
-    Centred(content, _model.GreetingNo, 15, Ink, y, 22, true);
+    Centred(content, _model.GreetingNo, 15, Ink, 22, true);
     if (!_model.LeadNo.empty())
-        Centred(content, _model.LeadNo, 15, Dim, y,
+        Centred(content, _model.LeadNo, 15, Dim,
                 static_cast<float>(HomeListLayout::Lines(_model.LeadNo, 40)) * 22 + 8, false);
     // 8: how long a guest's visit lasts.
     if (_model.SessionNo && !_model.SessionNo->empty()) {
-        GameObject& box = Framed(content, "Session", 16, y, 357, 38, Timber, Ground, 1.5f);
-        engine::Text* t = Text(box, *_model.SessionNo, 13, TextAnchor::MiddleCenter, Timber, 0, 0, 357, 38, true);
-        t->Font = Mono(box);
-        y += 48;
+        RectTransform* box =
+            Takes(Framed(kit, content, "Session", {16, 0, 357, 38}, Timber, Ground, 1.5f), 48);
+        kit.Text(box->Object(), *_model.SessionNo, Place::Fill(),
+                 {.Size = 13,
+                  .Font = FontRole::Mono,
+                  .Bold = true,
+                  .Color = Timber,
+                  .Align = TextAnchor::MiddleCenter});
     }
     // 9: the frame drawing.
-    HomeArt::Frame(content, 16, y, Mono(content));
-    y += 136 + 12;
-    // 10: the search.
+    Takes(HomeArt::Frame(kit, content, 16, 0), 136 + 12);
+    // 10: the search; typing redraws only the list, so the field keeps its focus.
     if (_model.ShowSearch) {
-        GameObject& box = Framed(content, "Search", 16, y, 357, 52, Line, Panel, 1);
-        GameObject& bg = *box.FindChild("bg");
-        engine::Text* typed = Text(bg, "", 16, TextAnchor::MiddleLeft, Ink, 16, 0, 325, 52);
+        RectTransform* box = Takes(Framed(kit, content, "Search", {16, 0, 357, 52}, Line, Panel, 1), 62);
+        GameObject& bg = *box->Object().FindChild("bg");
         engine::Text* placeholder =
-            Text(bg, "Søk etter prosjekt", 16, TextAnchor::MiddleLeft, Dim, 16, 0, 325, 52);
+            kit.Text(bg, "Søk etter prosjekt", {16, 0, 325, 52},
+                     {.Size = 16, .Color = Dim, .Align = TextAnchor::MiddleLeft, .Wrap = false});
+        placeholder->Object().SetName("Placeholder");
+        engine::Text* typed =
+            kit.Text(bg, "", {16, 0, 325, 52},
+                     {.Size = 16, .Color = Ink, .Align = TextAnchor::MiddleLeft, .Wrap = false});
         auto* field = bg.AddComponent<engine::InputField>();
         field->TextComponent = typed;
         field->Placeholder = placeholder;
@@ -233,11 +244,9 @@ void HomeUi::Render() {
             _query = s;
             RenderList();
         });
-        y += 62;
     }
     // 11: the list.
-    _list = &Ui::Block(content, "List", 0, y, 390, 10, Clear)->Object();
-    _listTop = y;
+    _list = &kit.Area(content, "List", {0, 0, 390, 10})->Object();
     RenderList();
 }
 
@@ -248,76 +257,93 @@ void HomeUi::SetQuery(std::string query) {
 
 void HomeUi::RenderList() {
     GameObject* list = _list.Get();
-    engine::RectTransform* contentRect = _content.Get();
+    RectTransform* contentRect = _content.Get();
     if (!list || !contentRect) return;
-    Ui::Clear(*list);
+    Kit& kit = Look();
+    Kit::Clear(*list);
     const HomeListLayout layout = HomeListLayout::For(_model, _query);
     for (const HomeListLayout::Item& item : layout.Items) {
         using Kind = HomeListLayout::Kind;
         switch (item.What) {
             case Kind::Heading:
-                Text(*list, item.Text, 11, TextAnchor::LowerLeft, Dim, 16, item.Y, 357, 24, true)
-                    ->HorizontalOverflow = engine::HorizontalWrapMode::Overflow;
+                kit.Text(
+                    *list, item.Text, {16, item.Y, 357, 24},
+                    {.Size = 11, .Bold = true, .Color = Dim, .Align = TextAnchor::LowerLeft, .Wrap = false});
                 break;
             case Kind::Empty:
-                Text(*list, item.Text, 13, TextAnchor::UpperLeft, Dim, 18, item.Y, 340, 40);
+                kit.Text(*list, item.Text, {18, item.Y, 340, 40}, {.Size = 13, .Color = Dim});
                 break;
             case Kind::Card:
                 DrawCard(*list, *item.Card, item.Y);
                 break;
             case Kind::NoMatch:
-                Text(*list, item.Text, 14, TextAnchor::UpperLeft, Dim, 18, item.Y, 340, 24);
+                kit.Text(*list, item.Text, {18, item.Y, 340, 24}, {.Size = 14, .Color = Dim});
                 break;
             case Kind::Footer:
-                Text(*list, item.Text, 13, TextAnchor::UpperLeft, Timber, 16, item.Y, 357, 22, true)->Font =
-                    Mono(*list);
+                kit.Text(*list, item.Text, {16, item.Y, 357, 22},
+                         {.Size = 13, .Font = FontRole::Mono, .Bold = true, .Color = Timber});
                 break;
             case Kind::Foot:
-                _foot = Text(*list, "", 12, TextAnchor::UpperLeft, Dim, 16, item.Y, 357, 56);
+                _foot = kit.Text(*list, "", {16, item.Y, 357, 56}, {.Size = 12, .Color = Dim});
+                _foot->Object().SetName("Foot");
                 break;
         }
     }
     Say(_refusal);
-    const float h = layout.Height + 72;
-    list->GetComponent<engine::RectTransform>()->SizeDelta = {390, h};
-    Ui::Height(*contentRect, _listTop + h + 24);
+    list->GetComponent<RectTransform>()->SizeDelta = {390, layout.Height + 72};
+    if (auto* stack = contentRect->Object().GetComponent<engine::VerticalStack>()) stack->Layout();
 }
 
 void HomeUi::DrawCard(GameObject& list, const core::HomeCard& c, float y) {
+    Kit& kit = Look();
     const HomeCardLook look = HomeCardLook::For(c);
     const float h = look.Height;
     // 1: the frame, which takes the tap.
-    GameObject& card = Framed(list, "Card " + c.Id, 16, y, 357, h, look.Frame, look.Fill, 1);
+    RectTransform* frame = Framed(kit, list, "Card " + c.Id, {16, y, 357, h}, look.Frame, look.Fill, 1);
+    GameObject& card = frame->Object();
     card.AddComponent<engine::Button>()->OnClick.Add([this, c] { Press(c); });
     // 2: the thumbnail.
     const float t = look.Thumb;
-    GameObject& thumb = Framed(card, "Thumb", 13, 12, t, t, look.ThumbFrame, look.ThumbFill, 1);
-    DrawThumb(thumb, c, t, look.Icon);
-    // 3-5: title, subtitle, meta.
+    RectTransform* thumb = Framed(kit, card, "Thumb", {13, 12, t, t}, look.ThumbFrame, look.ThumbFill, 1);
+    DrawThumb(thumb->Object(), c, t, look.Icon);
+    // 3-5: title, subtitle and meta.
     const float x = look.TextX;
-    Text(card, c.TitleNo, look.TitleSize, TextAnchor::UpperLeft, look.Title, x, look.TitleY, look.TextW, 24, true);
+    kit.Text(card, c.TitleNo, {x, look.TitleY, look.TextW, 24},
+             {.Size = look.TitleSize, .Bold = true, .Color = look.Title});
     if (!c.SubtitleNo.empty())
-        Text(card, c.SubtitleNo, 13, TextAnchor::UpperLeft, look.Subtitle, x, look.SubtitleY, look.TextW, 20);
-    if (c.MetaNo) Text(card, *c.MetaNo, 10, TextAnchor::UpperRight, look.Meta, 250, 16, 94, 20)->Font = Mono(card);
-    // 6: the badge.
+        kit.Text(card, c.SubtitleNo, {x, look.SubtitleY, look.TextW, 20},
+                 {.Size = 13, .Color = look.Subtitle});
+    if (c.MetaNo)
+        kit.Text(card, *c.MetaNo, {250, 16, 94, 20},
+                 {.Size = 10, .Font = FontRole::Mono, .Color = look.Meta, .Align = TextAnchor::UpperRight});
+    // 6: the badge: the foreman's filled, any other framed.
     if (c.BadgeNo) {
         const float w = look.BadgeW;
-        GameObject& badge = look.BadgeFilled
-                                ? Ui::Block(card, "Badge", 344 - w, h - 34, w, 22, Timber)->Object()
-                                : Framed(card, "Badge", 344 - w, h - 34, w, 22, Line, Panel, 1);
-        Text(badge, *c.BadgeNo, 11, TextAnchor::MiddleCenter, look.BadgeInk, 0, 0, w, 22, true);
+        const Place at{344 - w, h - 34, w, 22};
+        RectTransform* badge = look.BadgeFilled ? kit.Block(card, "Badge", at, Timber)
+                                                : Framed(kit, card, "Badge", at, Line, Panel, 1);
+        kit.Text(badge->Object(), *c.BadgeNo, Place::Fill(),
+                 {.Size = 11, .Bold = true, .Color = look.BadgeInk, .Align = TextAnchor::MiddleCenter});
     }
     // 7: the status line.
     if (c.StatusNo)
-        Text(card, *c.StatusNo, 12, TextAnchor::UpperLeft, look.Status, x, look.StatusY, 357 - x - 70, 32);
+        kit.Text(card, *c.StatusNo, {x, look.StatusY, 357 - x - 70, 32}, {.Size = 12, .Color = look.Status});
 }
 
 void HomeUi::DrawThumb(GameObject& thumb, const core::HomeCard& c, float size, glm::vec4 colour) {
+    Kit& kit = Look();
+    // Icons are drawn for a 52-unit thumbnail and scaled to this one.
     const float k = size / 52;
-    auto rect = [&](float x, float y, float w, float h) { Ui::Block(thumb, "icon", x * k, y * k, w * k, h * k, colour); };
-    auto glyph = [&](const char* s, float fontSize, bool mono) {
-        engine::Text* t = Text(thumb, s, fontSize, TextAnchor::MiddleCenter, colour, 0, 0, size, size, true);
-        if (mono) t->Font = Mono(thumb);
+    auto rect = [&](float x, float y, float w, float h) {
+        kit.Block(thumb, "icon", {x * k, y * k, w * k, h * k}, colour);
+    };
+    auto glyph = [&](const char* s, float fontSize, FontRole font) {
+        kit.Text(thumb, s, Place::Fill(),
+                 {.Size = fontSize,
+                  .Font = font,
+                  .Bold = true,
+                  .Color = colour,
+                  .Align = TextAnchor::MiddleCenter});
     };
     using core::HomeAction;
     switch (c.Action) {
@@ -336,16 +362,16 @@ void HomeUi::DrawThumb(GameObject& thumb, const core::HomeCard& c, float size, g
             }
             break;
         case HomeAction::NewProject:
-            glyph("+", 22, false);
+            glyph("+", 22, FontRole::Body);
             break;
         case HomeAction::Sales:
-            glyph("kr", 16, true);
+            glyph("kr", 16, FontRole::Mono);
             break;
         case HomeAction::Prices:
-            glyph("%", 16, true);
+            glyph("%", 16, FontRole::Mono);
             break;
         default:
-            glyph("·", 16, true);
+            glyph("·", 16, FontRole::Mono);
             break;
     }
 }

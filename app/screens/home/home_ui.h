@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/screens/palette.h"
+#include "app/screens/typo.h"
 #include "core/home/home_card.h"
 #include "core/home/home_model.h"
 #include "engine/scene/component.h"
@@ -24,6 +25,7 @@ class Text;
 namespace tommerly::app {
 
 class AppRoot;
+class Kit;
 
 // The start page: the drawn wordmark, the greeting and lead of the home model, a drawing of a wall frame,
 // the search when the role has one, and the role's sections of cards, over a vertical scroll; the role chip
@@ -62,6 +64,8 @@ class HomeUi : public engine::Component {
     void Build(engine::GameObject& canvas);
     // Shows the page in front and renders it again.
     void Show();
+    // Takes the page away without opening anything (a run that starts inside a project).
+    void Hide();
     bool IsOpen() const;
     // Shows `refusal` in the foot line in the accent; without one the hint, dimmed.
     void Say(std::optional<std::string> refusal);
@@ -89,11 +93,12 @@ class HomeUi : public engine::Component {
     void Enter(std::optional<std::string> refusal);
     void Open();
     void ShowRole();
+    Kit& Look() const;
     void DrawCard(engine::GameObject& list, const core::HomeCard& c, float y);
     void DrawThumb(engine::GameObject& thumb, const core::HomeCard& c, float size, glm::vec4 colour);
-    // A text at (20, y), 350 wide and `step` high, centred at the top; y then grows by `step`.
+    // A text 350 wide and `step` high at x = 20, centred at the top, taking `step` of the page.
     engine::Text* Centred(engine::GameObject& parent, const std::string& s, float size, glm::vec4 colour,
-                          float& y, float step, bool bold);
+                          float step, bool bold, FontRole font = FontRole::Body);
 
     engine::WeakRef<AppRoot> _app;
     engine::WeakRef<engine::GameObject> _root;
