@@ -5,6 +5,7 @@
 
 #include "app/model/element_bundle.h"
 #include "app/placement/placement_hint_line.h"
+#include "app/screens/drawing/drawing_commands.h"
 #include "app/shell/app_root.h"
 #include "app/shell/command_line.h"
 #include "app/shell/scene_bootstrap.h"
@@ -123,6 +124,9 @@ int main(int argc, char** argv) {
     script.Add(basics);
     script.Add(person);
     script.Add(screen);
+    // A finger on the drawing, and the person holding the phone's corner at a corner of the house.
+    app::DrawingCommands drawing(world, ar.Device());
+    script.Add(drawing);
     if (!options->Script.empty())
         if (auto scriptError = script.LoadFile(options->Script)) {
             std::fprintf(stderr, "tommerly: %s\n", scriptError->c_str());

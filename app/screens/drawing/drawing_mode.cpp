@@ -27,11 +27,14 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitives.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/modal_layer.h"
@@ -346,7 +349,10 @@ void DrawingMode::Frame() {
             }
     }
     if (!any) return;
-    _view.Frame(box);
+    // At 0.85 of the diagonal a phone held upright shows the middle third of the house; far enough back
+    // that the whole of it fits the narrower field of view too, so the drawing opens on all of the building.
+    engine::Camera* cam = _drawCam.Get();
+    _view.FrameToFit(box, FieldOfViewDeg, cam ? cam->Aspect() : 1.0f);
     Apply();
 }
 
@@ -378,24 +384,65 @@ void DrawingMode::Gestures() {
     if (out.TapAt && (_pickStage > 0 || _measuring)) TapAt(*out.TapAt);
 }
 
+const engine::RaycastHit* DrawingMode::ShownHit(const engine::Ray& ray, float maxDistance) {
+    const int n = GetWorld().GetPhysics().Raycast(ray, maxDistance, 0xFFFFFFFFu, _hits);
+    // The nearest part that shows: a kind turned off in the layers sheet is not there to be tapped.
+    for (int i = 0; i < n; ++i) {
+        const engine::RaycastHit& h = _hits[static_cast<size_t>(i)];
+        engine::Transform* t = h.GetTransform();
+        if (!t) continue;
+        const auto* r = t->Object().GetComponent<engine::MeshRenderer>();
+        if (!r || r->Enabled()) return &h;
+    }
+    return nullptr;
+}
+
+CornerSnap DrawingMode::Snap(const engine::RaycastHit& hit, glm::vec2 screen) {
+    engine::Camera* cam = _drawCam.Get();
+    AppRoot* app = _app.Get();
+    GameObject* model = app ? app->ModelRoot() : nullptr;
+    if (cam && model) {
+        std::vector<engine::MeshRenderer*> renderers;
+        model->GetComponentsInChildren<engine::MeshRenderer>(renderers);
+        std::vector<CornerSnap::Part> parts;
+        engine::Bounds all;
+        for (size_t i = 0; i < renderers.size(); ++i) {
+            const engine::MeshRenderer* r = renderers[i];
+            const auto* filter = r->Object().GetComponent<engine::MeshFilter>();
+            if (!r->Enabled() || !filter || !filter->Mesh || !filter->Mesh->IsReadable) continue;
+            parts.push_back(
+                {filter->Mesh->Vertices, filter->Mesh->LocalBounds, r->GetTransform().LocalToWorld()});
+            if (parts.size() == 1)
+                all = r->WorldBounds();
+            else
+                all.Encapsulate(r->WorldBounds());
+        }
+        const glm::vec3 eye = cam->GetTransform().Position();
+        const auto toScreen = [cam](glm::vec3 w) { return glm::vec2(cam->WorldToScreenPoint(w)); };
+        // A corner is seen when nothing stands between it and the camera; the boxes that meet at it are hit
+        // just short of it.
+        const auto sees = [this, eye](glm::vec3 w) {
+            const float d = glm::length(w - eye);
+            const engine::RaycastHit* h = ShownHit({eye, (w - eye) / d}, d);
+            return !h || h->Distance >= d - SeenWithinM;
+        };
+        if (auto corner =
+                CornerSnap::Outermost(parts, hit.Point, all.Center, toScreen, sees, screen, FingertipPx()))
+            return *corner;
+    }
+    return CornerSnap::NearestOnHit(*hit.GetTransform(), hit.Point);
+}
+
 void DrawingMode::TapAt(glm::vec2 screen) {
     engine::Camera* cam = _drawCam.Get();
     if (!cam) return;
-    const engine::Ray ray = cam->ScreenPointToRay(screen);
-    const int n = GetWorld().GetPhysics().Raycast(ray, TapRangeM, 0xFFFFFFFFu, _hits);
-    // The nearest part that shows: a kind turned off in the layers sheet is not there to be tapped.
-    const engine::RaycastHit* hit = nullptr;
-    for (int i = 0; i < n && !hit; ++i) {
-        engine::Transform* t = _hits[static_cast<size_t>(i)].GetTransform();
-        if (!t) continue;
-        const auto* r = t->Object().GetComponent<engine::MeshRenderer>();
-        if (!r || r->Enabled()) hit = &_hits[static_cast<size_t>(i)];
-    }
-    if (!hit) {
+    const engine::RaycastHit* found = ShownHit(cam->ScreenPointToRay(screen), TapRangeM);
+    if (!found) {
         Toast("Trykk på selve bygget.", 4);
         return;
     }
-    const CornerSnap snap = CornerSnap::ForHit(*hit->GetTransform(), hit->Point);
+    const engine::RaycastHit hit = *found;  // the hit buffer is used again while snapping
+    const CornerSnap snap = Snap(hit, screen);
     if (_measuring) {
         AddMeasurePoint(snap.Point, snap.DistanceM);
         return;
@@ -403,7 +450,10 @@ void DrawingMode::TapAt(glm::vec2 screen) {
     if (_pickStage == 0) return;
     AppRoot* app = _app.Get();
     _aimed = snap.Point;
-    _aimedLocal = app && app->ModelRoot() ? app->ModelRoot()->GetTransform().InverseTransformPoint(snap.Point)
+    // The placement flow takes model points in the model's axes at metre scale: the model root's local
+    // space is in file units.
+    _aimedLocal = app && app->ModelRoot() ? app->ModelRoot()->GetTransform().InverseTransformPoint(snap.Point) *
+                                                ElementBundle::FileUnitsToMetres
                                           : snap.Point;
     ShowMarker(_aimDot, AimColour, snap.Point);
     // Zoom in on the corner so the person sees what they picked.
@@ -416,6 +466,13 @@ void DrawingMode::TapAt(glm::vec2 screen) {
                              "punktet, og trykk Sett ankerpunkt.";
     GetPlatform().Log.Info("[punkt] trinn " + std::to_string(_pickStage) + ": snappet " +
                            Millimetres(snap.DistanceM) + " mm");
+}
+
+float DrawingMode::FingertipPx() const {
+    const GameObject* ui = _ui.Get();
+    const auto* rt = ui ? ui->GetComponent<RectTransform>() : nullptr;
+    const engine::Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
+    return FingertipUnits * (canvas ? canvas->ScaleFactor() : 1.0f);
 }
 
 // --- Markers ---

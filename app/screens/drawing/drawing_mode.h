@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "app/placement/placement_flow.h"
+#include "app/screens/drawing/corner_snap.h"
 #include "app/screens/drawing/orbit_gesture.h"
 #include "app/screens/palette.h"
 #include "core/org/project.h"
+#include "engine/physics/ray.h"
 #include "engine/physics/raycast_hit.h"
 #include "engine/render/orbit_view.h"
 #include "engine/scene/component.h"
@@ -65,6 +67,10 @@ class DrawingMode : public engine::Component {
     static constexpr float StartDistanceM = 24;
     static constexpr float FieldOfViewDeg = 55;
     static constexpr float TapRangeM = 1000;
+    // How far from a tap, in reference units, a corner of the tapped part still counts as meant.
+    static constexpr float FingertipUnits = 22;
+    // A corner counts as seen when the first thing a ray from the camera meets lies this close to it.
+    static constexpr float SeenWithinM = 0.05f;
 
     // What the drawing asks of the check screen under it.
     struct CheckScreen {
@@ -175,6 +181,9 @@ class DrawingMode : public engine::Component {
     void BackToDrawing();
     void OnFrame(const engine::ArCameraFrame& frame);
     void Gestures();
+    const engine::RaycastHit* ShownHit(const engine::Ray& ray, float maxDistance);
+    CornerSnap Snap(const engine::RaycastHit& hit, glm::vec2 screen);
+    float FingertipPx() const;
     engine::GameObject* Marker(engine::WeakRef<engine::GameObject>& slot, bool sphere, glm::vec4 colour);
     void ShowMarker(engine::WeakRef<engine::GameObject>& slot, glm::vec4 colour, glm::vec3 at);
     void HideMarker(const engine::WeakRef<engine::GameObject>& slot);

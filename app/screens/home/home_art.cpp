@@ -71,10 +71,11 @@ engine::RectTransform* HomeArt::Frame(Kit& kit, engine::GameObject& parent, floa
             kit.Block(f, "piece", {p.x * k, p.y * k, p.w * k, p.h * k}, HomeUi::Timber);
         kit.Block(piece->Object(), "wood", Place::Fill(1.5f, 1.5f, 1.5f, 1.5f), wood);
     }
-    // The window pane stands where it is drawn, unscaled.
+    // The window pane stands where it is drawn, unscaled: a Blueprint outline round a faint Blueprint wash.
+    // The wash is mixed with the ground, so that it does not show the outline's fill through it.
     engine::RectTransform* glass = kit.Block(f, "glass", {115, 60.72f, 83.72f, 31.28f}, HomeUi::Blueprint);
-    kit.Block(glass->Object(), "pane", {1, 1, 81.72f, 29.28f},
-              {HomeUi::Blueprint.r, HomeUi::Blueprint.g, HomeUi::Blueprint.b, 0.14f});
+    const glm::vec4 wash = glm::mix(HomeUi::Ground, HomeUi::Blueprint, 0.14f);
+    kit.Block(glass->Object(), "pane", {1, 1, 81.72f, 29.28f}, {glm::vec3(wash), 1});
     // "c/c 600" across the first stud spacing and "1190" across the window, below the frame: a line with
     // end ticks, the figure above it.
     struct Dimension {

@@ -50,16 +50,16 @@ TEST(CornerSnap, TheMeshOfTheHitObjectOrOfItsNearestAncestor) {
     part->AddComponent<engine::MeshFilter>()->Mesh = mesh;
     engine::GameObject* collider = part->CreateChild("Collider");
 
-    EXPECT_EQ(CornerSnap::ForHit(collider->GetTransform(), {5.8f, 0.1f, 0}).Point, glm::vec3(6, 0, 0));
-    EXPECT_EQ(CornerSnap::ForHit(part->GetTransform(), {5.1f, 0, 0}).Point, glm::vec3(5, 0, 0));
+    EXPECT_EQ(CornerSnap::NearestOnHit(collider->GetTransform(), {5.8f, 0.1f, 0}).Point, glm::vec3(6, 0, 0));
+    EXPECT_EQ(CornerSnap::NearestOnHit(part->GetTransform(), {5.1f, 0, 0}).Point, glm::vec3(5, 0, 0));
 
     // No readable vertices, or no mesh anywhere up the tree: the hit stays where it was.
     mesh->IsReadable = false;
-    const CornerSnap unreadable = CornerSnap::ForHit(collider->GetTransform(), {5.8f, 0.1f, 0});
+    const CornerSnap unreadable = CornerSnap::NearestOnHit(collider->GetTransform(), {5.8f, 0.1f, 0});
     EXPECT_EQ(unreadable.Point, glm::vec3(5.8f, 0.1f, 0));
     EXPECT_EQ(unreadable.DistanceM, 0);
     engine::GameObject* alone = world.CreateObject("Alone");
-    EXPECT_EQ(CornerSnap::ForHit(alone->GetTransform(), {1, 2, 3}).Point, glm::vec3(1, 2, 3));
+    EXPECT_EQ(CornerSnap::NearestOnHit(alone->GetTransform(), {1, 2, 3}).Point, glm::vec3(1, 2, 3));
 }
 
 }  // namespace
