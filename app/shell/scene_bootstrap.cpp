@@ -7,6 +7,7 @@
 #include "app/model/element_picker.h"
 #include "app/placement/placement_controller.h"
 #include "app/placement/placement_flow.h"
+#include "app/screens/check/check_ui.h"
 #include "app/screens/drawing/drawing_mode.h"
 #include "app/screens/home/home_ui.h"
 #include "app/shell/app_root.h"
@@ -23,9 +24,6 @@
 #include "engine/render/light.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/event_system.h"
-#include "engine/ui/graphic_raycaster.h"
 
 namespace tommerly::app {
 namespace {
@@ -42,20 +40,26 @@ std::string UserName(const core::PrincipalPtr& who) {
     return who && who->Konto() ? who->Konto()->Navn : "meg";
 }
 
-// The screens' canvas "UI", taking touches, with an event system when there is none yet.
-engine::GameObject* ScreenCanvas(engine::GameObject& root) {
-    engine::GameObject* ui = root.CreateChild("UI");
-    auto* canvas = ui->AddComponent<engine::Canvas>();
-    canvas->ReferenceResolution = {390, 844};
-    canvas->MatchWidthOrHeight = 0.5f;
-    ui->AddComponent<engine::GraphicRaycaster>();
-    if (!root.GetWorld().FindComponent<engine::EventSystem>(true)) {
-        engine::GameObject* events = ui->CreateChild("EventSystem");
-        events->AddComponent<engine::EventSystem>();
-        events->AddComponent<engine::PointerInputModule>();
+// The check screen as the drawing sees it.
+class CheckScreenFor : public DrawingMode::CheckScreen {
+  public:
+    explicit CheckScreenFor(CheckUi* check) : _check(check) {}
+    void HideLaunch() override {
+        if (_check) _check->HideLaunch();
     }
-    return ui;
-}
+    void SetTopBarVisible(bool on) override {
+        if (_check) _check->SetTopBarVisible(on);
+    }
+    void SetKontrollVisible(bool on) override {
+        if (_check) _check->SetKontrollVisible(on);
+    }
+    void OnStep(PlacementFlow::Step step) override {
+        if (_check) _check->OnStep(step);
+    }
+
+  private:
+    engine::WeakRef<CheckUi> _check;
+};
 
 // Until the sales and members screens exist, their cards say so where the home screen's refusals go.
 void NotYet(HomeUi* home, const std::string& what, const std::string& sayNo) {
@@ -136,18 +140,23 @@ void SceneBootstrap::Boot(engine::World& world) {
         root->AddComponent<PlacementFlow>(PlacementFlow::Deps{app, placement, rig.Raycaster, rig.Camera});
     flow->Bind();
     check->Bind();
-    // 5: the screens' canvas.
-    engine::GameObject* canvas = ScreenCanvas(*root);
+    // 5: the check screen makes the screens' canvas.
+    auto* checkUi = root->AddComponent<CheckUi>(CheckUi::Deps{check, placement, app, flow});
+    checkUi->Build(*root);
+    engine::GameObject& canvas = checkUi->CanvasTransform()->Object();
     // 7
     auto* home = root->AddComponent<HomeUi>(app);
-    home->Build(*canvas);
+    home->Build(canvas);
     // 9
     auto* drawing = root->AddComponent<DrawingMode>(
-        DrawingMode::Deps{app, rig.Camera, rig.Background, flow, nullptr, nullptr, home, picker});
-    drawing->Build(*canvas);
+        DrawingMode::Deps{app, rig.Camera, rig.Background, flow, std::make_shared<CheckScreenFor>(checkUi),
+                          nullptr, home, picker});
+    drawing->Build(canvas);
     // 10: a project or house opened from the home screen shows as a drawing; losing it goes home.
     home->Opened.Add([drawing] { drawing->Enter(); });
     app->HouseLost.Add([drawing](const std::string& why) { drawing->Evicted(why); });
+    // 11
+    home->Unsent = [checkUi] { return checkUi->Unsent(); };
     // 14, 15, 16
     home->SalesRequested.Add([home] { NotYet(home, "sales", "Salgssiden er ikke bygget ennå."); });
     home->MembersRequested.Add(
@@ -158,11 +167,18 @@ void SceneBootstrap::Boot(engine::World& world) {
         drawing->GetPlatform().Log.Info("[Tommerly] drawing: the people on " + p->Id +
                                         " asked for; the members screen is not built yet");
     });
+    // 18: the check screen's back button returns to the drawing.
+    checkUi->BackRequested.Add([drawing] { drawing->Enter(); });
     // 19: the drawing sets a point only while AR tracks and the camera delivers pictures.
     drawing->BindAr(rig.Session, rig.Frames);
+    // 20
+    checkUi->Covered = [home, drawing] { return home->IsOpen() || drawing->IsOn(); };
     // 22: the name written into every observation follows whoever is signed in.
     check->CurrentUser = UserName(app->Who());
     app->WhoChanged.Add([check](const core::PrincipalPtr& who) { check->CurrentUser = UserName(who); });
+
+    // 6: the check controls start hidden; the drawing shows them when it hands over to AR.
+    checkUi->SetKontrollVisible(false);
 
     root->SetActive(true);
     world.GetPlatform().Log.Info("[Tommerly] scene built in code — no scene file needed");
@@ -170,6 +186,10 @@ void SceneBootstrap::Boot(engine::World& world) {
 
 void SceneBootstrap::StartInAr(engine::World& world) {
     if (auto* home = world.FindComponent<HomeUi>(true)) home->Hide();
+    if (auto* checkUi = world.FindComponent<CheckUi>(true)) {
+        checkUi->SetKontrollVisible(true);
+        checkUi->Resync();
+    }
 }
 
 }  // namespace tommerly::app

@@ -452,9 +452,10 @@ void DrawingMode::TapAt(glm::vec2 screen) {
     _aimed = snap.Point;
     // The placement flow takes model points in the model's axes at metre scale: the model root's local
     // space is in file units.
-    _aimedLocal = app && app->ModelRoot() ? app->ModelRoot()->GetTransform().InverseTransformPoint(snap.Point) *
-                                                ElementBundle::FileUnitsToMetres
-                                          : snap.Point;
+    _aimedLocal = app && app->ModelRoot()
+                      ? app->ModelRoot()->GetTransform().InverseTransformPoint(snap.Point) *
+                            ElementBundle::FileUnitsToMetres
+                      : snap.Point;
     ShowMarker(_aimDot, AimColour, snap.Point);
     // Zoom in on the corner so the person sees what they picked.
     _view.Pivot = snap.Point;
