@@ -156,6 +156,18 @@ void DrawingMode::Build(GameObject& canvas) {
     _toast->Object().SetName("DrawingToast");
 
     ui.SetActive(false);
+
+    if (AppRoot* app = _app.Get()) {
+        // A project opened before its model had loaded shows the model once it has.
+        _onReady = app->Ready.Subscribe([this] {
+            if (_on) ShowModelHere();
+        });
+        // A persona switch that keeps the project open changes who sees what (one that loses it goes home
+        // through `Evicted`).
+        _onWho = app->WhoChanged.Subscribe([this](const core::PrincipalPtr&) {
+            if (_on) FitToWho();
+        });
+    }
 }
 
 void DrawingMode::BuildTop(Kit& kit, GameObject& ui) {
@@ -313,6 +325,8 @@ void DrawingMode::OnFrame(const engine::ArCameraFrame& frame) {
 }
 
 void DrawingMode::OnDestroy() {
+    _onReady.Reset();
+    _onWho.Reset();
     _onFrame.Reset();
     _onErrors.Reset();
 }
@@ -714,6 +728,13 @@ void DrawingMode::ToggleKind(const std::string& kind) {
 
 void DrawingMode::FitToWho() {
     AppRoot* app = _app.Get();
+    if (engine::Text* title = _title.Get()) {
+        title->Content.clear();
+        if (app && app->CurrentProject())
+            title->Content = app->CurrentProject()->NameNo.value_or("") + " · " + app->CurrentProject()->Id;
+        else if (app && app->CurrentShowcase())
+            title->Content = app->CurrentShowcase()->NavnNo;
+    }
     const bool mayRecord = app && app->HasOpenProject() && app->May(core::Can::RecordObservation);
     SetDock(mayRecord);
     if (_errRow) _errRow->SetActive(mayRecord);
@@ -782,15 +803,8 @@ void DrawingMode::Enter() {
         cam->Depth = arCam ? arCam->Depth + 1 : 1;
         cam->SetEnabled(true);
     }
-    // 4: the model stands at the world origin, unturned, wherever placement had put it.
-    if (app && app->ModelRoot()) {
-        engine::Transform& model = app->ModelRoot()->GetTransform();
-        model.SetParent(&app->GetTransform(), false);
-        model.SetPositionAndRotation(glm::vec3(0), glm::quat(1, 0, 0, 0));
-        app->ShowModel(true);
-    }
-    // 5, 6
-    Frame();
+    // 4, 5
+    ShowModelHere();
     if (ElementPicker* picker = _picker.Get()) picker->SetEnabled(false);
     // 7
     if (_check) {
@@ -804,16 +818,20 @@ void DrawingMode::Enter() {
         ui->SetActive(true);
         ui->GetTransform().SetAsLastSibling();
     }
-    // 9
-    if (engine::Text* title = _title.Get()) {
-        title->Content.clear();
-        if (app && app->CurrentProject())
-            title->Content = app->CurrentProject()->NameNo.value_or("") + " · " + app->CurrentProject()->Id;
-        else if (app && app->CurrentShowcase())
-            title->Content = app->CurrentShowcase()->NavnNo;
-    }
-    // 10
+    // 9, 10
     FitToWho();
+}
+
+void DrawingMode::ShowModelHere() {
+    // The model stands at the world origin, unturned, wherever placement had put it.
+    AppRoot* app = _app.Get();
+    if (app && app->ModelRoot()) {
+        engine::Transform& model = app->ModelRoot()->GetTransform();
+        model.SetParent(&app->GetTransform(), false);
+        model.SetPositionAndRotation(glm::vec3(0), glm::quat(1, 0, 0, 0));
+        app->ShowModel(true);
+    }
+    Frame();
 }
 
 void DrawingMode::Leave() {

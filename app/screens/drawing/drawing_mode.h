@@ -171,7 +171,9 @@ class DrawingMode : public engine::Component {
     void MakeDrawCamera();
     void Frame();
     void Apply();
+    // The title and what the signed-in principal may see.
     void FitToWho();
+    void ShowModelHere();
     void Leave();
     void LeaveHouse();
     void EndPicking(bool cancel);
@@ -244,7 +246,7 @@ class DrawingMode : public engine::Component {
     int64_t _lastFrameNs = 0;
 
     std::array<engine::RaycastHit, 16> _hits{};
-    engine::Subscription _onFrame, _onErrors;
+    engine::Subscription _onReady, _onWho, _onFrame, _onErrors;
 };
 
 }  // namespace tommerly::app

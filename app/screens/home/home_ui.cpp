@@ -152,10 +152,28 @@ std::string HomeUi::HintNo() const {
 
 void HomeUi::Say(std::optional<std::string> refusal) {
     _refusal = std::move(refusal);
+    ShowFoot();
+    if (_refusal) ScrollToFoot();
+}
+
+void HomeUi::ShowFoot() {
     engine::Text* foot = _foot.Get();
     if (!foot) return;
     foot->Content = _refusal ? *_refusal : HintNo();
     foot->Color = _refusal ? Timber : Dim;
+}
+
+void HomeUi::ScrollToFoot() {
+    // The foot line sits under every card: a refusal said there must not stay below the screen's edge.
+    engine::Text* foot = _foot.Get();
+    RectTransform* content = _content.Get();
+    if (!foot || !content) return;
+    if (auto* stack = content->Object().GetComponent<engine::VerticalStack>()) stack->Layout();
+    const engine::UiRect r = foot->Rect()->CanvasRect();
+    constexpr float Margin = 24;
+    if (r.Min.y >= Margin) return;
+    content->AnchoredPosition.y += Margin - r.Min.y;
+    if (auto* scroll = _root->GetComponentInChildren<engine::ScrollRect>()) scroll->Velocity = glm::vec2(0);
 }
 
 core::HomeModel HomeUi::Decide() const {
@@ -289,7 +307,7 @@ void HomeUi::RenderList() {
                 break;
         }
     }
-    Say(_refusal);
+    ShowFoot();
     list->GetComponent<RectTransform>()->SizeDelta = {390, layout.Height + 72};
     if (auto* stack = contentRect->Object().GetComponent<engine::VerticalStack>()) stack->Layout();
 }

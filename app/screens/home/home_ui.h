@@ -91,6 +91,8 @@ class HomeUi : public engine::Component {
 
   private:
     void Enter(std::optional<std::string> refusal);
+    void ShowFoot();
+    void ScrollToFoot();
     void Open();
     void ShowRole();
     Kit& Look() const;
