@@ -9,8 +9,12 @@
 #include "app/placement/placement_flow.h"
 #include "app/screens/check/check_ui.h"
 #include "app/screens/drawing/drawing_mode.h"
+#include "app/screens/features/feature_ui.h"
 #include "app/screens/home/home_ui.h"
+#include "app/screens/scope/scope_ui.h"
 #include "app/shell/app_root.h"
+#include "app/storage/local_store.h"
+#include "app/sync/outbox_sender.h"
 #include "engine/ar/ar_anchor_manager.h"
 #include "engine/ar/ar_camera_background.h"
 #include "engine/ar/ar_camera_manager.h"
@@ -59,6 +63,21 @@ class CheckScreenFor : public DrawingMode::CheckScreen {
 
   private:
     engine::WeakRef<CheckUi> _check;
+};
+
+// The feature tabs as the drawing sees them.
+class FeatureTabsFor : public DrawingMode::FeatureTabs {
+  public:
+    explicit FeatureTabsFor(FeatureUi* features) : _features(features) {}
+    void SetChromeVisible(bool on) override {
+        if (_features) _features->SetChromeVisible(on);
+    }
+    void OpenChecklist(std::function<void()> back) override {
+        if (_features) _features->OpenAlone(Tab::Sjekkliste, "Sjekkliste", std::move(back));
+    }
+
+  private:
+    engine::WeakRef<FeatureUi> _features;
 };
 
 // Until the sales and members screens exist, their cards say so where the home screen's refusals go.
@@ -113,7 +132,7 @@ SceneBootstrap::ArRig SceneBootstrap::BuildArRig(engine::GameObject& parent) {
     return rig;
 }
 
-void SceneBootstrap::Boot(engine::World& world) {
+void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings>& sync) {
     if (world.FindComponent<AppRoot>(true)) return;
 
     engine::GameObject* root = world.CreateObject("Tommerly");
@@ -144,24 +163,35 @@ void SceneBootstrap::Boot(engine::World& world) {
     auto* checkUi = root->AddComponent<CheckUi>(CheckUi::Deps{check, placement, app, flow});
     checkUi->Build(*root);
     engine::GameObject& canvas = checkUi->CanvasTransform()->Object();
+    // 6
+    auto* features = root->AddComponent<FeatureUi>(FeatureUi::Deps{checkUi, check, app});
+    features->Build(canvas);
+    checkUi->ConnectFeatures(features);
     // 7
     auto* home = root->AddComponent<HomeUi>(app);
     home->Build(canvas);
+    // 8
+    auto* scope = root->AddComponent<ScopeUi>(ScopeUi::Deps{check, app});
+    scope->Build(canvas);
+    checkUi->ConnectScope(scope);
     // 9
     auto* drawing = root->AddComponent<DrawingMode>(
         DrawingMode::Deps{app, rig.Camera, rig.Background, flow, std::make_shared<CheckScreenFor>(checkUi),
-                          nullptr, home, picker});
+                          std::make_shared<FeatureTabsFor>(features), home, picker});
+    drawing->BindErrors(scope->Changed, [scope] { return scope->AvvikCount(); });
     drawing->Build(canvas);
     // 10: a project or house opened from the home screen shows as a drawing; losing it goes home.
     home->Opened.Add([drawing] { drawing->Enter(); });
     app->HouseLost.Add([drawing](const std::string& why) { drawing->Evicted(why); });
     // 11
     home->Unsent = [checkUi] { return checkUi->Unsent(); };
-    // 14, 15, 16
+    // 14, 15: until the sales and members screens exist their cards say so.
     home->SalesRequested.Add([home] { NotYet(home, "sales", "Salgssiden er ikke bygget ennå."); });
     home->MembersRequested.Add(
         [home] { NotYet(home, "members", "Siden for underkontoer er ikke bygget ennå."); });
-    home->PricesRequested.Add([home] { NotYet(home, "prices", "Prisinnstillingene er ikke bygget ennå."); });
+    // 16
+    home->PricesRequested.Add(
+        [features, home] { features->OpenAlone(Tab::Innstillinger, "Priser", [home] { home->Show(); }); });
     // 17
     drawing->MembersRequested.Add([drawing](const std::shared_ptr<core::Project>& p) {
         drawing->GetPlatform().Log.Info("[Tommerly] drawing: the people on " + p->Id +
@@ -177,8 +207,22 @@ void SceneBootstrap::Boot(engine::World& world) {
     check->CurrentUser = UserName(app->Who());
     app->WhoChanged.Add([check](const core::PrincipalPtr& who) { check->CurrentUser = UserName(who); });
 
-    // 6: the check controls start hidden; the drawing shows them when it hands over to AR.
+    // With a sync service: the check screen's outbox, as read back at Build, is delivered from here, and
+    // what others recorded comes into the model project's log, the one read back at start. The sender
+    // lives on the root beside the screen whose outbox it changes. The outbox line follows the outbox
+    // every frame, after every Update, so it shows what the sender did in the same frame.
+    if (sync) {
+        engine::Platform& platform = world.GetPlatform();
+        root->AddComponent<OutboxSender>(
+            platform, checkUi->Outbox(),
+            [&platform, checkUi] { LocalStore::SaveOutbox(platform, &checkUi->Outbox()); }, *sync,
+            std::string(core::DemoOrg::BundledProjectId), app->ObservationLog());
+        platform.Log.Info("[Tommerly] sync: the outbox goes to " + sync->Url);
+    }
+
+    // 6: the check controls and the tab chrome start hidden; the drawing shows them when it hands over to AR.
     checkUi->SetKontrollVisible(false);
+    features->SetChromeVisible(false);
 
     root->SetActive(true);
     world.GetPlatform().Log.Info("[Tommerly] scene built in code — no scene file needed");
@@ -186,6 +230,7 @@ void SceneBootstrap::Boot(engine::World& world) {
 
 void SceneBootstrap::StartInAr(engine::World& world) {
     if (auto* home = world.FindComponent<HomeUi>(true)) home->Hide();
+    if (auto* features = world.FindComponent<FeatureUi>(true)) features->SetChromeVisible(true);
     if (auto* checkUi = world.FindComponent<CheckUi>(true)) {
         checkUi->SetKontrollVisible(true);
         checkUi->Resync();

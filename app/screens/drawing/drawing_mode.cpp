@@ -253,6 +253,7 @@ void DrawingMode::BuildLayers(Kit& kit, GameObject& ui) {
     kit.Text(errors->Object(), "Vis feil", {14, 10, 140, 22}, {.Size = 16, .Bold = true, .Color = Ink});
     _errCount = kit.Text(errors->Object(), "(0)", {160, 10, 180, 22},
                          {.Size = 16, .Bold = true, .Color = Timber, .Align = TextAnchor::UpperRight});
+    ShowErrorCount();
     kit.Text(errors->Object(), "Registrerte avvik og målt avvik mot skann. Feilsoner males røde.",
              {14, 34, 330, 24}, {.Size = 11, .Color = Dim});
     OnTap(errors->Object(),
@@ -305,9 +306,12 @@ void DrawingMode::BuildPrompt(Kit& kit, GameObject& ui) {
 
 void DrawingMode::BindErrors(engine::Event<>& changed, std::function<int()> avvikCount) {
     _avvikCount = std::move(avvikCount);
-    _onErrors = changed.Subscribe([this] {
-        if (_errCount && _avvikCount) _errCount->Content = "(" + std::to_string(_avvikCount()) + ")";
-    });
+    _onErrors = changed.Subscribe([this] { ShowErrorCount(); });
+    ShowErrorCount();
+}
+
+void DrawingMode::ShowErrorCount() {
+    if (_errCount && _avvikCount) _errCount->Content = "(" + std::to_string(_avvikCount()) + ")";
 }
 
 void DrawingMode::BindAr(engine::ArSession* session, engine::ArCameraManager* frames) {

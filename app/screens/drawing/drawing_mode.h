@@ -182,6 +182,7 @@ class DrawingMode : public engine::Component {
     void DrawMeasureLine(glm::vec3 a, glm::vec3 b);
     void BackToDrawing();
     void OnFrame(const engine::ArCameraFrame& frame);
+    void ShowErrorCount();
     void Gestures();
     const engine::RaycastHit* ShownHit(const engine::Ray& ray, float maxDistance);
     CornerSnap Snap(const engine::RaycastHit& hit, glm::vec2 screen);

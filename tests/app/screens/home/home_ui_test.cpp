@@ -352,21 +352,30 @@ TEST_F(Home, TheGuestSeesHowLongTheLinkLasts) {
     EXPECT_FALSE(screen.World->Find("Session"));
 }
 
-TEST_F(Home, TheFirmsToolsAskForTheirScreens) {
+TEST_F(Home, TheFirmsToolsOpenWhatThereIs) {
     Boot();
     int sales = 0, prices = 0, members = 0;
     const engine::Subscription a = home->SalesRequested.Subscribe([&] { ++sales; });
     const engine::Subscription b = home->PricesRequested.Subscribe([&] { ++prices; });
     const engine::Subscription c = home->MembersRequested.Subscribe([&] { ++members; });
     ScrollDown(500);
-    ASSERT_TRUE(screen.Tap("Salg"));
-    ASSERT_TRUE(screen.Tap("Priser"));
-    ASSERT_TRUE(screen.Tap("Underkontoer"));
-    EXPECT_EQ(sales, 1);
-    EXPECT_EQ(prices, 1);
-    EXPECT_EQ(members, 1);
-    // The firm has five accounts besides its own, all active; the sales card counts its show house.
+    // The sales card counts the firm's show house; the sales screen comes later, and says so meanwhile.
     EXPECT_TRUE(screen.Shows("1 visningshus · 0 aktive lenker"));
+    ASSERT_TRUE(screen.Tap("Salg"));
+    EXPECT_EQ(sales, 1);
+    EXPECT_EQ(Foot()->Content, "Salgssiden er ikke bygget ennå.");
+    ASSERT_TRUE(screen.Tap("Underkontoer"));
+    EXPECT_EQ(members, 1);
+    EXPECT_EQ(Foot()->Content, "Siden for underkontoer er ikke bygget ennå.");
+    EXPECT_TRUE(screen.LoggedContaining("[Tommerly] home: members asked for"));
+    // The prices open alone over the page, and their back returns to it.
+    ASSERT_TRUE(screen.Tap("Priser"));
+    EXPECT_EQ(prices, 1);
+    EXPECT_TRUE(screen.Expect("Priser og satser"));
+    ASSERT_TRUE(screen.Tap("‹ Tilbake"));
+    EXPECT_TRUE(home->IsOpen());
+    EXPECT_TRUE(screen.Expect("Prosjektledere og arbeidere"));
+    EXPECT_FALSE(screen.Shows("Priser og satser"));
 }
 
 }  // namespace
