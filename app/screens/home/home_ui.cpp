@@ -8,6 +8,7 @@
 #include "app/shell/app_root.h"
 #include "core/home/home_input.h"
 #include "engine/platform/platform.h"
+#include "engine/render/scene_cover.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
@@ -75,6 +76,8 @@ void HomeUi::Build(GameObject& canvas) {
     // 1: the page over the whole screen.
     GameObject& root = kit.Block(canvas, "Home", Place::Fill(), Ground)->Object();
     _root = &root;
+    // Opaque over the whole screen: while it shows, no 3D is drawn under it.
+    root.AddComponent<engine::SceneCover>();
 
     // 2: the scroll area, and the content that lays the page top-down from y = 54.
     RectTransform* scroll = kit.Block(root, "Scroll", Place::Fill(), palette::Clear);
