@@ -344,7 +344,7 @@ void DrawingMode::MakeDrawCamera() {
     cam->ClearFlags = engine::CameraClear::SolidColor;
     cam->BackgroundColor = Ground;
     cam->NearClipPlane = 0.05f;
-    cam->FarClipPlane = 500;
+    cam->FarClipPlane = FarPlaneM;
     cam->FieldOfView = FieldOfViewDeg;
     cam->SetEnabled(false);
     _drawCam = cam;
@@ -371,6 +371,8 @@ void DrawingMode::Frame() {
     // that the whole of it fits the narrower field of view too, so the drawing opens on all of the building.
     engine::Camera* cam = _drawCam.Get();
     _view.FrameToFit(box, FieldOfViewDeg, cam ? cam->Aspect() : 1.0f);
+    // A model longer than a house (a row of them) is framed from farther than the far plane reaches.
+    if (cam) cam->FarClipPlane = std::max(FarPlaneM, _view.Distance + 1.1f * glm::length(box.Extents));
     Apply();
 }
 

@@ -66,6 +66,7 @@ class DrawingMode : public engine::Component {
     static constexpr float StartPitchDeg = 24;
     static constexpr float StartDistanceM = 24;
     static constexpr float FieldOfViewDeg = 55;
+    static constexpr float FarPlaneM = 500;
     static constexpr float TapRangeM = 1000;
     // How far from a tap, in reference units, a corner of the tapped part still counts as meant.
     static constexpr float FingertipUnits = 22;
