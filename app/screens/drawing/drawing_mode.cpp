@@ -107,6 +107,7 @@ DrawingMode::DrawingMode(Deps deps)
 void DrawingMode::Build(GameObject& canvas) {
     if (_ui) return;
     Kit& kit = Kit::Of(canvas);
+    _back = kit.Back().Register(BackSlot::Drawing, [this] { return TryBack(); });
     // One full-screen root that takes no touches, so that touches on the drawing reach the gestures.
     RectTransform* root = kit.Block(canvas, "Drawing", Place::Fill(), palette::Clear);
     root->Object().GetComponent<engine::Image>()->RaycastTarget = false;
@@ -329,6 +330,7 @@ void DrawingMode::OnFrame(const engine::ArCameraFrame& frame) {
 }
 
 void DrawingMode::OnDestroy() {
+    _back.Reset();
     _onReady.Reset();
     _onWho.Reset();
     _onFrame.Reset();

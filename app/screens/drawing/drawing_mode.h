@@ -248,7 +248,7 @@ class DrawingMode : public engine::Component {
     int64_t _lastFrameNs = 0;
 
     std::array<engine::RaycastHit, 16> _hits{};
-    engine::Subscription _onReady, _onWho, _onFrame, _onErrors;
+    engine::Subscription _back, _onReady, _onWho, _onFrame, _onErrors;
 };
 
 }  // namespace tommerly::app
