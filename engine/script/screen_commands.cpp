@@ -1,11 +1,13 @@
 #include "engine/script/screen_commands.h"
 
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 
 #include "engine/platform/platform.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
+#include "engine/script/script_number.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
@@ -63,7 +65,7 @@ std::string Quoted(const std::string& s) {
 
 bool ScreenCommands::Knows(std::string_view v) const {
     return v == "tap" || v == "type" || v == "clear" || v == "expect" || v == "expect-not" || v == "shot" ||
-           v == "back";
+           v == "back" || v == "scroll";
 }
 
 std::optional<std::string> ScreenCommands::Check(const ScriptLine& l) const {
@@ -71,11 +73,17 @@ std::optional<std::string> ScreenCommands::Check(const ScriptLine& l) const {
     if (v == "clear" || v == "back") {
         if (!l.Text.empty()) return v + " takes nothing after it";
     } else if (l.Text.empty()) {
-        return v == "tap"    ? "tap needs a label, or path A/B/C"
-               : v == "shot" ? "shot needs a name"
-                             : v + " needs a text";
+        return v == "tap"      ? "tap needs a label, or path A/B/C"
+               : v == "shot"   ? "shot needs a name"
+               : v == "scroll" ? "scroll needs a number of notches"
+                               : v + " needs a text";
     }
     if (v == "tap" && IsPathTap(l) && PathOf(l).empty()) return "tap path needs A/B/C";
+    if (v == "scroll") {
+        const auto notches = l.Words.size() == 1 ? ScriptNumber(l.Words[0]) : std::nullopt;
+        if (!notches || *notches == 0 || std::trunc(*notches) != *notches)
+            return "scroll needs a whole number of notches other than 0, not " + Quoted(l.Text);
+    }
     if (v == "shot") {
         if (!SafeName(l.Text))
             return "shot needs a plain file name (letters, digits, - _ .), not " + Quoted(l.Text);
@@ -94,9 +102,20 @@ ScriptStep ScreenCommands::Run(const ScriptLine& l, const ScriptTick& tick, doub
     if (v == "expect") return Expect(l, tick, true);
     if (v == "expect-not") return Expect(l, tick, false);
     if (v == "shot") return Shot(l, tick);
+    if (v == "scroll") return Scroll(l, tick);
     // back: the key goes down in one frame; the next command sees what it did.
     if (tick.Frames > 0) return ScriptStep::Done();
     _deps.Platform.Input.TapKey(Key::Escape);
+    return ScriptStep::Wait();
+}
+
+ScriptStep ScreenCommands::Scroll(const ScriptLine& l, const ScriptTick& tick) {
+    // The wheel turns in one frame; the next command sees the page where it went.
+    if (tick.Frames > 0) return ScriptStep::Done();
+    const Screen& screen = _deps.Platform.Screen;
+    // A notch towards the person (further down the page) is a negative step of the wheel.
+    _deps.Platform.Input.Scroll(glm::vec2(float(screen.Width), float(screen.Height)) / 2.0f,
+                                -*ScriptNumber(l.Words[0]));
     return ScriptStep::Wait();
 }
 

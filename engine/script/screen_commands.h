@@ -25,6 +25,8 @@ class World;
 //   expect-not TEXT  waits up to 120 frames until no visible text contains TEXT
 //   shot NAME        writes NAME.png into the screenshot folder, of the next frame drawn
 //   back             the back key (Escape)
+//   scroll N         turns the mouse wheel N notches over the middle of the screen: positive N further down
+//                    the page, negative back up (what lies below the fold comes into view)
 // A command takes the frames a finger takes: a tap presses in one frame and lifts in the next, and the next
 // command runs once the frame that lifted it has run. What fails names what was on screen.
 class ScreenCommands : public ScriptCommands {
@@ -56,6 +58,7 @@ class ScreenCommands : public ScriptCommands {
     ScriptStep Clear(const ScriptTick& tick);
     ScriptStep Expect(const ScriptLine& line, const ScriptTick& tick, bool shown);
     ScriptStep Shot(const ScriptLine& line, const ScriptTick& tick);
+    ScriptStep Scroll(const ScriptLine& line, const ScriptTick& tick);
     void Finger(TouchPhase phase, glm::vec2 at);
     InputField* FocusedField() const;
 

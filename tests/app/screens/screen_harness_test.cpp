@@ -13,6 +13,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 
 namespace tommerly::testing {
@@ -206,6 +207,35 @@ TEST_F(ScreenHarnessTest, BackIsTheEscapeKeyForOneFrame) {
     ASSERT_TRUE(screen.Back());
     screen.Step(3);
     EXPECT_EQ(counter->Backs, 1);
+}
+
+TEST_F(ScreenHarnessTest, ScrollBringsWhatIsBelowTheFoldIntoViewAndBackOut) {
+    // A page over the whole screen, 2000 high, with a button 1500 down it.
+    GameObject* page = Rect(*canvas, "Page", 0, 0, 390, 844);
+    page->AddComponent<engine::Image>()->Color = {0, 0, 0, 0};
+    GameObject* content = Rect(*page, "Content", 0, 0, 390, 2000);
+    auto* scroll = page->AddComponent<engine::ScrollRect>();
+    scroll->Content = content->GetComponent<engine::RectTransform>();
+    scroll->Inertia = false;
+    GameObject* low = Rect(*content, "Low", 20, 1500, 160, 48);
+    low->AddComponent<engine::Image>();
+    Label(*low, "Nederst");
+    int pressed = 0;
+    low->AddComponent<engine::Button>()->OnClick.Add([&] { ++pressed; });
+    screen.Step();
+    ASSERT_FALSE(screen.Shows("Nederst")) << "below the fold";
+
+    // 40 notches of 20 units bring it 800 units up the screen, where a finger reaches it.
+    const ScriptRun down = screen.RunScript("scroll 40\nexpect Nederst\ntap Nederst\n");
+    EXPECT_EQ(down.ExitCode, 0) << down.Failure;
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(screen.RunScript("scroll -40\nexpect-not Nederst\n").ExitCode, 0);
+
+    EXPECT_EQ(screen.RunScript("scroll\n").Failure, "line 1: scroll needs a number of notches");
+    EXPECT_EQ(screen.RunScript("scroll 1.5\n").Failure,
+              "line 1: scroll needs a whole number of notches other than 0, not \"1.5\"");
+    EXPECT_EQ(screen.RunScript("scroll 0\n").Failure,
+              "line 1: scroll needs a whole number of notches other than 0, not \"0\"");
 }
 
 }  // namespace
