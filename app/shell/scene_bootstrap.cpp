@@ -7,6 +7,8 @@
 #include "app/model/element_picker.h"
 #include "app/placement/placement_controller.h"
 #include "app/placement/placement_flow.h"
+#include "app/screens/back/back_key.h"
+#include "app/screens/kit/kit.h"
 #include "app/shell/app_root.h"
 #include "engine/ar/ar_anchor_manager.h"
 #include "engine/ar/ar_camera_background.h"
@@ -113,6 +115,11 @@ void SceneBootstrap::Boot(engine::World& world) {
     // 22: the name written into every observation follows whoever is signed in.
     check->CurrentUser = UserName(app->Who());
     app->WhoChanged.Add([check](const core::PrincipalPtr& who) { check->CurrentUser = UserName(who); });
+
+    // 21: the back key asks the screens that registered with the back stack of the screens' kit. Until the
+    // screen canvas exists that is the kit of the root, which the canvas's screens share; with no home
+    // screen or drawing mode it sends the app to the background once nothing is left to close.
+    root->AddComponent<BackKey>(BackKey::Deps{&Kit::Of(*root), nullptr, nullptr});
 
     root->SetActive(true);
     world.GetPlatform().Log.Info("[Tommerly] scene built in code — no scene file needed");
