@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/model/element_bundle.h"
-#include "app/placement/placement_hint_line.h"
+#include "app/screens/check/check_keys.h"
 #include "app/shell/app_root.h"
 #include "app/shell/command_line.h"
 #include "app/shell/scene_bootstrap.h"
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
                                             : -1);
 
     app::SceneBootstrap::Boot(world);
-    app::PlacementHintLine::Add(world);
+    app::CheckKeys::Add(world);  // the window's keys for the placement bar
     auto* root = world.FindComponent<app::AppRoot>(true);
     if (root && (options->Persona || options->Open))
         if (auto refused =

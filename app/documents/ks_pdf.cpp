@@ -9,6 +9,7 @@
 
 #include "app/documents/pdf_document.h"
 #include "app/storage/durable_file.h"
+#include "app/storage/exception_text.h"
 #include "app/storage/local_store.h"
 #include "core/common/date_format.h"
 #include "core/common/device_culture.h"
@@ -58,16 +59,6 @@ PdfColour MarkerColour(core::Answer a) {
             return Bad;
         default:
             return Dim;
-    }
-}
-
-std::string MessageOf(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(std::move(e));
-    } catch (const std::exception& x) {
-        return x.what();
-    } catch (...) {
-        return "unknown error";
     }
 }
 
@@ -259,7 +250,7 @@ bool KsPdf::Render(engine::Platform& platform, const core::KsReport& r, std::str
                       {PdfFace::Regular, 8, Dim});
         return doc.Render(pdf, error);
     } catch (...) {
-        error = MessageOf(std::current_exception());
+        error = ExceptionText(std::current_exception());
         return false;
     }
 }
@@ -280,7 +271,7 @@ KsPdfResult KsPdf::Write(engine::Platform& platform, const core::KsReport& r) {
             }
         }
     } catch (...) {
-        reason = MessageOf(std::current_exception());
+        reason = ExceptionText(std::current_exception());
     }
     if (result.Ok()) {
         result.NoteNo = std::string(SavedNoteNo) + result.Path;

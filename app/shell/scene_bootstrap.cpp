@@ -8,7 +8,10 @@
 #include "app/placement/placement_controller.h"
 #include "app/placement/placement_flow.h"
 #include "app/screens/back/back_key.h"
+#include "app/screens/check/check_ui.h"
 #include "app/screens/kit/kit.h"
+#include "app/screens/members/members_ui.h"
+#include "app/screens/sales/sales_ui.h"
 #include "app/shell/app_root.h"
 #include "engine/ar/ar_anchor_manager.h"
 #include "engine/ar/ar_camera_background.h"
@@ -112,14 +115,43 @@ void SceneBootstrap::Boot(engine::World& world) {
         root->AddComponent<PlacementFlow>(PlacementFlow::Deps{app, placement, rig.Raycaster, rig.Camera});
     flow->Bind();
     check->Bind();
+    // 5
+    auto* checkUi = root->AddComponent<CheckUi>(CheckUi::Deps{check, placement, app, flow});
+    checkUi->Build(*root);
+    // 18: the back button shows the drawing; until the drawing mode exists it can only say so.
+    checkUi->BackRequested.Add(
+        [checkUi] { checkUi->GetPlatform().Log.Info("[Tommerly] back: there is no drawing mode yet"); });
+    // 20: nothing covers the check screen until the home screen and the drawing mode exist.
+    checkUi->Covered = [] { return false; };
+    engine::GameObject& canvas = checkUi->CanvasTransform()->Object();
+    // 12: the sales sheet; until the feature tabs hold a price list it has none, and its houses show no
+    // from-price.
+    auto* sales = root->AddComponent<SalesUi>(app, nullptr);
+    sales->Build(canvas);
+    // 13
+    auto* members = root->AddComponent<MembersUi>(app);
+    members->Build(canvas);
+    // 14, 15 and 17 open these sheets from the home screen's cards and the drawing's people button, which
+    // come with those screens.
     // 22: the name written into every observation follows whoever is signed in.
     check->CurrentUser = UserName(app->Who());
     app->WhoChanged.Add([check](const core::PrincipalPtr& who) { check->CurrentUser = UserName(who); });
 
-    // 21: the back key asks the screens that registered with the back stack of the screens' kit. Until the
-    // screen canvas exists that is the kit of the root, which the canvas's screens share; with no home
-    // screen or drawing mode it sends the app to the background once nothing is left to close.
-    root->AddComponent<BackKey>(BackKey::Deps{&Kit::Of(*root), nullptr, nullptr});
+    // 6: the check controls start hidden.
+    checkUi->SetKontrollVisible(false);
+    // Until the drawing mode exists nothing else would show them, so the check controls come on when loading
+    // ends (after the flow has taken its first step). The drawing mode takes this over: it shows them when
+    // it hands over to AR, and this subscription goes.
+    app->Ready.Add([checkUi] {
+        checkUi->SetKontrollVisible(true);
+        checkUi->Resync();
+    });
+
+    // 21: the back key. The members and sales sheets answer it through the back stack of the canvas's kit;
+    // the check screen is asked through the same stack, in its place first. With no home screen or drawing
+    // mode the key sends the app to the background once nothing is left to close.
+    auto* back = root->AddComponent<BackKey>(BackKey::Deps{&Kit::Of(canvas), nullptr, nullptr});
+    back->Ask(BackSlot::Check, [checkUi] { return checkUi->TryBack(); });
 
     root->SetActive(true);
     world.GetPlatform().Log.Info("[Tommerly] scene built in code — no scene file needed");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/storage/durable_file.h"
+#include "app/storage/exception_text.h"
 #include "core/common/unicode.h"
 #include "engine/platform/platform.h"
 
@@ -15,16 +16,6 @@ namespace tommerly::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string MessageOf(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(std::move(e));
-    } catch (const std::exception& x) {
-        return x.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
 
 // A line ends at a line feed, a carriage return, or both; a final line needs no ending. A leading byte-order
 // mark (left by some editors) is not part of the first line.
@@ -153,24 +144,26 @@ core::Ndjson::LoadCount LocalStore::LoadLog(engine::Platform& platform, core::Pr
         platform.Log.Info(line);
         return count;
     } catch (...) {
-        platform.Log.Error(failed + MessageOf(std::current_exception()));
+        platform.Log.Error(failed + ExceptionText(std::current_exception()));
         return {};
     }
 }
 
-void LocalStore::Append(engine::Platform& platform, const std::optional<std::string>& projectId,
+bool LocalStore::Append(engine::Platform& platform, const std::optional<std::string>& projectId,
                         const core::Observation* o) {
-    if (!o || !projectId || projectId->empty()) return;
+    if (!o || !projectId || projectId->empty()) return true;
     // On failure the observation stays in the in-memory log; nothing is retried.
     const std::string failed = "[Tommerly] kunne ikke lagre registreringen: ";
     try {
         const std::string path = LogPath(platform, projectId);
         IoResult r = DurableFile::EnsureFolder(fs::path(path).parent_path().string());
         if (r.Ok()) r = DurableFile::AppendLine(path, core::Ndjson::Line(*o));
-        if (!r.Ok()) platform.Log.Error(failed + r.Error);
+        if (r.Ok()) return true;
+        platform.Log.Error(failed + r.Error);
     } catch (...) {
-        platform.Log.Error(failed + MessageOf(std::current_exception()));
+        platform.Log.Error(failed + ExceptionText(std::current_exception()));
     }
+    return false;
 }
 
 void LocalStore::LoadOutbox(engine::Platform& platform, core::Outbox* box) {
@@ -194,12 +187,12 @@ void LocalStore::LoadOutbox(engine::Platform& platform, core::Outbox* box) {
         platform.Log.Info(
             fmt::format("[Tommerly] utboks: {} lest, {} ikke sendt", count, box->PendingCount()));
     } catch (...) {
-        platform.Log.Error(failed + MessageOf(std::current_exception()));
+        platform.Log.Error(failed + ExceptionText(std::current_exception()));
     }
 }
 
-void LocalStore::SaveOutbox(engine::Platform& platform, const core::Outbox* box) {
-    if (!box) return;
+bool LocalStore::SaveOutbox(engine::Platform& platform, const core::Outbox* box) {
+    if (!box) return true;
     // On failure the outbox in memory is unchanged and the old file stays as it was.
     const std::string failed = "[Tommerly] kunne ikke lagre utboksen: ";
     try {
@@ -210,10 +203,12 @@ void LocalStore::SaveOutbox(engine::Platform& platform, const core::Outbox* box)
         }
         IoResult r = DurableFile::EnsureFolder(Root(platform));
         if (r.Ok()) r = DurableFile::Replace(OutboxPath(platform), text);
-        if (!r.Ok()) platform.Log.Error(failed + r.Error);
+        if (r.Ok()) return true;
+        platform.Log.Error(failed + r.Error);
     } catch (...) {
-        platform.Log.Error(failed + MessageOf(std::current_exception()));
+        platform.Log.Error(failed + ExceptionText(std::current_exception()));
     }
+    return false;
 }
 
 }  // namespace tommerly::app

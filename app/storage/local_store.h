@@ -42,14 +42,15 @@ class LocalStore {
     // Reads the project's stored observations into its log, in file order; broken lines are counted and
     // skipped. A project without a file gives (0, 0) silently.
     static core::Ndjson::LoadCount LoadLog(engine::Platform& platform, core::Project* project);
-    // Adds one observation line to the project's log file, on the disk before this returns.
-    static void Append(engine::Platform& platform, const std::optional<std::string>& projectId,
+    // Adds one observation line to the project's log file, on the disk before this returns. False only when
+    // the line could not be written (after its error line); nothing to write is not a failure.
+    static bool Append(engine::Platform& platform, const std::optional<std::string>& projectId,
                        const core::Observation* o);
     // Restores every readable entry of the outbox file; unreadable lines are skipped silently.
     static void LoadOutbox(engine::Platform& platform, core::Outbox* box);
     // Replaces the outbox file by the outbox's entries, in list order; the old file stays whole until the new
-    // one is complete.
-    static void SaveOutbox(engine::Platform& platform, const core::Outbox* box);
+    // one is complete. False only when the file could not be written (after its error line).
+    static bool SaveOutbox(engine::Platform& platform, const core::Outbox* box);
 };
 
 }  // namespace tommerly::app

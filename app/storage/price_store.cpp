@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/storage/durable_file.h"
+#include "app/storage/exception_text.h"
 #include "core/pricing/price_list_json.h"
 #include "engine/platform/platform.h"
 
@@ -17,16 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view Unreadable = "[Tommerly] tilvalg.json could not be read: ";
-
-std::string MessageOf(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(std::move(e));
-    } catch (const std::exception& x) {
-        return x.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
 
 // One copy of the file: its list; absent silently when there is no such file, with one warning line when it
 // cannot be read or parsed.
@@ -77,7 +68,7 @@ std::optional<core::PriceList> PriceStore::LoadPrices(engine::Platform& platform
         // Without an edited copy, or with one that does not read, the packaged list serves.
         return ReadCopy(platform, PackagedPath(platform));
     } catch (...) {
-        platform.Log.Warning(std::string(Unreadable) + MessageOf(std::current_exception()));
+        platform.Log.Warning(std::string(Unreadable) + ExceptionText(std::current_exception()));
         return std::nullopt;
     }
 }
@@ -91,7 +82,7 @@ PriceSaveResult PriceStore::SavePrices(engine::Platform& platform, const core::P
         r = DurableFile::EnsureFolder(platform.DataFolder);
         if (r.Ok()) r = DurableFile::Replace(result.Path, text);
     } catch (...) {
-        r.Error = MessageOf(std::current_exception());
+        r.Error = ExceptionText(std::current_exception());
     }
     if (r.Ok()) {
         result.Saved = true;

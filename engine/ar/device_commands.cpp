@@ -34,7 +34,8 @@ const std::map<std::string, Key, std::less<>>& KeyNames() {
                                                                {"F", Key::F},
                                                                {"P", Key::P},
                                                                {"Shift", Key::Shift},
-                                                               {"Control", Key::Control}};
+                                                               {"Control", Key::Control},
+                                                               {"F1", Key::F1}};
     return names;
 }
 

@@ -41,7 +41,8 @@ enum class Key {
     F,
     P,
     Shift,
-    Control
+    Control,
+    F1
 };
 
 // What the user did this frame: touches, keys and typed text. The window (or a test, or a script) feeds it

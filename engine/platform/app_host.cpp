@@ -75,6 +75,8 @@ std::optional<Key> KeyFor(SDL_Keycode k) {
         case SDLK_LCTRL:
         case SDLK_RCTRL:
             return Key::Control;
+        case SDLK_F1:
+            return Key::F1;
         default:
             return std::nullopt;
     }

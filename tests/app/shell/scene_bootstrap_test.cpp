@@ -35,7 +35,7 @@ TEST(SceneBootstrap, BuildsTheGraphOnceAndSwitchesTheRootOn) {
     std::vector<std::string> children;
     for (const auto& c : root->Children())
         children.push_back(c->Name());
-    EXPECT_EQ(children, (std::vector<std::string>{"AR Session", "XR Origin", "Sun"}));
+    EXPECT_EQ(children, (std::vector<std::string>{"AR Session", "XR Origin", "Sun", "UI"}));
     engine::GameObject* cam =
         root->FindChild("XR Origin")->FindChild("Camera Offset")->FindChild("AR Camera");
     ASSERT_NE(cam, nullptr);

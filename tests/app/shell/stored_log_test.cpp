@@ -85,7 +85,9 @@ TEST(StoredLog, AnUnusableDataFolderIsReportedAndTheAppStillLoads) {
     EXPECT_EQ(errors, 1);
     EXPECT_TRUE(app.ObservationLog().Entries().empty());
     EXPECT_TRUE(LoadToEnd(h, app));
-    EXPECT_EQ(h.Count(LogLevel::Error), 1);
+    // The check screen's outbox, read from the same folder, is the one other error.
+    EXPECT_TRUE(h.LoggedContaining("[Tommerly] kunne ikke lese utboksen: "));
+    EXPECT_EQ(h.Count(LogLevel::Error), 2);
 }
 
 TEST(StoredLog, AMissingDataFolderIsQuietUntilTheFirstWriteMakesIt) {

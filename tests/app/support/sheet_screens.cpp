@@ -18,6 +18,9 @@ using engine::GameObject;
 
 SheetScreens::SheetScreens() {
     Platform.Clock.Freeze(Now);
+    // The app package itself, so that the fonts are there and loading goes as on a phone: nothing opens the
+    // check screen's log panel over the sheets.
+    Platform.PackageFolder = TOMMERLY_ASSETS_DIR;
     App = &Boot();
     GameObject& root = App->Object();
     Canvas = root.FindChild("UI");

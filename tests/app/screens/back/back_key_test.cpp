@@ -77,6 +77,45 @@ TEST(BackKey, AKeyHeldDownIsOnePress) {
     EXPECT_TRUE(s.Sales->IsOpen());
 }
 
+TEST(BackKey, TheCheckScreensLogPanelClosesFirstThenTheAppGoesToTheBackground) {
+    SheetScreens s;
+    ASSERT_TRUE(s.RunUntil([&] { return s.App->Stage() == "klar"; }));
+    ASSERT_TRUE(s.Tap("Logg"));
+    ASSERT_TRUE(s.Expect("Lukk"));
+    ASSERT_TRUE(s.Back());
+    EXPECT_TRUE(s.ExpectNot("Lukk"));
+    EXPECT_EQ(s.Platform.BackgroundRequests(), 0);
+    ASSERT_TRUE(s.Back());
+    s.Step();
+    EXPECT_EQ(s.Platform.BackgroundRequests(), 1);
+}
+
+TEST(BackKey, TheSceneAddsTheSheetsHiddenOnTheScreenCanvasAndTheKeyLast) {
+    testing::ScreenHarness h;
+    AppRoot& app = h.Boot();
+    engine::GameObject& root = app.Object();
+    std::vector<std::string> order;
+    for (const auto& c : root.Components()) {
+        if (dynamic_cast<SalesUi*>(c.get())) order.push_back("SalesUi");
+        if (dynamic_cast<MembersUi*>(c.get())) order.push_back("MembersUi");
+        if (dynamic_cast<BackKey*>(c.get())) order.push_back("BackKey");
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"SalesUi", "MembersUi", "BackKey"}));
+    engine::GameObject* canvas = root.FindChild("UI");
+    ASSERT_NE(canvas, nullptr);
+    for (const char* sheet : {"Salg", "Folk"}) {
+        ASSERT_NE(canvas->FindChild(sheet), nullptr) << sheet;
+        EXPECT_FALSE(canvas->FindChild(sheet)->ActiveSelf()) << sheet;
+    }
+    // The scene's own sheets answer the key.
+    root.GetComponent<MembersUi>()->ShowFirm(nullptr);
+    h.Step();
+    ASSERT_TRUE(h.Back());
+    h.Step();
+    EXPECT_FALSE(root.GetComponent<MembersUi>()->IsOpen());
+    EXPECT_EQ(h.Platform.BackgroundRequests(), 0);
+}
+
 // A back key of its own over a canvas of its own, with or without a home screen and a drawing.
 struct Bare : ::testing::Test {
     testing::ScreenHarness h;
