@@ -92,6 +92,7 @@ TEST(BackKey, TheCheckScreensLogPanelClosesFirstThenTheAppGoesToTheBackground) {
 
 TEST(BackKey, TheSceneAddsTheSheetsHiddenOnTheScreenCanvasAndTheKeyLast) {
     testing::ScreenHarness h;
+    h.Platform.PackageFolder = TOMMERLY_ASSETS_DIR;  // a load that fails would open the log panel first
     AppRoot& app = h.Boot();
     engine::GameObject& root = app.Object();
     std::vector<std::string> order;
