@@ -137,10 +137,16 @@ RectTransform* MembersUi::Person(GameObject& content, float& y, std::string_view
     RectTransform* initial = kit.Block(c, "Initial", {12, 12, 38, 38}, Panel2);
     kit.Text(initial->Object(), Initial(navn), Place::Fill(),
              {.Size = 16, .Bold = true, .Color = Ink, .Align = TextAnchor::MiddleCenter});
-    kit.Text(c, navn, {62, 11, 200, 22}, {.Size = 16, .Bold = true, .Color = Ink, .Wrap = false});
+    engine::Text* name =
+        kit.Text(c, navn, {62, 11, 200, 22}, {.Size = 16, .Bold = true, .Color = Ink, .Wrap = false});
     if (bas) {
+        // The badge follows the name with a small gap. The name is measured in its own face: an estimate
+        // by its number of characters leaves the badge touching a name of wide letters ("Demo Bas") and far
+        // from one of narrow letters. It never starts past 240, where a long name is left to run under it.
+        const float measured = name->MeasureWidth(navn, 2);
         const float chars = float(core::Unicode::ToUtf16(navn).size());
-        const float x = 70 + std::min(170.0f, 9.2f * chars);
+        const float x =
+            measured > 0 ? std::min(240.0f, 62 + measured + BadgeGap) : 70 + std::min(170.0f, 9.2f * chars);
         RectTransform* badge = kit.Block(c, "Bas", {x, 12, 38, 20}, Timber);
         kit.Text(badge->Object(), "bas", Place::Fill(),
                  {.Size = 11, .Bold = true, .Color = OnTimber, .Align = TextAnchor::MiddleCenter});

@@ -44,6 +44,9 @@ class MembersUi : public engine::Component {
     static constexpr glm::vec4 Timber = palette::Timber;
     static constexpr glm::vec4 OnTimber = palette::OnTimber;
 
+    // Between the end of a foreman's name and the "bas" badge after it.
+    static constexpr float BadgeGap = 8;
+
     static constexpr const char* BasExplainNo =
         "Bas er en av arbeiderne og står øverst blant dem. Det er én bas per prosjekt.";
     static constexpr const char* InviteNoteNo =

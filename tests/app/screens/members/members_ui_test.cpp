@@ -220,18 +220,35 @@ TEST(MembersProjectView, TheLeaderMakesTheOtherWorkerForemanAndTheBadgeMoves) {
     EXPECT_EQ(bas->Navn, "Demo Arbeider");
 }
 
-TEST(MembersProjectView, TheBadgeSitsAfterTheName) {
+TEST(MembersProjectView, TheBadgeFollowsTheNameWhateverItsLetters) {
     SheetScreens s;
     s.SignIn("Prosjektleder");
-    s.Members->ShowProject(s.App->Dev().Linbakken, nullptr);
-    s.Step();
-    auto* badge = Row(s, "Demo Bas")->FindChild("Bas")->GetComponent<engine::RectTransform>();
-    // 70 + 9.2 per character of "Demo Bas".
-    EXPECT_FLOAT_EQ(badge->AnchoredPosition.x, 70 + 9.2f * 8);
-    auto* label = badge->Object().FindChild("Text")->GetComponent<engine::Text>();
-    EXPECT_EQ(label->Content, "bas");
-    EXPECT_EQ(label->Color, MembersUi::OnTimber);
-    EXPECT_EQ(badge->Object().GetComponent<engine::Image>()->Color, MembersUi::Timber);
+    // Names of wide and of narrow letters, and one too long for the row.
+    for (const std::string navn : {"Demo Bas", "Demo Arbeider", "Mmmm Wwww", "Ilse Lill", "Åse", ""}) {
+        SCOPED_TRACE(navn);
+        s.App->Dev().Linbakken->Bas(SheetScreens::Now)->Navn = navn;
+        for (const auto& k : s.App->Dev().Kontoer)
+            if (k->Id == s.App->Dev().Linbakken->Bas(SheetScreens::Now)->KontoId) k->Navn = navn;
+        s.Members->ShowProject(s.App->Dev().Linbakken, nullptr);
+        s.Step();
+        engine::GameObject* row = Row(s, navn.empty() ? "Card" : navn);
+        ASSERT_NE(row, nullptr);
+        engine::GameObject* badgeObject = row->FindChild("Bas");
+        ASSERT_NE(badgeObject, nullptr);
+        const auto* badge = badgeObject->GetComponent<engine::RectTransform>();
+        const engine::Text* name = nullptr;
+        for (const auto& child : row->Children())
+            if (auto* t = child->GetComponent<engine::Text>(); t && t->Content == navn && !name) name = t;
+        ASSERT_NE(name, nullptr);
+        const float end = 62 + name->MeasureWidth(navn, 2);
+        EXPECT_NEAR(badge->AnchoredPosition.x, std::min(240.0f, end + MembersUi::BadgeGap), 0.01f);
+        EXPECT_GE(badge->AnchoredPosition.x, 62 + MembersUi::BadgeGap);
+        auto* label = badgeObject->FindChild("Text")->GetComponent<engine::Text>();
+        EXPECT_EQ(label->Content, "bas");
+        EXPECT_EQ(label->Color, MembersUi::OnTimber);
+        EXPECT_EQ(badgeObject->GetComponent<engine::Image>()->Color, MembersUi::Timber);
+        s.Members->Close();
+    }
 }
 
 TEST(MembersProjectView, PuttingTheFreeWorkerOnTheProject) {
