@@ -267,13 +267,14 @@ void MembersUi::EndTapped(const KontoPtr& konto) {
         Say("Trykk igjen for å avslutte " + konto->Navn + ". Alt " + konto->Navn + " har registrert står.");
         return;
     }
-    // The second tap on the same row: the account ends now; what it recorded stays, and so do its
-    // memberships, which end with it for every rule that asks whether the account is active.
+    // The second tap on the same row: the account ends now. What it recorded stays, and so do its
+    // memberships; its rights end with it, since every rule asks whether the principal's account is active.
     _pending.reset();
     AppRoot* app = _app.Get();
     const core::DateTimeOffset now = GetPlatform().Clock.Now();
     // The rights are asked again: the signed-in principal may have changed since the first tap.
     if (!app || !Access::MayRemove(app->Who(), konto.get(), now)) {
+        _note.reset();
         Render();
         return;
     }

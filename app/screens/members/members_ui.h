@@ -70,8 +70,6 @@ class MembersUi : public engine::Component {
     void Render();
 
     const std::optional<std::string>& Note() const { return _note; }
-    // The project of the project view; null in the firm view.
-    const std::shared_ptr<core::Project>& Shown() const { return _project; }
     engine::GameObject* Root() const { return _sheet.Root.Get(); }
 
   protected:
