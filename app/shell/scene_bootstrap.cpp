@@ -9,9 +9,11 @@
 #include "app/placement/placement_flow.h"
 #include "app/screens/back/back_key.h"
 #include "app/screens/check/check_ui.h"
+#include "app/screens/features/feature_ui.h"
 #include "app/screens/kit/kit.h"
 #include "app/screens/members/members_ui.h"
 #include "app/screens/sales/sales_ui.h"
+#include "app/screens/scope/scope_ui.h"
 #include "app/shell/app_root.h"
 #include "engine/ar/ar_anchor_manager.h"
 #include "engine/ar/ar_camera_background.h"
@@ -118,15 +120,22 @@ void SceneBootstrap::Boot(engine::World& world) {
     // 5
     auto* checkUi = root->AddComponent<CheckUi>(CheckUi::Deps{check, placement, app, flow});
     checkUi->Build(*root);
+    engine::GameObject& canvas = checkUi->CanvasTransform()->Object();
+    // 6
+    auto* features = root->AddComponent<FeatureUi>(FeatureUi::Deps{checkUi, check, app});
+    features->Build(canvas);
+    checkUi->ConnectFeatures(features);
+    // 8
+    auto* scope = root->AddComponent<ScopeUi>(ScopeUi::Deps{check, app});
+    scope->Build(canvas);
+    checkUi->ConnectScope(scope);
     // 18: the back button shows the drawing; until the drawing mode exists it can only say so.
     checkUi->BackRequested.Add(
         [checkUi] { checkUi->GetPlatform().Log.Info("[Tommerly] back: there is no drawing mode yet"); });
     // 20: nothing covers the check screen until the home screen and the drawing mode exist.
     checkUi->Covered = [] { return false; };
-    engine::GameObject& canvas = checkUi->CanvasTransform()->Object();
-    // 12: the sales sheet; until the feature tabs hold a price list it has none, and its houses show no
-    // from-price.
-    auto* sales = root->AddComponent<SalesUi>(app, nullptr);
+    // 12: the sales sheet prices with the list the feature tabs hold (the one the settings tab saves).
+    auto* sales = root->AddComponent<SalesUi>(app, [features] { return features->Prices(); });
     sales->Build(canvas);
     // 13
     auto* members = root->AddComponent<MembersUi>(app);
@@ -137,18 +146,21 @@ void SceneBootstrap::Boot(engine::World& world) {
     check->CurrentUser = UserName(app->Who());
     app->WhoChanged.Add([check](const core::PrincipalPtr& who) { check->CurrentUser = UserName(who); });
 
-    // 6: the check controls start hidden.
+    // 6: the check controls and the tab chrome start hidden.
     checkUi->SetKontrollVisible(false);
-    // Until the drawing mode exists nothing else would show them, so the check controls come on when loading
-    // ends (after the flow has taken its first step). The drawing mode takes this over: it shows them when
-    // it hands over to AR, and this subscription goes.
-    app->Ready.Add([checkUi] {
+    features->SetChromeVisible(false);
+    // Until the drawing mode exists nothing else would show them, so the check controls and the tabs come on
+    // when loading ends (after the flow has taken its first step). The drawing mode takes this over: it
+    // shows them when it hands over to AR, and this subscription goes.
+    app->Ready.Add([checkUi, features] {
+        features->SetChromeVisible(true);
         checkUi->SetKontrollVisible(true);
         checkUi->Resync();
     });
 
-    // 21: the back key. The members and sales sheets answer it through the back stack of the canvas's kit;
-    // the check screen is asked through the same stack, in its place first. With no home screen or drawing
+    // 21: the back key. The members and sales sheets, the feature tabs and the scope sheet answer it
+    // through the back stack of the canvas's kit; the check screen is asked through the same stack, in its
+    // place first. With no home screen or drawing
     // mode the key sends the app to the background once nothing is left to close.
     auto* back = root->AddComponent<BackKey>(BackKey::Deps{&Kit::Of(canvas), nullptr, nullptr});
     back->Ask(BackSlot::Check, [checkUi] { return checkUi->TryBack(); });

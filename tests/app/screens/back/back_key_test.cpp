@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/screens/features/feature_tab.h"
+#include "app/screens/features/feature_ui.h"
 #include "app/screens/kit/kit.h"
 #include "app/screens/members/members_ui.h"
 #include "app/screens/sales/sales_ui.h"
@@ -115,6 +117,26 @@ TEST(BackKey, TheSceneAddsTheSheetsHiddenOnTheScreenCanvasAndTheKeyLast) {
     h.Step();
     EXPECT_FALSE(root.GetComponent<MembersUi>()->IsOpen());
     EXPECT_EQ(h.Platform.BackgroundRequests(), 0);
+}
+
+TEST(BackKey, TheMembersSheetClosesBeforeThePricesOpenedAlone) {
+    SheetScreens s;
+    ASSERT_TRUE(s.RunUntil([&] { return s.App->Stage() == "klar"; }));
+    auto* features = s.App->Object().GetComponent<FeatureUi>();
+    ASSERT_NE(features, nullptr);
+    std::vector<std::string> backs;
+    features->OpenAlone(Tab::Innstillinger, "Priser", [&] { backs.push_back("priser"); });
+    s.Members->ShowFirm([&] { backs.push_back("folk"); });
+    s.Step();
+    ASSERT_TRUE(s.Back());
+    s.Step();
+    EXPECT_EQ(backs, (std::vector<std::string>{"folk"}));
+    EXPECT_TRUE(features->AloneShowing());
+    ASSERT_TRUE(s.Back());
+    s.Step();
+    EXPECT_EQ(backs, (std::vector<std::string>{"folk", "priser"}));
+    EXPECT_FALSE(features->AloneShowing());
+    EXPECT_EQ(s.Platform.BackgroundRequests(), 0);
 }
 
 // A back key of its own over a canvas of its own, with or without a home screen and a drawing.

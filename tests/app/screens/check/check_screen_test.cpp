@@ -143,8 +143,17 @@ TEST_F(CheckScreen, BuildsItsRegionsInOrderAndShowsTheControlsOnceLoaded) {
     const std::vector<std::string> regions = {"TopBar",   "Reticle",     "HintPanel", "Label",
                                               "Card",     "PlaceBar",    "AdjustBar", "Button Kontroller",
                                               "RoleChip", "Button Logg", "Log",       "Launch"};
-    ASSERT_GE(names.size(), regions.size());
-    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + long(regions.size())), regions);
+    // The check screen's own regions in their order; the other screens' roots lie between them, and the log
+    // panel and then the launch card draw over the feature tabs.
+    std::vector<std::string> own;
+    for (const std::string& n : names)
+        if (std::find(regions.begin(), regions.end(), n) != regions.end()) own.push_back(n);
+    EXPECT_EQ(own, regions);
+    const auto at = [&](const std::string& n) {
+        return std::find(names.begin(), names.end(), n) - names.begin();
+    };
+    EXPECT_LT(at("Tabs"), at("Log"));
+    EXPECT_LT(at("Log"), at("Launch"));
 
     // Before the first frame: the launch card, and the check controls hidden.
     EXPECT_TRUE(Shows("Launch"));

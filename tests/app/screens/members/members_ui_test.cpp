@@ -192,6 +192,22 @@ TEST(MembersFirmView, OpeningAgainClearsTheNoteAndTheQuestion) {
     EXPECT_FALSE(Account(s, "Demo Bas")->Til) << "the question of the earlier opening is gone";
 }
 
+TEST(MembersSheet, StaysOverEverythingWhenLoadingEndsBehindIt) {
+    SheetScreens s;
+    s.SignIn("Firma");
+    s.Members->ShowFirm(nullptr);
+    s.Step();
+    const auto before = s.Texts();
+    ASSERT_TRUE(s.RunUntil([&] { return s.App->Stage() == "klar"; }));
+    s.Step(5);
+    std::vector<std::string> was, is;
+    for (const auto& t : before)
+        was.push_back(t.Content);
+    for (const auto& t : s.Texts())
+        is.push_back(t.Content);
+    EXPECT_EQ(is, was) << "the check screen's and the tabs' parts coming on stay under the sheet";
+}
+
 TEST(MembersProjectView, TheLeaderMakesTheOtherWorkerForemanAndTheBadgeMoves) {
     SheetScreens s;
     s.SignIn("Prosjektleder");

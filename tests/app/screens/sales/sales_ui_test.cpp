@@ -274,5 +274,16 @@ TEST(SalesSheet, NeverACostPriceOrADeviationForAnyPersona) {
     }
 }
 
+TEST(SalesSheet, TheScenesSheetPricesWithTheFeatureTabsList) {
+    testing::ScreenHarness h;
+    h.Platform.PackageFolder = TOMMERLY_ASSETS_DIR;  // the packaged tilvalg.json: 3 400 000 excluding VAT
+    AppRoot& app = h.Boot();
+    auto* sales = app.Object().GetComponent<SalesUi>();
+    ASSERT_NE(sales, nullptr);
+    sales->Show(nullptr);
+    EXPECT_TRUE(h.Expect("Fra 4" + Nb + "250" + Nb + "000 kr inkl. mva"));
+    EXPECT_TRUE(h.Expect("Prisliste 2026.1"));
+}
+
 }  // namespace
 }  // namespace tommerly::app
