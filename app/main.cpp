@@ -9,6 +9,7 @@
 #include "app/shell/command_line.h"
 #include "app/shell/scene_bootstrap.h"
 #include "app/shell/start_at.h"
+#include "app/sync/sync_settings.h"
 #include "core/common/device_culture.h"
 #include "engine/ar/desktop_ar.h"
 #include "engine/ar/device_commands.h"
@@ -139,7 +140,8 @@ int main(int argc, char** argv) {
                        : host.Headless()    ? 600
                                             : -1);
 
-    app::SceneBootstrap::Boot(world);
+    // The sync service from the command line, else from the data folder; none keeps everything on the device.
+    app::SceneBootstrap::Boot(world, app::SyncSettings::Resolve(platform, options->SyncUrl, options->Token));
     app::CheckKeys::Add(world);  // the window's keys for the placement bar
     auto* root = world.FindComponent<app::AppRoot>(true);
     if (root && (options->Persona || options->Open))

@@ -59,6 +59,10 @@ CommandLineOutcome CommandLine::Parse(const std::vector<std::string>& args) {
                 error = "--locale: no number conventions are known for \"" + *c.Locale + "\"";
                 return refused();
             }
+        } else if (a == "--sync") {
+            if (!optionalValue(c.SyncUrl)) return refused();
+        } else if (a == "--token") {
+            if (!optionalValue(c.Token)) return refused();
         } else if (a == "--help" || a == "-h") {
             c.Help = true;
         } else {
@@ -66,13 +70,18 @@ CommandLineOutcome CommandLine::Parse(const std::vector<std::string>& args) {
             return refused();
         }
     }
+    // Half of the pair would leave the outbox on the device while the person believes it is sent.
+    if (c.SyncUrl.has_value() != c.Token.has_value()) {
+        error = "--sync and --token go together";
+        return refused();
+    }
     return {c, {}};
 }
 
 std::string CommandLine::Usage() {
     return "usage: tommerly [--headless] [--no-render] [--frames N] [--script FILE] [--screenshot-dir DIR]\n"
            "                [--data-dir DIR] [--assets DIR] [--persona N|NAME] [--open PROJECT]\n"
-           "                [--locale LOCALE]\n";
+           "                [--locale LOCALE] [--sync URL --token TOKEN]\n";
 }
 
 std::string CommandLine::DefaultDataDir() {

@@ -20,6 +20,10 @@ struct CommandLine {
     std::optional<std::string> Persona;  // a persona's number or account id, as given
     std::optional<std::string> Open;     // a project to open at start, as given
     std::optional<std::string> Locale;   // the device's locale instead of the environment's
+    // The sync service's address and this device's token; the two come together or not at all. Without
+    // them the data folder's sync settings, if any, decide.
+    std::optional<std::string> SyncUrl;
+    std::optional<std::string> Token;
     bool Help = false;
 
     // Reads argv: the options, or the sentence saying which argument is wrong.

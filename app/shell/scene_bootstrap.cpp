@@ -15,6 +15,8 @@
 #include "app/screens/sales/sales_ui.h"
 #include "app/screens/scope/scope_ui.h"
 #include "app/shell/app_root.h"
+#include "app/storage/local_store.h"
+#include "app/sync/outbox_sender.h"
 #include "engine/ar/ar_anchor_manager.h"
 #include "engine/ar/ar_camera_background.h"
 #include "engine/ar/ar_camera_manager.h"
@@ -90,7 +92,7 @@ SceneBootstrap::ArRig SceneBootstrap::BuildArRig(engine::GameObject& parent) {
     return rig;
 }
 
-void SceneBootstrap::Boot(engine::World& world) {
+void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings>& sync) {
     if (world.FindComponent<AppRoot>(true)) return;
 
     engine::GameObject* root = world.CreateObject("Tommerly");
@@ -145,6 +147,19 @@ void SceneBootstrap::Boot(engine::World& world) {
     // 22: the name written into every observation follows whoever is signed in.
     check->CurrentUser = UserName(app->Who());
     app->WhoChanged.Add([check](const core::PrincipalPtr& who) { check->CurrentUser = UserName(who); });
+
+    // With a sync service: the check screen's outbox, as read back at Build, is delivered from here, and
+    // what others recorded comes into the model project's log, the one read back at start. The sender
+    // lives on the root beside the screen whose outbox it changes. The outbox line follows the outbox
+    // every frame, after every Update, so it shows what the sender did in the same frame.
+    if (sync) {
+        engine::Platform& platform = world.GetPlatform();
+        root->AddComponent<OutboxSender>(
+            platform, checkUi->Outbox(),
+            [&platform, checkUi] { LocalStore::SaveOutbox(platform, &checkUi->Outbox()); }, *sync,
+            std::string(core::DemoOrg::BundledProjectId), app->ObservationLog());
+        platform.Log.Info("[Tommerly] sync: the outbox goes to " + sync->Url);
+    }
 
     // 6: the check controls and the tab chrome start hidden.
     checkUi->SetKontrollVisible(false);

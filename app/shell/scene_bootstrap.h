@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+
+#include "app/sync/sync_settings.h"
+
 namespace tommerly::engine {
 class ArAnchorManager;
 class ArRaycastManager;
@@ -14,8 +18,10 @@ namespace tommerly::app {
 // Builds the whole object graph in code at start and connects the components; there is no scene file.
 class SceneBootstrap {
   public:
-    // Once at application start; does nothing when an app root already exists.
-    static void Boot(engine::World& world);
+    // Once at application start; does nothing when an app root already exists. With `sync` the outbox
+    // goes to that service and the team's verdicts come back into the model project's log; without it
+    // everything stays on the device.
+    static void Boot(engine::World& world, const std::optional<SyncSettings>& sync = std::nullopt);
 
     struct ArRig {
         engine::ArSession* Session = nullptr;

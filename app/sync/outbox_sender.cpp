@@ -39,6 +39,19 @@ bool PlainId(const std::string& id) {
     return true;
 }
 
+// "Demo Bas: Avvik on element 14", for the line that says what came in.
+std::string Describe(const core::Observation& o) {
+    std::string text = o.Who.value_or("?") + ": ";
+    text += o.Verdict == core::Verdict::Godkjent ? "Godkjent"
+            : o.Verdict == core::Verdict::Avvik  ? "Avvik"
+                                                 : "-";
+    if (o.Scope)
+        text += " on " + *o.Scope + " " + o.ScopeId.value_or("");
+    else
+        text += " on element " + std::to_string(o.ElementId);
+    return text;
+}
+
 }  // namespace
 
 struct OutboxSender::Job {
@@ -264,21 +277,46 @@ void OutboxSender::FinishPull(Job& job) {
 void OutboxSender::ApplyPulled() {
     std::vector<std::string> ids;
     std::string cursor = _pulled.Cursor();
+    // One line per chunk says what came in, naming the first few.
+    constexpr int Named = 3;
+    int added = 0;
+    std::string named;
+    bool unwritten = false;
     for (int n = 0; n < _options.ApplyPerPoll && !_toApply.empty(); ++n) {
-        const Pulled p = std::move(_toApply.front());
-        _toApply.pop_front();
-        cursor = p.Cursor;
+        const Incoming& p = _toApply.front();
         if (auto o = core::Ndjson::ParseObservation(p.Payload)) {
-            LocalStore::Append(_platform, _projectId, &*o);
-            _log.Add(std::make_shared<const core::Observation>(std::move(*o)));
+            // An observation that did not reach the log file is not taken at all, so that the next pull
+            // brings it again instead of it living in memory only until the app ends (Append logged why).
+            if (!LocalStore::Append(_platform, _projectId, &*o)) {
+                unwritten = true;
+                break;
+            }
+            if (added < Named) named += (added ? "; " : "") + Describe(*o);
+            ++added;
+            auto shared = std::make_shared<const core::Observation>(std::move(*o));
+            _log.Add(shared);
+            Pulled.Raise(shared);
         } else {
             _platform.Log.Warning(std::string(Tag) + "pulled entry " + p.Id + " is not an observation line");
         }
         ids.push_back(p.Id);
+        cursor = p.Cursor;
+        _toApply.pop_front();
+    }
+    if (added > 0)
+        _platform.Log.Info(std::string(Tag) + "pulled " + std::to_string(added) +
+                           (added == 1 ? " observation" : " observations") + " into " + _projectId + " (" +
+                           named + (added > Named ? "; …" : "") + ")");
+    if (unwritten) {
+        // The rest of the page waits for the next pull, which asks from the last one written.
+        _toApply.clear();
+        _morePages = false;
+        _problem = "pulled observations could not be written to the project log";
     }
     // The cursor moves only past what is in the log file now.
-    _pulled.Record(ids, _toApply.empty() ? _pageCursor : cursor);
-    Changed.Raise();
+    if (!ids.empty() || cursor != _pulled.Cursor())
+        _pulled.Record(ids, _toApply.empty() && !unwritten ? _pageCursor : cursor);
+    if (!ids.empty()) Changed.Raise();
 }
 
 }  // namespace tommerly::app

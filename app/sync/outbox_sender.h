@@ -64,13 +64,15 @@ class OutboxSender : public engine::Component {
 
     // The outbox or the log changed.
     engine::Event<> Changed;
+    // One observation of another device, just added to the project's log and its log file.
+    engine::Event<const core::ObservationPtr&> Pulled;
 
   protected:
     void Update() override { Poll(); }
 
   private:
     struct Job;
-    struct Pulled {
+    struct Incoming {
         std::string Id;
         std::string Payload;
         std::string Cursor;
@@ -103,7 +105,7 @@ class OutboxSender : public engine::Component {
     size_t _lastSize = static_cast<size_t>(-1);
     bool _look = true;
     std::optional<core::DateTimeOffset> _nextPull;  // absent: pull at once
-    std::deque<Pulled> _toApply;
+    std::deque<Incoming> _toApply;
     std::string _pageCursor;  // where the page being applied ends
     bool _morePages = false;
     std::string _problem;

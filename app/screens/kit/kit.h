@@ -30,7 +30,7 @@ namespace tommerly::app {
 struct FieldStyle {
     glm::vec4 Fill{0.137f, 0.169f, 0.216f, 1};
     TextStyle Text{.Size = 18, .Align = engine::TextAnchor::MiddleLeft, .Wrap = false};
-    std::string Placeholder;
+    std::string Placeholder{};
     TextStyle PlaceholderText{
         .Size = 15, .Color = palette::Dim, .Align = engine::TextAnchor::MiddleLeft, .Wrap = false};
     float Inset = 10;  // of both texts from the field's left and right sides

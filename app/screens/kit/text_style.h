@@ -30,7 +30,7 @@ struct ButtonStyle {
     float Size = 14;
     bool Bold = true;
     FontRole Font = FontRole::Display;
-    std::optional<glm::vec4> Outline;  // drawn around the fill, `OutlineWidth` units out
+    std::optional<glm::vec4> Outline{};  // drawn around the fill, `OutlineWidth` units out
     float OutlineWidth = 1.5f;
 };
 

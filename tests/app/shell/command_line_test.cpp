@@ -7,7 +7,8 @@ namespace {
 
 TEST(CommandLine, ReadsTheStartOptions) {
     const auto parsed = CommandLine::Parse({"--headless", "--persona", "bas", "--open", "361580", "--locale",
-                                            "en_US.UTF-8", "--script", "s.script", "--frames", "12"});
+                                            "en_US.UTF-8", "--script", "s.script", "--frames", "12", "--sync",
+                                            "http://127.0.0.1:8750", "--token", "a1.b2"});
     ASSERT_TRUE(parsed.Options) << parsed.Error;
     const CommandLine& c = *parsed.Options;
     EXPECT_TRUE(c.Headless);
@@ -16,9 +17,12 @@ TEST(CommandLine, ReadsTheStartOptions) {
     EXPECT_EQ(c.Locale, "en_US.UTF-8");
     EXPECT_EQ(c.Script, "s.script");
     EXPECT_EQ(c.Frames, 12);
+    EXPECT_EQ(c.SyncUrl, "http://127.0.0.1:8750");
+    EXPECT_EQ(c.Token, "a1.b2");
     const auto none = CommandLine::Parse({});
     ASSERT_TRUE(none.Options);
-    EXPECT_FALSE(none.Options->Persona || none.Options->Open || none.Options->Locale);
+    EXPECT_FALSE(none.Options->Persona || none.Options->Open || none.Options->Locale ||
+                 none.Options->SyncUrl || none.Options->Token);
 }
 
 TEST(CommandLine, RefusesWithASentenceNamingTheArgument) {
@@ -33,6 +37,9 @@ TEST(CommandLine, RefusesWithASentenceNamingTheArgument) {
         {{"--open", "--headless"}, "--open needs a value"},
         {{"--locale", "xx_YY"}, "--locale: no number conventions are known for \"xx_YY\""},
         {{"--locale", "C"}, "--locale: no number conventions are known for \"C\""},
+        {{"--sync", "http://127.0.0.1:8750"}, "--sync and --token go together"},
+        {{"--token", "a1.b2", "--headless"}, "--sync and --token go together"},
+        {{"--sync", "--token", "a1.b2"}, "--sync needs a value"},
     };
     for (const Case& c : cases) {
         const auto parsed = CommandLine::Parse(c.args);

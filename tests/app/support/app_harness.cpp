@@ -22,8 +22,8 @@ AppHarness::~AppHarness() {
     World.reset();
 }
 
-app::AppRoot& AppHarness::Boot() {
-    app::SceneBootstrap::Boot(*World);
+app::AppRoot& AppHarness::Boot(const std::optional<app::SyncSettings>& sync) {
+    app::SceneBootstrap::Boot(*World, sync);
     return *World->FindComponent<app::AppRoot>(true);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/sync/sync_settings.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/world.h"
 #include "support/temp_dir.h"
@@ -31,8 +33,8 @@ class AppHarness {
     std::unique_ptr<engine::World> World;
     std::vector<LoggedLine> Log;
 
-    // Boots the real scene graph.
-    app::AppRoot& Boot();
+    // Boots the real scene graph, with a sync service when given one.
+    app::AppRoot& Boot(const std::optional<app::SyncSettings>& sync = std::nullopt);
     // Steps frames until `done` holds (giving background reads time) or the frame budget runs out.
     bool RunUntil(const std::function<bool()>& done, int maxFrames = 3000);
     void Frames(int n);

@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/storage/local_store.h"
+#include "app/sync/pull_state.h"
 #include "app/sync/sync_settings.h"
 #include "core/checking/observation.h"
 #include "core/common/date_format.h"
@@ -169,6 +171,8 @@ TEST(OutboxSender, AVerdictOfOnePhoneReachesTheOtherAfterItsNextPullOnce) {
     const std::string leaderToken = s.Process->Token("leder");
     Phone leder(s.Process->Url(), leaderToken, "Demo Leder", {.PullEverySeconds = 5});
     ASSERT_TRUE(leder.PollUntil([&] { return !leder.Sender->InFlight(); }));  // the first pull: nothing yet
+    std::vector<core::ObservationPtr> pulled;
+    auto told = leder.Sender->Pulled.Subscribe([&](const core::ObservationPtr& o) { pulled.push_back(o); });
 
     bas.Record(42, core::Verdict::Avvik);
     ASSERT_TRUE(bas.PollUntil([&] { return bas.Settled(); }));
@@ -180,6 +184,8 @@ TEST(OutboxSender, AVerdictOfOnePhoneReachesTheOtherAfterItsNextPullOnce) {
     EXPECT_EQ(leder.Log.Current(42)->Verdict, core::Verdict::Avvik);
     EXPECT_EQ(leder.Log.Current(42)->Who, "Demo Bas");
     EXPECT_EQ(leder.Log.AvvikCount(), 1);
+    ASSERT_EQ(pulled.size(), 1u);
+    EXPECT_EQ(pulled[0], leder.Log.Current(42));
     EXPECT_EQ(bas.Box.StatusLineNo(), "Alt er sendt");
     EXPECT_EQ(leder.Box.StatusLineNo(), "Alt er sendt");
 
@@ -199,6 +205,45 @@ TEST(OutboxSender, AVerdictOfOnePhoneReachesTheOtherAfterItsNextPullOnce) {
     core::Project reread;
     reread.Id = "361580";
     EXPECT_EQ(LocalStore::LoadLog(leder.Platform, &reread).Loaded, 1);
+}
+
+// The leader's log file cannot be written when the foreman's verdict comes in: the verdict is not taken
+// into memory alone (it would be gone at the next start); the next pull brings it again and then it is kept.
+TEST(OutboxSender, APulledVerdictTheLogFileCouldNotTakeComesAgainWithTheNextPull) {
+    Service s(false);
+    NEED_SERVICE(s);
+    Phone bas(s.Process->Url(), s.Process->Token("bas"), "Demo Bas");
+    const std::string id = bas.Record(42, core::Verdict::Avvik);
+    ASSERT_TRUE(bas.PollUntil([&] { return bas.Settled(); }));
+
+    Phone leder(s.Process->Url(), s.Process->Token("leder"), "Demo Leder", {.PullEverySeconds = 5});
+    // A folder where the log file should be: every append fails.
+    const std::filesystem::path logFile = LocalStore::LogPath(leder.Platform, "361580");
+    std::filesystem::create_directories(logFile);
+    int errors = 0;
+    auto sub = leder.Platform.Log.Listen([&](const std::string&, const std::string&, engine::LogLevel l) {
+        if (l == engine::LogLevel::Error) ++errors;
+    });
+    ASSERT_TRUE(leder.PollUntil([&] { return errors > 0 && !leder.Sender->InFlight(); }));
+    for (int i = 0; i < 20; ++i)
+        leder.Sender->Poll();
+    EXPECT_EQ(leder.Log.Current(42), nullptr);
+    EXPECT_FALSE(leder.Sender->Problem().empty());
+    PullState taken(leder.Platform, "361580");
+    taken.Load();
+    EXPECT_FALSE(taken.Has(id));
+    EXPECT_EQ(taken.Cursor(), "0");
+
+    std::filesystem::remove(logFile);
+    leder.Platform.Clock.Advance(core::TimeSpan::FromSeconds(5));
+    ASSERT_TRUE(leder.PollUntil([&] { return leder.Log.Current(42) != nullptr; }));
+    EXPECT_EQ(leder.Log.Entries().size(), 1u);
+    core::Project reread;
+    reread.Id = "361580";
+    EXPECT_EQ(LocalStore::LoadLog(leder.Platform, &reread).Loaded, 1);
+    PullState after(leder.Platform, "361580");
+    after.Load();
+    EXPECT_TRUE(after.Has(id));
 }
 
 class Restart : public ::testing::TestWithParam<bool> {};

@@ -56,7 +56,9 @@ TEST(NumberAnswer, RefusesWithItsSentenceOrGivesTheValue) {
         const std::string what = "\"" + c.text.value_or("(none)") + "\" " + c.request.Unit;
         EXPECT_EQ(a.Outcome, c.kind) << what;
         EXPECT_EQ(a.Refusal, c.refusal) << what;
-        if (c.kind == Kind::Accepted) EXPECT_EQ(a.Value, c.value) << what;
+        if (c.kind == Kind::Accepted) {
+            EXPECT_EQ(a.Value, c.value) << what;
+        }
     }
     EXPECT_EQ(NumberAnswer::Text(10), "10");
     EXPECT_EQ(NumberAnswer::Text(0.5f), "0,5");
