@@ -28,14 +28,6 @@ using engine::TextAnchor;
 
 namespace {
 
-// A button filled `fill` with its label in `ink`, the kit's size and weight.
-ButtonStyle Filled(glm::vec4 fill, glm::vec4 ink) {
-    ButtonStyle s;
-    s.Fill = fill;
-    s.Ink = ink;
-    return s;
-}
-
 // The first letter of a name in upper case, or "?" for an empty name.
 std::string Initial(std::string_view navn) {
     if (navn.empty()) return "?";
@@ -173,7 +165,7 @@ float MembersUi::RenderProject(GameObject& content, float y, const core::DateTim
         const std::string& navn = konto && !konto->Navn.empty() ? konto->Navn : paa->Navn;
         RectTransform* card = Person(content, y, navn, konto ? Org::RolleNo(konto->Rolle) : "", paa->ErBas);
         if (mayAppoint && konto && konto->Rolle == core::Role::Arbeider && !paa->ErBas) {
-            _kit->Button(card->Object(), "Gjør til bas", {237, 14, 108, 34}, Filled(Panel2, Ink),
+            _kit->Button(card->Object(), "Gjør til bas", {237, 14, 108, 34}, {.Fill = Panel2, .Ink = Ink},
                          [self, konto = konto] {
                              if (!self || !self->_project) return;
                              AppRoot* a = self->_app.Get();
@@ -203,13 +195,14 @@ float MembersUi::RenderProject(GameObject& content, float y, const core::DateTim
     y += 30;
     for (const KontoPtr& k : candidates) {
         RectTransform* card = Person(content, y, k->Navn, Org::RolleNo(k->Rolle), false);
-        _kit->Button(card->Object(), "Sett på", {261, 14, 84, 34}, Filled(Timber, OnTimber), [self, k] {
-            if (!self || !self->_project) return;
-            AppRoot* a = self->_app.Get();
-            self->Say(
-                self->_project->AddMember(a ? a->Who() : nullptr, k.get(), self->GetPlatform().Clock.Now())
-                    .TextNo);
-        });
+        _kit->Button(
+            card->Object(), "Sett på", {261, 14, 84, 34}, {.Fill = Timber, .Ink = OnTimber}, [self, k] {
+                if (!self || !self->_project) return;
+                AppRoot* a = self->_app.Get();
+                self->Say(self->_project
+                              ->AddMember(a ? a->Who() : nullptr, k.get(), self->GetPlatform().Clock.Now())
+                              .TextNo);
+            });
     }
     return y;
 }
@@ -242,19 +235,22 @@ float MembersUi::RenderFirm(GameObject& content, float y, const core::DateTimeOf
         RectTransform* card = Person(content, y, k->Navn, Org::RolleNo(k->Rolle), false);
         if (!Access::MayRemove(who, k.get(), now)) continue;
         const bool pending = _pending == k->Id;
-        _kit->Button(card->Object(), pending ? "Trykk igjen" : "Avslutt", {245, 14, 100, 34},
-                     pending ? Filled(Timber, OnTimber) : Filled(Panel2, Ink), [self, k] {
-                         if (self) self->EndTapped(k);
-                     });
+        _kit->Button(
+            card->Object(), pending ? "Trykk igjen" : "Avslutt", {245, 14, 100, 34},
+            pending ? ButtonStyle{.Fill = Timber, .Ink = OnTimber} : ButtonStyle{.Fill = Panel2, .Ink = Ink},
+            [self, k] {
+                if (self) self->EndTapped(k);
+            });
     }
 
     for (const core::Role role : {core::Role::Prosjektleder, core::Role::Arbeider}) {
         if (!Access::MayInvite(who, role, now)) continue;
-        _kit->Button(content, "Inviter " + Org::RolleNo(role), {16, y, 357, 48}, Filled(Panel2, Ink), [self] {
-            if (!self) return;
-            self->_pending.reset();
-            self->Say(InviteNoteNo);
-        });
+        _kit->Button(content, "Inviter " + Org::RolleNo(role), {16, y, 357, 48}, {.Fill = Panel2, .Ink = Ink},
+                     [self] {
+                         if (!self) return;
+                         self->_pending.reset();
+                         self->Say(InviteNoteNo);
+                     });
         y += 58;
     }
     return y;

@@ -19,18 +19,6 @@ namespace tommerly::app {
 using engine::GameObject;
 using engine::RectTransform;
 
-namespace {
-
-// A button filled `fill` with its label in `ink`, the kit's size and weight.
-ButtonStyle Filled(glm::vec4 fill, glm::vec4 ink) {
-    ButtonStyle s;
-    s.Fill = fill;
-    s.Ink = ink;
-    return s;
-}
-
-}  // namespace
-
 SalesUi::SalesUi(AppRoot* app, PriceSource prices) : _app(app), _prices(std::move(prices)) {}
 
 std::string SalesUi::Kr(const core::Decimal& v) {
@@ -130,7 +118,7 @@ void SalesUi::Render() {
 
     if (view->MayShareLink) {
         engine::WeakRef<SalesUi> self(this);
-        kit->Button(content, "Del AR-lenke", {16, y, 357, 52}, Filled(Timber, OnTimber), [self] {
+        kit->Button(content, "Del AR-lenke", {16, y, 357, 52}, {.Fill = Timber, .Ink = OnTimber}, [self] {
             if (!self) return;
             // No link or invite is made: redeeming one needs the server.
             self->_note = ShareNoteNo;
