@@ -130,7 +130,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     host.BeforeFrame = [&](long) {
-        script.BeforeFrame(hostOptions.FrameSeconds);
+        ar.BeforeFrame();
+        // The script speaks of the site's house: it starts once the house stands.
+        if (ar.ModelSettled()) script.BeforeFrame(hostOptions.FrameSeconds);
         if (script.HasScript() && script.Ended()) host.Quit();
     };
 

@@ -1,24 +1,36 @@
-// The load sequence on the large generated model: the whole sequence to "klar" against tinygltf's bare parse
-// of the same bytes, the binding per mesh, one picker frame against the model's colliders, and the load's
-// heap peak.
+// Loading the model as a user's run does, on the real packages (shaders present, so the timber look runs):
+// the bundled house and the large generated row. Every figure is printed next to its reference from the same
+// run:
+// - load to "klar" in process from the first frame (with the simulated site standing the same model; the
+//   scene built before it is shown apart), against tinygltf's bare
+//   LoadBinaryFromMemory of the same bytes, interleaved iteration by iteration, medians;
+// - the whole program's peak resident memory, read from the kernel's account of a child process (no GL and
+//   offscreen GL), against a child process that does nothing but the bare parse;
+// - process start to the first frame (the launch card), from a child process's log;
+// - frames over 100 ms after "klar" in the scripted placement with GL;
+// - binding per mesh and one picker frame (allocation-free) on the large model.
 #include <benchmark/benchmark.h>
 #include <tiny_gltf.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <future>
-#include <map>
 #include <memory>
-#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/model/element_bundle.h"
 #include "app/model/element_picker.h"
 #include "app/shell/app_root.h"
 #include "app/shell/scene_bootstrap.h"
 #include "bench/support/alloc_counter.h"
+#include "bench/support/child_process.h"
+#include "engine/ar/desktop_ar.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
@@ -30,7 +42,16 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+std::string SelfPath;
+
+const std::string BundledDir = TOMMERLY_ASSETS_DIR;
 const std::string LargeDir = std::string(TOMMERLY_GENERATED_DIR) + "/large";
+const std::string& PackageOf(int which) {
+    return which == 0 ? BundledDir : LargeDir;
+}
+const char* NameOf(int which) {
+    return which == 0 ? "bundled" : "large";
+}
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -41,131 +62,263 @@ double Seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
 
-// Resident set figures from /proc, in bytes: now, and the high-water mark since the last reset. Mapped file
-// pages count here; the heap counters miss them.
-size_t ProcStatusBytes(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return static_cast<size_t>(std::stoull(line.substr(std::strlen(key)))) * 1024;
-    return 0;
-}
-void ResetPeakResident() {
-    std::ofstream("/proc/self/clear_refs") << "5";
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// One booted app with the large model loaded to "klar"; stage times in seconds.
+// The package must be the real one: the model, its element list and the shaders the timber look needs.
+bool HavePackage(benchmark::State& state, const std::string& dir) {
+    for (const char* f : {"/model.glb", "/elements.json", "/shaders/Timber.vert", "/shaders/Timber.frag"})
+        if (!std::filesystem::exists(dir + f)) {
+            state.SkipWithError(
+                ("the package " + dir + " lacks " + f + " (build the large_model target)").c_str());
+            return false;
+        }
+    return true;
+}
+
+double BareParseSeconds(const std::vector<uint8_t>& bytes) {
+    const auto t0 = Clock::now();
+    tinygltf::Model model;
+    tinygltf::TinyGLTF loader;
+    std::string err, warn;
+    const bool ok = loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(),
+                                                static_cast<unsigned int>(bytes.size()));
+    benchmark::DoNotOptimize(ok);
+    return Seconds(t0, Clock::now());
+}
+
+// One booted app loading a package to "klar", as the program runs it: the simulated site stands the same
+// model meanwhile. Frames follow each other without pause, so the figure is the work, not the frame pace.
 struct LoadedApp {
     engine::Platform platform;
+    std::unique_ptr<engine::DesktopAr> ar;
     std::unique_ptr<engine::World> world;
     app::AppRoot* root = nullptr;
-    std::map<std::string, double> stageSeconds;
+    std::vector<std::pair<std::string, double>> stageSeconds;
     double total = 0;
+    double bootSeconds = 0;
+    int frames = 0;
     bool ready = false;
+    bool timberRan = false;
+    engine::Subscription listening;
 
-    LoadedApp() {
+    explicit LoadedApp(const std::string& package) {
         platform.Log.SetPrinting(false);
-        platform.PackageFolder = LargeDir;
+        platform.PackageFolder = package;
+        platform.DataFolder = (std::filesystem::temp_directory_path() / "tommerly-bench-data").string();
+        listening = platform.Log.Listen([this](const std::string& m, const std::string&, engine::LogLevel) {
+            if (m.rfind("[Tommerly] timber: ", 0) == 0 && m.find(" pieces across ") != std::string::npos)
+                timberRan = true;
+        });
+        ar = std::make_unique<engine::DesktopAr>(platform);
         world = std::make_unique<engine::World>(platform);
     }
+    ~LoadedApp() {
+        world.reset();
+        ar.reset();
+    }
     void Load() {
-        const auto start = Clock::now();
+        // As the program does: the site asks for its model, the scene is built, then frames run. The load
+        // sequence runs from the first frame; building the scene is start-up (see the first-frame figure).
+        const auto bootStart = Clock::now();
+        std::string error;
+        ar->StandModel(platform.PackageFolder + "/model.glb", app::ElementBundle::FileUnitsToMetres, error);
         app::SceneBootstrap::Boot(*world);
         root = world->FindComponent<app::AppRoot>(true);
+        const auto start = Clock::now();
+        bootSeconds = Seconds(bootStart, start);
         std::string stage = "starter";
         auto stageStart = start;
         auto s1 = root->Progress.Subscribe([&](const std::string& s) {
             const auto now = Clock::now();
-            stageSeconds[stage] += Seconds(stageStart, now);
+            stageSeconds.emplace_back(stage, Seconds(stageStart, now));
             stage = s;
             stageStart = now;
         });
         bool failed = false;
         auto s2 = root->Ready.Subscribe([&] { ready = true; });
         auto s3 = root->Failed.Subscribe([&](const std::string&) { failed = true; });
-        while (!ready && !failed) {
+        while (!ready && !failed && frames < 1000000) {
+            ar->BeforeFrame();
             world->Step(1.0f / 60.0f);
-            // A frame on the phone lasts about this long; the routine waits for the background work
-            // meanwhile.
-            if (!ready && !failed) std::this_thread::sleep_for(std::chrono::microseconds(100));
+            platform.Input.EndFrame();
+            ++frames;
+            // A phone's frame loop waits for the display between frames; back to back, this thread would
+            // take a core from the background work. Giving up the rest of its time slice is the least wait.
+            std::this_thread::yield();
         }
         total = Seconds(start, Clock::now());
     }
 };
 
-bool HaveLargeModel(benchmark::State& state) {
-    if (std::filesystem::exists(LargeDir + "/model.glb") &&
-        std::filesystem::exists(LargeDir + "/elements.json"))
-        return true;
-    state.SkipWithError(("no large model in " + LargeDir + " (build the large_model target)").c_str());
-    return false;
+void BM_LoadToReady(benchmark::State& state) {
+    const int which = static_cast<int>(state.range(0));
+    const std::string& dir = PackageOf(which);
+    if (!HavePackage(state, dir)) return;
+    state.SetLabel(NameOf(which));
+    const auto bytes = ReadAll(dir + "/model.glb");
+    std::vector<double> loads, parses, boots;
+    std::vector<std::pair<std::string, std::vector<double>>> stages;
+    int frames = 0;
+    for (auto _ : state) {
+        double load = 0;
+        {
+            LoadedApp app(dir);
+            app.Load();
+            if (!app.ready) {
+                state.SkipWithError(("the model did not load: " + app.root->Stage()).c_str());
+                return;
+            }
+            if (!app.timberRan) {
+                state.SkipWithError("the timber look did not run: the figure would skip the shipped path");
+                return;
+            }
+            load = app.total;
+            boots.push_back(app.bootSeconds);
+            frames = app.frames;
+            for (size_t i = 0; i < app.stageSeconds.size(); ++i) {
+                if (stages.size() <= i) stages.emplace_back(app.stageSeconds[i].first, std::vector<double>{});
+                stages[i].second.push_back(app.stageSeconds[i].second);
+            }
+        }
+        loads.push_back(load);
+        parses.push_back(BareParseSeconds(bytes));
+        state.SetIterationTime(load);
+    }
+    const double load = Median(loads), parse = Median(parses);
+    state.counters["load_ms"] = load * 1e3;
+    state.counters["ref_tinygltf_ms"] = parse * 1e3;
+    state.counters["ratio"] = load / parse;
+    state.counters["boot_ms"] = Median(boots) * 1e3;
+    state.counters["ratio_with_boot"] = (load + Median(boots)) / parse;
+    state.counters["target_ratio"] = which == 0 ? 2.0 : 1.5;
+    state.counters["frames"] = frames;
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1048576.0;
+    for (size_t i = 0; i < stages.size(); ++i)
+        state.counters[std::to_string(i) + "_" + stages[i].first + "_ms"] = Median(stages[i].second) * 1e3;
+}
+BENCHMARK(BM_LoadToReady)->Arg(0)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadToReady)->Arg(1)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The program itself, as a child process: its data in a temporary folder, headless, for long enough to reach
+// "klar" and draw a second of frames after it.
+bench::ChildRun RunProgram(const std::string& package, bool gl, const std::vector<std::string>& extra = {}) {
+    const std::string data =
+        std::filesystem::temp_directory_path() / ("tommerly-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(data);
+    std::vector<std::string> argv{TOMMERLY_APP, "--headless", "--assets", package, "--data-dir", data};
+    if (!gl) argv.emplace_back("--no-render");
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    const std::string runtime = data + "/runtime";
+    std::filesystem::create_directories(runtime);
+    auto run = bench::ChildRun::Run(argv, {"SDL_VIDEODRIVER=offscreen", "XDG_RUNTIME_DIR=" + runtime});
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    return run;
 }
 
-void BM_LoadToReadyVsTinyGltf(benchmark::State& state) {
-    if (!HaveLargeModel(state)) return;
-    const auto bytes = ReadAll(LargeDir + "/model.glb");
-    double loadSum = 0, parseSum = 0, workerSum = 0;
-    size_t peakOverFile = 0, residentPeak = 0;
-    std::map<std::string, double> stages;
+// Args: package (0 bundled, 1 large), GL (0 none, 1 offscreen).
+void BM_ProcessPeakMemory(benchmark::State& state) {
+    const int which = static_cast<int>(state.range(0));
+    const bool gl = state.range(1) == 1;
+    const std::string& dir = PackageOf(which);
+    if (!HavePackage(state, dir)) return;
+    state.SetLabel(std::string(NameOf(which)) + (gl ? ", GL" : ", no GL"));
+    const double file = static_cast<double>(std::filesystem::file_size(dir + "/model.glb"));
+    std::vector<double> app, bare;
     for (auto _ : state) {
-        bench::AllocCounter::ResetPeak();
-        const size_t before = bench::AllocCounter::LiveBytes();
-        ResetPeakResident();
-        const size_t residentBefore = ProcStatusBytes("VmRSS:");
-        LoadedApp app;
-        app.Load();
-        if (!app.ready) {
-            state.SkipWithError("the large model did not load");
+        const auto run = RunProgram(dir, gl, {"--frames", "90"});
+        if (!run.Has("[Tommerly] load: klar")) {
+            state.SkipWithError("the program did not reach \"klar\"");
             return;
         }
-        peakOverFile = std::max(peakOverFile, bench::AllocCounter::PeakBytes() - before);
-        residentPeak = std::max(residentPeak, ProcStatusBytes("VmHWM:") - residentBefore);
-        for (const auto& [k, v] : app.stageSeconds)
-            stages[k] += v;
-
-        const auto t0 = Clock::now();
-        tinygltf::Model model;
-        tinygltf::TinyGLTF loader;
-        std::string err, warn;
-        const bool ok = loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(),
-                                                    static_cast<unsigned int>(bytes.size()));
-        const auto t1 = Clock::now();
-        benchmark::DoNotOptimize(ok);
-        // The same parse on a fresh worker thread, as the app runs it: a new thread starts on a cold heap.
-        const auto t2 = Clock::now();
-        std::async(std::launch::async, [&] {
-            tinygltf::Model m;
-            tinygltf::TinyGLTF l;
-            std::string e, w;
-            return l.LoadBinaryFromMemory(&m, &e, &w, bytes.data(), static_cast<unsigned int>(bytes.size()));
-        }).get();
-        const auto t3 = Clock::now();
-        loadSum += app.total;
-        parseSum += Seconds(t0, t1);
-        workerSum += Seconds(t2, t3);
-        state.SetIterationTime(app.total);
+        const auto ref = bench::ChildRun::Run({SelfPath, "--bare-parse", dir + "/model.glb"});
+        app.push_back(static_cast<double>(run.PeakResidentKb) * 1024);
+        bare.push_back(static_cast<double>(ref.PeakResidentKb) * 1024);
+        state.SetIterationTime(run.WallSeconds);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["load_ms"] = loadSum / n * 1e3;
-    state.counters["tinygltf_ms"] = parseSum / n * 1e3;
-    state.counters["ratio"] = loadSum / parseSum;
-    state.counters["tinygltf_worker_ms"] = workerSum / n * 1e3;
-    state.counters["ratio_to_worker"] = loadSum / workerSum;
-    state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1048576.0;
-    state.counters["peak_MB"] = static_cast<double>(peakOverFile) / 1048576.0;
-    state.counters["peak_per_file"] = static_cast<double>(peakOverFile) / static_cast<double>(bytes.size());
-    state.counters["rss_peak_MB"] = static_cast<double>(residentPeak) / 1048576.0;
-    state.counters["rss_peak_per_file"] =
-        static_cast<double>(residentPeak) / static_cast<double>(bytes.size());
-    for (const auto& [k, v] : stages)
-        state.counters["stage_ms[" + k + "]"] = v / n * 1e3;
+    state.counters["peak_MB"] = Median(app) / 1048576.0;
+    state.counters["per_file"] = Median(app) / file;
+    state.counters["target_per_file"] = gl ? 4.0 : 3.0;
+    state.counters["ref_bare_parse_MB"] = Median(bare) / 1048576.0;
+    state.counters["ref_bare_parse_per_file"] = Median(bare) / file;
+    state.counters["file_MB"] = file / 1048576.0;
 }
-BENCHMARK(BM_LoadToReadyVsTinyGltf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProcessPeakMemory)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Process start to the first frame drawn (the launch card with its stage line), with offscreen GL.
+void BM_FirstFrame(benchmark::State& state) {
+    const int which = static_cast<int>(state.range(0));
+    const std::string& dir = PackageOf(which);
+    if (!HavePackage(state, dir)) return;
+    state.SetLabel(NameOf(which));
+    std::vector<double> first, ready;
+    for (auto _ : state) {
+        const auto run = RunProgram(dir, true, {"--frames", "30"});
+        const double at = run.FirstAt("[Tommerly] first frame drawn");
+        if (at < 0) {
+            state.SkipWithError("the program drew no frame");
+            return;
+        }
+        first.push_back(at);
+        ready.push_back(run.FirstAt("[Tommerly] load: klar"));
+        state.SetIterationTime(at);
+    }
+    state.counters["first_frame_ms"] = Median(first) * 1e3;
+    state.counters["target_ms"] = 50;
+    state.counters["klar_at_ms"] = Median(ready) * 1e3;
+}
+BENCHMARK(BM_FirstFrame)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The scripted placement of the bundled house with GL, paced as on a phone: frames whose work took more than
+// 100 ms after "klar" (the program names each one in its log).
+void BM_PlacementStalls(benchmark::State& state) {
+    if (!HavePackage(state, BundledDir)) return;
+    const std::string script =
+        std::string(TOMMERLY_SOURCE_DIR) + "/tools/placement_accuracy/place_house.script";
+    int stalls = 0;
+    double worst = 0;
+    bool placed = false;
+    for (auto _ : state) {
+        const auto run = RunProgram(BundledDir, true, {"--script", script});
+        const double readyAt = run.FirstAt("[Tommerly] load: klar");
+        if (readyAt < 0) {
+            state.SkipWithError("the program did not reach \"klar\"");
+            return;
+        }
+        placed = run.Has("[script] walked the two corners");
+        for (const auto& l : run.Lines) {
+            long frame = 0;
+            double ms = 0;
+            if (l.AtSeconds < readyAt) continue;
+            if (std::sscanf(l.Text.c_str(), "[Tommerly] frame %ld took %lf ms", &frame, &ms) == 2) {
+                ++stalls;
+                worst = std::max(worst, ms);
+            }
+        }
+        state.SetIterationTime(run.WallSeconds);
+    }
+    state.counters["frames_over_100ms"] = stalls;
+    state.counters["worst_ms"] = worst;
+    state.counters["target_worst_ms"] = 100;
+    state.counters["script_done"] = placed;
+}
+BENCHMARK(BM_PlacementStalls)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_AttachPerMesh(benchmark::State& state) {
-    if (!HaveLargeModel(state)) return;
-    LoadedApp app;
+    if (!HavePackage(state, LargeDir)) return;
+    LoadedApp app(LargeDir);
     app.Load();
     auto* bundle = app.root->Bundle();
     engine::Transform& model = app.root->ModelRoot()->GetTransform();
@@ -173,7 +326,6 @@ void BM_AttachPerMesh(benchmark::State& state) {
     const glm::vec3 scale = model.LocalScale();
     model.SetLocalScale(glm::vec3(1));
     int32_t meshes = 0;
-    app.platform.Log.SetPrinting(false);
     for (auto _ : state) {
         const auto [bound, unbound] = bundle->Attach(model);
         meshes = bound + unbound;
@@ -188,8 +340,8 @@ BENCHMARK(BM_AttachPerMesh)->Unit(benchmark::kMillisecond);
 // One picker frame: the worst case casts all nine rays (nothing under the middle), the usual case hits a
 // wall.
 void BM_PickerFrame(benchmark::State& state) {
-    if (!HaveLargeModel(state)) return;
-    LoadedApp app;
+    if (!HavePackage(state, LargeDir)) return;
+    LoadedApp app(LargeDir);
     app.Load();
     app.root->ShowModel(true);
     auto* picker = app.root->Picker;
@@ -233,4 +385,22 @@ BENCHMARK(BM_PickerFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The reference process of the memory figure: nothing but the bare parse of one file.
+    if (argc == 3 && std::strcmp(argv[1], "--bare-parse") == 0) {
+        const auto bytes = ReadAll(argv[2]);
+        tinygltf::Model model;
+        tinygltf::TinyGLTF loader;
+        std::string err, warn;
+        return loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(),
+                                           static_cast<unsigned int>(bytes.size()))
+                   ? 0
+                   : 1;
+    }
+    SelfPath = std::filesystem::canonical("/proc/self/exe").string();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -45,7 +45,7 @@ struct BoundModel {
         engine::GameObject* model = root->CreateChild("Model");
         bundle->Load(ReadAll(LargeDir + "/elements.json"));
         const std::string glb = ReadAll(LargeDir + "/model.glb");
-        engine::GltfImporter importer;
+        engine::GltfImporter importer(platform.Tasks);
         importer.LoadBinary(std::vector<uint8_t>(glb.begin(), glb.end()));
         while (!importer.LoadDone()) {
         }

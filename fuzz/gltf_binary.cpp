@@ -17,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Platform platform;
     platform.Log.SetPrinting(false);
     engine::World world(platform);
-    engine::GltfImporter importer;
+    platform.Tasks.SetMode(engine::TaskRunner::Mode::Inline);
+    engine::GltfImporter importer(platform.Tasks);
     importer.LoadBinary(std::vector<uint8_t>(data, data + size));
-    while (!importer.LoadDone()) {
-    }
+    importer.LoadDone();
     importer.InstantiateMainScene(world.CreateObject("Model")->GetTransform());
     return 0;
 }

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "app/model/element_bundle.h"
 #include "engine/platform/platform.h"
@@ -65,6 +64,43 @@ void TimberLook::Union(std::vector<int>& parent, int a, int b) {
     if (ra != rb) parent[size_t(rb)] = ra;
 }
 
+namespace {
+
+// Welded numbers by weld-grid key: open addressing in a table reused from mesh to mesh (per thread), so that
+// splitting thousands of small meshes allocates almost nothing.
+class WeldTable {
+  public:
+    void Reset(size_t n) {
+        size_t cap = 16;
+        while (cap < 2 * n)
+            cap <<= 1;
+        _keys.assign(cap, 0);
+        _values.assign(cap, -1);
+        _mask = cap - 1;
+        _count = 0;
+    }
+    // The number of `key`, given the next free number when it is new.
+    int Number(uint64_t key) {
+        size_t i = size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & _mask;
+        while (_values[i] >= 0) {
+            if (_keys[i] == key) return _values[i];
+            i = (i + 1) & _mask;
+        }
+        _keys[i] = key;
+        _values[i] = _count;
+        return _count++;
+    }
+    int Count() const { return _count; }
+
+  private:
+    std::vector<uint64_t> _keys;
+    std::vector<int> _values;
+    size_t _mask = 0;
+    int _count = 0;
+};
+
+}  // namespace
+
 std::vector<int> TimberLook::Pieces(const std::vector<glm::vec3>& vertices,
                                     const std::vector<uint32_t>& triangles, float mmPerUnit, int& count) {
     const size_t n = vertices.size();
@@ -75,15 +111,14 @@ std::vector<int> TimberLook::Pieces(const std::vector<glm::vec3>& vertices,
         // Far-out or broken coordinates still get a key (converting them as they are would be undefined).
         return g == g ? int64_t(std::clamp(g, -4.0e18, 4.0e18)) : int64_t(0);
     };
-    std::unordered_map<uint64_t, int> welds;
-    welds.reserve(n);
+    thread_local WeldTable welds;
+    welds.Reset(n);
     std::vector<int> weld(n);
     for (size_t v = 0; v < n; ++v) {
         const glm::vec3 p = vertices[v];
-        const auto [it, added] = welds.emplace(Key(grid(p.x), grid(p.y), grid(p.z)), int(welds.size()));
-        weld[v] = it->second;
+        weld[v] = welds.Number(Key(grid(p.x), grid(p.y), grid(p.z)));
     }
-    std::vector<int> parent(welds.size());
+    std::vector<int> parent(size_t(welds.Count()));
     for (size_t i = 0; i < parent.size(); ++i)
         parent[i] = int(i);
     for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
@@ -92,20 +127,21 @@ std::vector<int> TimberLook::Pieces(const std::vector<glm::vec3>& vertices,
         Union(parent, weld[a], weld[b]);
         Union(parent, weld[a], weld[c]);
     }
-    std::unordered_map<int, int> pieceOfRoot;
-    pieceOfRoot.reserve(parent.size());
+    // Pieces numbered in the order their roots first appear.
+    std::vector<int> pieceOfRoot(parent.size(), -1);
     std::vector<int> piece(n);
+    int pieces = 0;
     for (size_t v = 0; v < n; ++v) {
-        const int root = Find(parent, weld[v]);
-        const auto [it, added] = pieceOfRoot.emplace(root, int(pieceOfRoot.size()));
-        piece[v] = it->second;
+        int& p = pieceOfRoot[size_t(Find(parent, weld[v]))];
+        if (p < 0) p = pieces++;
+        piece[v] = p;
     }
-    count = int(pieceOfRoot.size());
+    count = pieces;
     return piece;
 }
 
-void TimberLook::Span3(const std::vector<glm::vec3>& vertices, const std::vector<int>& members,
-                       glm::vec3 axis, float& lo, float& hi) {
+void TimberLook::Span3(const std::vector<glm::vec3>& vertices, std::span<const int> members, glm::vec3 axis,
+                       float& lo, float& hi) {
     lo = 3.4028235e38f;
     hi = -3.4028235e38f;
     for (int m : members) {
@@ -115,7 +151,7 @@ void TimberLook::Span3(const std::vector<glm::vec3>& vertices, const std::vector
     }
 }
 
-int TimberLook::Farthest(const std::vector<glm::vec3>& vertices, const std::vector<int>& members,
+int TimberLook::Farthest(const std::vector<glm::vec3>& vertices, std::span<const int> members,
                          glm::vec3 from) {
     int best = members.empty() ? -1 : members[0];
     float bestD = -1;
@@ -143,6 +179,12 @@ void TimberLook::Across(glm::vec3 p, float lp, glm::vec3 q, float lq, Frame& fra
 TimberLook::Frame TimberLook::FrameFor(const std::vector<glm::vec3>& vertices,
                                        const std::vector<glm::vec3>& normals, const std::vector<int>& members,
                                        float mmPerUnit) {
+    return FrameOf(vertices, normals, std::span<const int>(members), mmPerUnit);
+}
+
+TimberLook::Frame TimberLook::FrameOf(const std::vector<glm::vec3>& vertices,
+                                      const std::vector<glm::vec3>& normals, std::span<const int> members,
+                                      float mmPerUnit) {
     glm::vec3 c(0);
     for (int m : members)
         c += vertices[size_t(m)];
@@ -156,7 +198,8 @@ TimberLook::Frame TimberLook::FrameFor(const std::vector<glm::vec3>& vertices,
             glm::vec3 dir;
             int count;
         };
-        std::vector<Group> groups;
+        thread_local std::vector<Group> groups;
+        groups.clear();
         for (int m : members) {
             glm::vec3 nrm = normals[size_t(m)];
             if (glm::dot(nrm, nrm) < 0.25f) continue;
@@ -229,15 +272,26 @@ int TimberLook::Bake(engine::Mesh& mesh, float mmPerUnit, Kind kind, glm::vec3 u
     const std::vector<int> piece = Pieces(vs, mesh.Triangles, mmPerUnit, count);
     if (count == 0) return 0;
 
-    // 1: the vertices of each piece, and its frame.
-    std::vector<std::vector<int>> members(static_cast<size_t>(count));
-    for (size_t v = 0; v < vs.size(); ++v)
-        members[size_t(piece[v])].push_back(int(v));
+    // 1: the vertices of each piece (in vertex order), and its frame.
+    std::vector<int> members;
+    members.reserve(vs.size());
     std::vector<Frame> frames(static_cast<size_t>(count));
     const bool hasNormals = mesh.Normals.size() == vs.size();
+    std::vector<uint32_t> start(size_t(count) + 1, 0);
+    for (int p : piece)
+        ++start[size_t(p) + 1];
+    for (size_t f = 0; f < size_t(count); ++f)
+        start[f + 1] += start[f];
+    {
+        std::vector<uint32_t> at(start.begin(), start.end() - 1);
+        members.resize(vs.size());
+        for (size_t v = 0; v < vs.size(); ++v)
+            members[at[size_t(piece[v])]++] = int(v);
+    }
     for (size_t f = 0; f < frames.size(); ++f) {
         Frame& fr = frames[f];
-        fr = FrameFor(vs, mesh.Normals, members[f], mmPerUnit);
+        fr = FrameOf(vs, mesh.Normals,
+                     std::span<const int>(members.data() + start[f], start[f + 1] - start[f]), mmPerUnit);
         // 2: the grain runs along the piece, never up a board that stands: a standing stud's length is
         // its second cross axis, so the rings show on its ends and the figure runs up its faces.
         if (std::abs(glm::dot(up, fr.A)) > std::abs(glm::dot(up, fr.V))) {
@@ -293,9 +347,23 @@ int TimberLook::Apply(ElementBundle* bundle) {
     }
     _material = std::make_shared<engine::Material>("Timber", shader->Name);
 
-    int pieces = 0, bakedMeshes = 0, asDelivered = 0, unreadable = 0;
-    int perKind[2] = {0, 0};
-    std::unordered_map<const engine::Mesh*, bool> seen;  // mesh -> baked
+    // 1: what to bake, in element order; each mesh once, with the scale and the up of its first element.
+    struct Job {
+        engine::Mesh* mesh;
+        float mm;
+        Kind kind;
+        glm::vec3 up;
+        int pieces = 0;
+    };
+    struct Use {
+        engine::MeshRenderer* renderer;
+        Kind kind;
+        size_t job;
+    };
+    std::vector<Job> jobs;
+    std::vector<Use> uses;
+    int asDelivered = 0, unreadable = 0;
+    std::unordered_map<const engine::Mesh*, size_t> jobOf;
     for (const core::ElementPtr& e : bundle->Index()->All()) {
         const auto kind = KindFor(*e);
         engine::Transform* t = bundle->TransformFor(e->Id);
@@ -310,25 +378,38 @@ int TimberLook::Apply(ElementBundle* bundle) {
             ++unreadable;
             continue;
         }
-        auto it = seen.find(&mesh);
-        if (it == seen.end()) {
-            const float mm = MmPerUnit(mesh, *e);
+        auto it = jobOf.find(&mesh);
+        if (it == jobOf.end()) {
             glm::vec3 up = t->InverseTransformDirection(glm::vec3(0, 1, 0));
             const float len = glm::length(up);
             up = len > 1e-5f ? up / len : glm::vec3(0);
-            const int n = Bake(mesh, mm, *kind, up);
-            it = seen.emplace(&mesh, n > 0).first;
-            if (n > 0) {
-                pieces += n;
-                ++bakedMeshes;
-            }
+            it = jobOf.emplace(&mesh, jobs.size()).first;
+            jobs.push_back({&mesh, MmPerUnit(mesh, *e), *kind, up});
         }
-        if (!it->second) {
+        uses.push_back({renderer, *kind, it->second});
+    }
+
+    // 2: the meshes are baked side by side; each bake touches its own mesh only.
+    platform.Tasks.ParallelFor(jobs.size(), [&jobs](size_t i) {
+        Job& j = jobs[i];
+        j.pieces = Bake(*j.mesh, j.mm, j.kind, j.up);
+    });
+
+    // 3: materials, on this thread.
+    int pieces = 0, bakedMeshes = 0;
+    int perKind[2] = {0, 0};
+    for (const Job& j : jobs)
+        if (j.pieces > 0) {
+            pieces += j.pieces;
+            ++bakedMeshes;
+        }
+    for (const Use& u : uses) {
+        if (jobs[u.job].pieces == 0) {
             ++asDelivered;
             continue;
         }
-        ++perKind[int(*kind)];
-        renderer->SetSharedMaterial(_material);
+        ++perKind[int(u.kind)];
+        u.renderer->SetSharedMaterial(_material);
     }
     if (unreadable > 0)
         platform.Log.Warning(fmt::format(

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/model/element.h"
@@ -58,13 +59,14 @@ class TimberLook : public engine::Component {
                                    const std::vector<uint32_t>& triangles, float mmPerUnit, int& count);
     static Frame FrameFor(const std::vector<glm::vec3>& vertices, const std::vector<glm::vec3>& normals,
                           const std::vector<int>& members, float mmPerUnit);
+    static Frame FrameOf(const std::vector<glm::vec3>& vertices, const std::vector<glm::vec3>& normals,
+                         std::span<const int> members, float mmPerUnit);
 
     // Smallest and largest projection of the members on `axis`.
-    static void Span3(const std::vector<glm::vec3>& vertices, const std::vector<int>& members, glm::vec3 axis,
+    static void Span3(const std::vector<glm::vec3>& vertices, std::span<const int> members, glm::vec3 axis,
                       float& lo, float& hi);
     // The member farthest from `from` (the first of equals).
-    static int Farthest(const std::vector<glm::vec3>& vertices, const std::vector<int>& members,
-                        glm::vec3 from);
+    static int Farthest(const std::vector<glm::vec3>& vertices, std::span<const int> members, glm::vec3 from);
     // U = the axis with the smaller extent, V = the other (p on ties).
     static void Across(glm::vec3 p, float lp, glm::vec3 q, float lq, Frame& frame);
     // The weld-grid key of grid point (i, j, k): 21 bits each, x lowest.

@@ -183,8 +183,16 @@ void PlacementController::Update() {
     for (const glm::vec3& p : _setPoints)
         d = std::min(d, glm::length(at - p));
     if (!(d > ReanchorAfterM)) return;
-    Warned.Raise("Du har gått " + DeviceFixed(d, 0) + " m fra festepunktet. " + "Usikkerheten er nå ca. ±" +
-                 DeviceFixed(ConfidenceMmAt(at), 0) + " mm — " + "fest på nytt ved neste vegg.");
+    // Raised every frame while it holds; the sentence is made again only when one of its figures changes.
+    const float confidence = ConfidenceMmAt(at);
+    const std::pair<long, long> figures{std::lround(d), std::lround(confidence)};
+    if (_walkAwayText.empty() || figures != _walkAwayFigures) {
+        _walkAwayFigures = figures;
+        _walkAwayText = "Du har gått " + DeviceFixed(d, 0) + " m fra festepunktet. " +
+                        "Usikkerheten er nå ca. ±" + DeviceFixed(confidence, 0) + " mm — " +
+                        "fest på nytt ved neste vegg.";
+    }
+    Warned.Raise(_walkAwayText);
 }
 
 }  // namespace tommerly::app

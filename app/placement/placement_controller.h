@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/placement/place_result.h"
@@ -87,6 +88,8 @@ class PlacementController : public engine::Component {
     void Update() override;
 
   private:
+    std::string _walkAwayText;  // the last walk-away warning, for the figures it was made with
+    std::pair<long, long> _walkAwayFigures{0, 0};
     engine::WeakRef<engine::ArAnchorManager> _anchorManager;
     engine::WeakRef<engine::ArRaycastManager> _raycastManager;
     void ApplyFit();

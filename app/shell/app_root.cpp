@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <exception>
-#include <future>
 #include <memory>
 #include <stdexcept>
 
@@ -19,6 +18,7 @@
 #include "engine/platform/log.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/web_request.h"
+#include "engine/render/static_geometry.h"
 #include "engine/scene/game_object.h"
 
 namespace tommerly::app {
@@ -59,9 +59,10 @@ engine::Routine AppRoot::LoadSequence() {
     // The model is the big read and its parse the big task: both run in the background while the element list
     // is read and checked, and the parse starts as soon as the bytes are in. The stages still follow one
     // another as the user sees them.
-    auto modelRequest = std::make_unique<engine::WebRequest>(PackageFiles::Address(platform, ModelFile));
+    const std::string modelAddress = PackageFiles::Address(platform, ModelFile);
+    auto modelRequest = std::make_unique<engine::WebRequest>(platform.Tasks, modelAddress);
     modelRequest->Send();
-    auto importer = std::make_unique<engine::GltfImporter>();
+    auto importer = std::make_unique<engine::GltfImporter>(platform.Tasks);
     std::optional<size_t> modelBytes;
     std::optional<std::string> modelError;
     auto watchModel = [&] {
@@ -69,7 +70,9 @@ engine::Routine AppRoot::LoadSequence() {
         if (modelRequest->Succeeded()) {
             engine::Bytes bytes = modelRequest->TakeBody();
             modelBytes = bytes.size();
-            importer->LoadBinary(std::move(bytes));
+            // Another reader of the same file (the desktop build's simulated site) may have parsed it
+            // already.
+            importer->LoadBinary(std::move(bytes), platform.Models, modelAddress);
         } else {
             modelError = modelRequest->Error();
         }
@@ -83,16 +86,21 @@ engine::Routine AppRoot::LoadSequence() {
         platform, BundleFile, [&](std::string t) { text = std::move(t); },
         [&](const std::string& e) { Fail("Fikk ikke lest " + BundleFile + ": " + e); });
     if (!text) co_return;
-    auto parsed = std::async(std::launch::async, [t = std::move(*text)] { return ElementBundle::Parse(t); });
+    // A list of a few hundred elements is read at once; a big one goes off the main thread.
+    constexpr size_t ReadHereBytes = 256 * 1024;
+    const bool small = text->size() < ReadHereBytes;
+    auto parse = [t = std::move(*text)] { return ElementBundle::Parse(t); };
+    auto parsed =
+        small ? engine::TaskRunner::RunHere(std::move(parse)) : platform.Tasks.Run(std::move(parse));
     text.reset();
     co_await engine::WaitUntil{[&] {
         watchModel();
-        return parsed.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        return parsed.IsDone();
     }};
     if (!_bundle) _bundle = Object().GetComponent<ElementBundle>();
     try {
         if (!_bundle) throw std::logic_error("no element bundle on the root object");
-        _bundle->Load(parsed.get());
+        _bundle->Load(parsed.Get());
     } catch (const std::exception& e) {
         Fail(std::string("Elementlisten er ugyldig: ") + e.what());
         co_return;
@@ -167,7 +175,9 @@ engine::Routine AppRoot::LoadSequence() {
     // 11: the placement controller moves this model from now on.
     if (Placement) Placement->Model = &_modelRoot->GetTransform();
 
-    // 12: hidden until placement or the drawing shows it.
+    // 12: hidden until placement or the drawing shows it. Its meshes stay where they are relative to it, so
+    // it is drawn merged, and uploaded while hidden.
+    _modelRoot->AddComponent<engine::StaticGeometry>();
     _modelRoot->SetActive(false);
 
     // 13.

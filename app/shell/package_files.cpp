@@ -30,8 +30,8 @@ engine::Routine PackageFiles::Receive(std::unique_ptr<engine::WebRequest> reques
 engine::Routine PackageFiles::ReadStreamingBytes(engine::Platform& platform, std::string file,
                                                  std::function<void(std::vector<uint8_t>)> ok,
                                                  std::function<void(const std::string&)> err) {
-    co_await Receive(std::make_unique<engine::WebRequest>(Address(platform, file)), std::move(ok),
-                     std::move(err));
+    co_await Receive(std::make_unique<engine::WebRequest>(platform.Tasks, Address(platform, file)),
+                     std::move(ok), std::move(err));
 }
 
 engine::Routine PackageFiles::ReadStreamingText(engine::Platform& platform, std::string file,

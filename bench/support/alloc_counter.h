@@ -1,18 +1,14 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 namespace tommerly::bench {
 
-// Counts heap allocations and live heap bytes of the whole process (the benchmark program replaces the global
-// operator new and delete; see alloc_counter.cpp).
+// Counts heap allocations made by the calling thread (the benchmark program replaces the global operator new;
+// see alloc_counter.cpp). Per thread, so that counting costs the threads that share the heap nothing; memory
+// figures come from whole processes, not from here.
 struct AllocCounter {
     static uint64_t Allocations();
-    static size_t LiveBytes();
-    static size_t PeakBytes();
-    // Starts a new peak from the bytes live now.
-    static void ResetPeak();
 };
 
 }  // namespace tommerly::bench

@@ -1,8 +1,9 @@
 #include "engine/ar/desktop_ar.h"
 
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 
+#include "engine/gltf/gltf_content.h"
+#include "engine/gltf/gltf_importer.h"
 #include "engine/platform/platform.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/game_object.h"
@@ -21,18 +22,31 @@ DesktopAr::~DesktopAr() {
 }
 
 bool DesktopAr::StandModel(const std::string& path, float unitMetres, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
         error = "cannot read " + path;
         return false;
     }
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    _unitMetres = unitMetres;
+    _standing = std::make_unique<GltfImporter>(_platform.Tasks);
+    _standing->LoadFile(path, _platform.Models);
+    return true;
+}
+
+void DesktopAr::Stand() {
+    std::unique_ptr<GltfImporter> importer = std::move(_standing);
+    std::string error;
     std::uniform_real_distribution<float> yaw(0, 360), offset(-3, 3);
     const Pose pose{{offset(_rng), 0, offset(_rng)},
                     glm::angleAxis(glm::radians(yaw(_rng)), glm::vec3(0, 1, 0))};
     SimulatedSite& site = _device->Site();
-    const int model = site.AddModel(std::move(bytes), pose, unitMetres, true, error);
-    if (model < 0) return false;
+    const int model =
+        importer->LoadSucceeded() ? site.AddModel(importer->Content(), pose, _unitMetres, true, error) : -1;
+    if (model < 0) {
+        _platform.Log.Warning("[ar] the simulated site stands without its model: " +
+                              (error.empty() ? importer->Error() : error));
+        return;
+    }
     site.DisplaceRandomNodes(model, 4, 0.003f, 0.03f, _rng);
 
     // Stand 4 m outside the model's box, on the side of the site's −z, looking at it.
@@ -50,7 +64,10 @@ bool DesktopAr::StandModel(const std::string& path, float unitMetres, std::strin
         holder.StandAt({box.Center.x, 0, box.Min().z - 4});
         holder.LookAt({box.Center.x, 0, box.Min().z});
     }
-    return true;
+}
+
+void DesktopAr::BeforeFrame() {
+    if (_standing && _standing->LoadDone()) Stand();
 }
 
 }  // namespace tommerly::engine

@@ -1,11 +1,10 @@
 #include "engine/ar/simulated_site.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
-#include <thread>
 
+#include "engine/gltf/gltf_content.h"
 #include "engine/gltf/gltf_importer.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics.h"
@@ -14,6 +13,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/static_geometry.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
@@ -44,21 +44,21 @@ void SimulatedSite::BuildGround() {
 
 int SimulatedSite::AddModel(std::vector<uint8_t> bytes, const Pose& pose, float scale, bool onGround,
                             std::string& error) {
-    GltfImporter importer;
-    importer.LoadBinary(std::move(bytes));
-    // The site exists before the app starts, so waiting here holds nothing up.
-    while (!importer.LoadDone())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!importer.LoadSucceeded()) {
-        error = importer.Error().empty() ? "the model could not be read" : importer.Error();
+    std::shared_ptr<const GltfContent> content = GltfImporter::ParseNow(bytes.data(), bytes.size(), error);
+    if (!content) {
+        if (error.empty()) error = "the model could not be read";
         return -1;
     }
+    return AddModel(content, pose, scale, onGround, error);
+}
+
+int SimulatedSite::AddModel(const std::shared_ptr<const GltfContent>& content, const Pose& pose, float scale,
+                            bool onGround, std::string& error) {
     GameObject* root = _scene->CreateObject("Site model " + std::to_string(_models.size()));
     Transform& t = root->GetTransform();
     t.SetPositionAndRotation(pose.Position, pose.Rotation);
     t.SetLocalScale(glm::vec3(scale));
-    importer.InstantiateMainScene(t);
-    if (!importer.InstantiateSucceeded()) {
+    if (!content || !GltfImporter::Instantiate(*content, t)) {
         _scene->Destroy(root);
         error = "the model has no scene";
         return -1;
@@ -76,6 +76,8 @@ int SimulatedSite::AddModel(std::vector<uint8_t> bytes, const Pose& pose, float 
         }
     }
     AddColliders(*root);
+    // A building stands still: drawn merged (parts built off are moved before the first frame draws it).
+    root->AddComponent<StaticGeometry>();
     _models.push_back(m);
     return static_cast<int>(_models.size()) - 1;
 }

@@ -18,6 +18,7 @@ namespace tommerly::engine {
 class GameObject;
 class Platform;
 class World;
+struct GltfContent;
 
 // The real world behind the simulated AR device: flat ground at y = 0 and whatever stands on it, in the
 // site's own frame (metres, y up). It is a scene of its own, apart from the app's: the app never sees it
@@ -47,6 +48,9 @@ class SimulatedSite {
     // number, or −1 with the reason in `error`.
     int AddModel(std::vector<uint8_t> bytes, const Pose& pose, float scale, bool onGround,
                  std::string& error);
+    // The same for a model already parsed; its meshes are shared with whoever else instantiated it.
+    int AddModel(const std::shared_ptr<const GltfContent>& content, const Pose& pose, float scale,
+                 bool onGround, std::string& error);
     int ModelCount() const { return static_cast<int>(_models.size()); }
     const Standing& Model(int i) const { return _models.at(static_cast<size_t>(i)); }
 

@@ -10,6 +10,7 @@
 #include <glm/gtx/matrix_decompose.hpp>
 
 #include "engine/gltf/gltf_content.h"
+#include "engine/platform/task_runner.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/game_object.h"
@@ -343,23 +344,32 @@ std::shared_ptr<Material> ConvertMaterial(const tinygltf::Material& src) {
 
 }  // namespace
 
-GltfImporter::GltfImporter() = default;
+GltfImporter::GltfImporter(TaskRunner& tasks) : _tasks(tasks) {}
 
-GltfImporter::~GltfImporter() {
-    if (_pending.valid()) _pending.wait();
-}
+// The parse owns its bytes and its result, so an importer dropped before it ends need not wait.
+GltfImporter::~GltfImporter() = default;
 
-std::unique_ptr<GltfContent> GltfImporter::ParseNow(const uint8_t* data, size_t size, std::string& error) {
-    return Parse(data, size, nullptr, error);
+std::unique_ptr<GltfContent> GltfImporter::ParseNow(const uint8_t* data, size_t size, std::string& error,
+                                                    TaskRunner* tasks) {
+    return Parse(data, size, nullptr, error, tasks);
 }
 
 std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t size, Bytes* owner,
-                                                 std::string& error) {
+                                                 std::string& error, TaskRunner* tasks) {
     if (size > UINT32_MAX) {
         error = "file too large";
         return nullptr;
     }
     auto model = std::make_unique<tinygltf::Model>();
+    // The parser's own records (thousands of small ones) are let go in the background, not on the way to the
+    // content.
+    struct HandOff {
+        std::unique_ptr<tinygltf::Model>& model;
+        TaskRunner* tasks;
+        ~HandOff() {
+            if (tasks && model) tasks->Run([m = std::shared_ptr<tinygltf::Model>(std::move(model))] {});
+        }
+    } handOff{model, tasks};
     {
         tinygltf::TinyGLTF loader;
         loader.SetFsCallbacks({NoFileExists, NoExpand, NoRead, NoWrite, nullptr});
@@ -377,9 +387,24 @@ std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t siz
     for (const auto& mat : model->materials)
         content->Materials.push_back(ConvertMaterial(mat));
     content->Meshes.resize(model->meshes.size());
-    Scratch scratch;
-    for (size_t i = 0; i < model->meshes.size(); ++i)
-        if (!ConvertMesh(*model, model->meshes[i], scratch, content->Meshes[i], error)) return nullptr;
+    // Meshes are independent of each other: they are converted side by side, each worker with its own
+    // scratch buffers; the first broken mesh in file order names the error.
+    std::vector<std::string> meshErrors(model->meshes.size());
+    auto convert = [&](size_t i) {
+        thread_local Scratch scratch;
+        ConvertMesh(*model, model->meshes[i], scratch, content->Meshes[i], meshErrors[i]);
+    };
+    // A few dozen meshes are done before helpers would have woken.
+    if (tasks && model->meshes.size() >= 256)
+        tasks->ParallelFor(model->meshes.size(), convert);
+    else
+        for (size_t i = 0; i < model->meshes.size(); ++i)
+            convert(i);
+    for (const std::string& e : meshErrors)
+        if (!e.empty()) {
+            error = e;
+            return nullptr;
+        }
     // The buffers are no longer needed once the meshes are ours.
     model->buffers.clear();
     model->buffers.shrink_to_fit();
@@ -402,12 +427,60 @@ std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t siz
     return content;
 }
 
+std::shared_future<GltfParse> GltfImporter::Start(Bytes bytes) {
+    TaskRunner* tasks = &_tasks;
+    return _tasks
+        .Run([b = std::move(bytes), tasks]() mutable {
+            GltfParse r;
+            r.Content = Parse(b.data(), b.size(), &b, r.Error, tasks);
+            return r;
+        })
+        .Share();
+}
+
 void GltfImporter::LoadBinary(Bytes bytes) {
-    _pending = std::async(std::launch::async, [b = std::move(bytes)]() mutable {
-        Loaded r;
-        r.content = Parse(b.data(), b.size(), &b, r.error);
-        return r;
-    });
+    _pending = Start(std::move(bytes));
+}
+
+void GltfImporter::LoadBinary(Bytes bytes, ModelShelf& shelf, const std::string& file) {
+    if (auto left = shelf.Take(file)) {
+        _pending = std::move(*left);
+        return;
+    }
+    _pending = Start(std::move(bytes));
+    shelf.Put(file, _pending);
+}
+
+void GltfImporter::LoadFile(const std::string& file, ModelShelf& shelf) {
+    if (auto left = shelf.Take(file)) {
+        _pending = std::move(*left);
+        return;
+    }
+    TaskRunner* tasks = &_tasks;
+    _pending = _tasks
+                   .Run([path = ModelShelf::KeyOf(file), tasks] {
+                       GltfParse r;
+                       Bytes bytes;
+                       std::string why;
+                       if (!Bytes::MapFile(path, bytes, why)) {
+                           r.Error = why;
+                           return r;
+                       }
+                       // The parser reads every byte: the file's pages are brought in side by side first, not
+                       // one fault at a time as it goes.
+                       constexpr size_t Block = 4 << 20;
+                       const uint8_t* base = bytes.data();
+                       const size_t size = bytes.size();
+                       tasks->ParallelFor((size + Block - 1) / Block, [base, size](size_t b) {
+                           volatile uint8_t sink = 0;
+                           for (size_t at = b * Block; at < std::min(size, (b + 1) * Block); at += 4096)
+                               sink = sink + base[at];
+                       });
+                       r.Content = Parse(bytes.data(), bytes.size(), &bytes, r.Error, tasks);
+                       return r;
+                   })
+                   .Share();
+    shelf.Put(file, _pending);
 }
 
 bool GltfImporter::LoadDone() {
@@ -415,13 +488,14 @@ bool GltfImporter::LoadDone() {
     if (!_pending.valid() || _pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return false;
     try {
-        Loaded r = _pending.get();
-        _content = std::move(r.content);
-        _error = std::move(r.error);
+        const GltfParse& r = _pending.get();
+        _content = r.Content;
+        _error = r.Error;
     } catch (const std::exception& e) {
         _content = nullptr;
         _error = e.what();
     }
+    _pending = {};
     if (!_content && _error.empty()) _error = "the model could not be read";
     _loaded = true;
     return true;
@@ -429,9 +503,11 @@ bool GltfImporter::LoadDone() {
 
 void GltfImporter::InstantiateMainScene(Transform& parent) {
     _instantiateStarted = true;
-    _instantiated = false;
-    if (!_content || !_content->HasScene) return;
-    const GltfContent& c = *_content;
+    _instantiated = _content && Instantiate(*_content, parent);
+}
+
+bool GltfImporter::Instantiate(const GltfContent& c, Transform& parent) {
+    if (!c.HasScene) return false;
     std::vector<std::shared_ptr<Material>> fallback{std::make_shared<Material>("Default", shaders::Lit)};
     std::vector<int> onPath;  // guards against node cycles in a broken file
     std::function<void(int, GameObject&)> build = [&](int index, GameObject& under) {
@@ -458,7 +534,7 @@ void GltfImporter::InstantiateMainScene(Transform& parent) {
     };
     for (int root : c.SceneRoots)
         build(root, parent.Object());
-    _instantiated = true;
+    return true;
 }
 
 size_t GltfImporter::MeshCount() const {

@@ -1,6 +1,7 @@
 #include "engine/platform/app_host.h"
 
 #include <SDL2/SDL.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -253,10 +254,11 @@ bool AppHost::Frame() {
         if (_nextFrameAt > now) SDL_Delay(Uint32((_nextFrameAt - now) * 1000));
         _nextFrameAt = std::max(_nextFrameAt + _options.FrameSeconds, now - 0.25);
     }
+    const uint64_t workStart = SDL_GetPerformanceCounter();
     if (!_headless) {
-        const uint64_t now = SDL_GetPerformanceCounter();
-        dt = std::clamp(float(double(now - _lastTicks) / double(SDL_GetPerformanceFrequency())), 0.0f, 0.1f);
-        _lastTicks = now;
+        dt = std::clamp(float(double(workStart - _lastTicks) / double(SDL_GetPerformanceFrequency())), 0.0f,
+                        0.1f);
+        _lastTicks = workStart;
     }
     _world.Step(dt);
     for (const std::string& path : _captures)
@@ -265,8 +267,20 @@ bool AppHost::Frame() {
     if (AfterFrame) AfterFrame(_frames);
     if (_gl && !_gl->IsOffscreen()) _gl->Swap();
     _platform.Input.EndFrame();
+    ReportFrame(_frames,
+                double(SDL_GetPerformanceCounter() - workStart) / double(SDL_GetPerformanceFrequency()));
     ++_frames;
     return true;
+}
+
+void AppHost::ReportFrame(long frame, double seconds) {
+    // The first frame says when the launch card is up; a frame that takes long enough for the user to see
+    // it stall is named, so that a run's log shows where it hitched.
+    const double ms = seconds * 1000;
+    if (frame == 0)
+        _platform.Log.Info(fmt::format("[Tommerly] first frame drawn ({:.1f} ms)", ms));
+    else if (ms > SlowFrameMs)
+        _platform.Log.Info(fmt::format("[Tommerly] frame {} took {:.0f} ms", frame, ms));
 }
 
 long AppHost::Run() {

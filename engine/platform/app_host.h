@@ -37,6 +37,9 @@ struct HostOptions {
 // (or none), with a fixed frame time, for tests, scripts and screenshots.
 class AppHost {
   public:
+    // A frame whose work (not its wait for the frame's turn) takes longer than this is named in the log.
+    static constexpr double SlowFrameMs = 100;
+
     AppHost(Platform& platform, World& world, HostOptions options);
     ~AppHost();
     AppHost(const AppHost&) = delete;
@@ -76,6 +79,7 @@ class AppHost {
 
   private:
     void PumpEvents();
+    void ReportFrame(long frame, double seconds);
 
     Platform& _platform;
     World& _world;

@@ -4,10 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "engine/gltf/model_shelf.h"
 #include "engine/input/input.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/log.h"
 #include "engine/platform/screen.h"
+#include "engine/platform/task_runner.h"
 #include "engine/render/shader_registry.h"
 #include "engine/scene/event.h"
 
@@ -31,6 +33,11 @@ class Platform {
     ShaderRegistry Shaders{PackageFolder};
     // The AR framework (camera tracking, planes, anchors); none on a device without AR. Not owned.
     ArDevice* Ar = nullptr;
+    // A parsed model left by its first reader for the next reader of the same file.
+    ModelShelf Models;
+    // Background work (file reads, parsing, baking): worker threads on a device; a test may run it inline or
+    // step it. Its workers are joined when the platform goes.
+    TaskRunner Tasks;
 
     // Asks the system to move the app's task behind the previous app (the back key on the home screen); the
     // app keeps running. How is the host's (`SetBackgroundMover`: the desktop minimises its window); without

@@ -10,23 +10,19 @@
 
 namespace tommerly::engine {
 
-WebRequest::WebRequest(std::string url) : _url(std::move(url)) {}
-
-WebRequest::~WebRequest() {
-    if (_pending.valid()) _pending.wait();
-}
+WebRequest::WebRequest(TaskRunner& tasks, std::string url) : _tasks(tasks), _url(std::move(url)) {}
 
 void WebRequest::Send() {
     if (_sent) return;
     _sent = true;
-    _pending = std::async(std::launch::async, [url = _url] { return Read(url); });
+    // The read owns what it touches, so a request dropped before its read ends need not wait for it.
+    _pending = _tasks.Run([url = _url] { return Read(url); });
 }
 
 bool WebRequest::IsDone() {
     if (_done) return true;
-    if (!_sent || !_pending.valid()) return false;
-    if (_pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
-    Result r = _pending.get();
+    if (!_sent || !_pending.IsDone()) return false;
+    Result r = _pending.Get();
     _body = std::move(r.body);
     _error = std::move(r.error);
     _done = true;

@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "engine/platform/bytes.h"
+#include "engine/platform/task_runner.h"
 
 namespace tommerly::engine {
 
-// One GET request. Reading happens off the main thread; the result becomes visible only when the main thread
-// polls `IsDone`, so nothing ever calls back on another thread. Supports file:// addresses (the app package
-// on this platform); any other scheme fails with an error text.
+// One GET request. Reading happens on the platform's task runner; the result becomes visible only when the
+// main thread polls `IsDone`, so nothing ever calls back on another thread. Supports file:// addresses (the
+// app package on this platform); any other scheme fails with an error text.
 class WebRequest {
   public:
-    explicit WebRequest(std::string url);
+    WebRequest(TaskRunner& tasks, std::string url);
     WebRequest(const WebRequest&) = delete;
     WebRequest& operator=(const WebRequest&) = delete;
-    ~WebRequest();
 
     const std::string& Url() const { return _url; }
     void Send();
@@ -36,8 +36,9 @@ class WebRequest {
     };
     static Result Read(const std::string& url);
 
+    TaskRunner& _tasks;
     std::string _url;
-    std::future<Result> _pending;
+    Task<Result> _pending;
     bool _sent = false;
     bool _done = false;
     engine::Bytes _body;

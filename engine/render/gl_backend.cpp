@@ -10,13 +10,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/ar/ar_camera_background.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/shader_registry.h"
+#include "engine/render/static_batch.h"
 #include "engine/render/texture.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
@@ -41,6 +41,21 @@ struct GpuMesh {
     GLuint vbo[2 + Mesh::UvSets] = {};
     uint64_t version = ~0ull;
     size_t indices = 0;
+};
+
+// One chunk of a merged drawing on the GPU: its vertices, all its indices, and the indices of the members
+// visible now when some are not.
+struct GpuChunk {
+    GLuint vao = 0, ebo = 0, visibleEbo = 0;
+    GLuint vbo[2 + Mesh::UvSets] = {};
+    bool uploaded = false;
+    uint64_t compactedAt = ~0ull;  // the chunk's visibility version the visible indices were made for
+    size_t visibleIndices = 0;
+};
+struct GpuBatch {
+    std::weak_ptr<StaticBatch> source;
+    uint64_t generation = 0;
+    std::vector<GpuChunk> chunks;
 };
 
 struct GpuTexture {
@@ -83,6 +98,10 @@ struct GlBackend::Impl {
     bool offscreen;
     std::unordered_map<std::string, Program> programs;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const StaticBatch*, GpuBatch> batches;
+    DrawList drawList;
+    std::vector<std::pair<uint32_t, uint32_t>> runs;
+    StaticBatch::Geometry merged;
     std::unordered_map<const Texture*, GpuTexture> pictures;
     GpuTexture atlas;
     uint64_t atlasGeneration = 0;
@@ -93,8 +112,6 @@ struct GlBackend::Impl {
     int frames = 0;
     std::vector<Camera*> cameras;
     std::vector<Light*> lights;
-    std::vector<MeshRenderer*> renderers;
-    std::vector<std::pair<MeshRenderer*, size_t>> transparent;
     UiPass ui;
 
     Impl(Platform& p, bool es, bool off) : platform(p), gles(es), offscreen(off) {}
@@ -104,11 +121,15 @@ struct GlBackend::Impl {
             if (prog.id) glDeleteProgram(prog.id);
         for (auto& [_, m] : meshes)
             Free(m);
+        for (auto& [_, b] : batches)
+            Free(b);
         for (auto& [_, t] : pictures)
             glDeleteTextures(1, &t.id);
         if (atlas.id) glDeleteTextures(1, &atlas.id);
         if (uiVbo) glDeleteBuffers(1, &uiVbo);
         if (uiVao) glDeleteVertexArrays(1, &uiVao);
+        if (warmVbo) glDeleteBuffers(1, &warmVbo);
+        if (warmVao) glDeleteVertexArrays(1, &warmVao);
         FreeFramebuffer();
     }
 
@@ -116,6 +137,123 @@ struct GlBackend::Impl {
         glDeleteBuffers(GLsizei(std::size(m.vbo)), m.vbo);
         if (m.ebo) glDeleteBuffers(1, &m.ebo);
         if (m.vao) glDeleteVertexArrays(1, &m.vao);
+    }
+
+    static void Free(GpuBatch& b) {
+        for (GpuChunk& c : b.chunks) {
+            glDeleteBuffers(GLsizei(std::size(c.vbo)), c.vbo);
+            if (c.ebo) glDeleteBuffers(1, &c.ebo);
+            if (c.visibleEbo) glDeleteBuffers(1, &c.visibleEbo);
+            if (c.vao) glDeleteVertexArrays(1, &c.vao);
+        }
+        b.chunks.clear();
+    }
+
+    GpuBatch& BatchFor(const std::shared_ptr<StaticBatch>& batch) {
+        GpuBatch& g = batches[batch.get()];
+        if (g.source.lock() != batch || g.generation != batch->Generation()) {
+            Free(g);
+            g.source = batch;
+            g.generation = batch->Generation();
+        }
+        g.chunks.resize(batch->Chunks().size());
+        return g;
+    }
+
+    // Merges a chunk's members into root space and hands the arrays to GL; the merged copy goes at once.
+    void UploadChunk(const StaticBatch& batch, size_t index, GpuChunk& c) {
+        batch.Fill(index, merged);
+        glGenVertexArrays(1, &c.vao);
+        glGenBuffers(GLsizei(std::size(c.vbo)), c.vbo);
+        glGenBuffers(1, &c.ebo);
+        glBindVertexArray(c.vao);
+        const size_t n = merged.Vertices.size();
+        auto attribute = [&](GLuint at, GLuint buffer, const void* data, size_t count, int components) {
+            if (count != n || n == 0) {
+                glDisableVertexAttribArray(at);
+                return;
+            }
+            glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(float) * size_t(components)), data,
+                         GL_STATIC_DRAW);
+            glVertexAttribPointer(at, components, GL_FLOAT, GL_FALSE, 0, nullptr);
+            glEnableVertexAttribArray(at);
+        };
+        attribute(0, c.vbo[0], merged.Vertices.data(), n, 3);
+        attribute(1, c.vbo[1], merged.Normals.data(), merged.Normals.size(), 3);
+        for (int s = 0; s < Mesh::UvSets; ++s)
+            attribute(GLuint(2 + s), c.vbo[2 + s], merged.Uvs[size_t(s)].data(), merged.Uvs[size_t(s)].size(),
+                      4);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(merged.Indices.size() * sizeof(uint32_t)),
+                     merged.Indices.data(), GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        merged = {};
+        c.uploaded = true;
+        c.compactedAt = ~0ull;
+    }
+
+    // Uploads chunks not yet on the GPU, a chunk a frame, and compiles their shaders, so that a model is up
+    // before it is first shown and no frame takes the whole upload.
+    void UploadAhead(const std::vector<std::shared_ptr<StaticBatch>>& list) {
+        for (const auto& batch : list) {
+            if (!batch->Built()) continue;
+            GpuBatch& g = BatchFor(batch);
+            for (size_t i = 0; i < g.chunks.size(); ++i) {
+                if (g.chunks[i].uploaded) continue;
+                const auto& mat = batch->Chunks()[i].Material;
+                AskWarm(mat ? mat->Shader : shaders::Lit);
+                UploadChunk(*batch, i, g.chunks[i]);
+                return;
+            }
+        }
+    }
+
+    // Shaders are made ready ahead of their first real use, one a frame from the second frame on: the first
+    // draw with a program compiles its code for the driver (on a software rasteriser a good part of a
+    // second), which would otherwise land in the frame that first shows a marker or the model.
+    std::vector<std::string> toWarm{shaders::Lit, shaders::Unlit};
+    std::vector<std::string> warmed;
+    GLuint warmVao = 0, warmVbo = 0;
+
+    void AskWarm(const std::string& shader) {
+        if (std::find(warmed.begin(), warmed.end(), shader) == warmed.end() &&
+            std::find(toWarm.begin(), toWarm.end(), shader) == toWarm.end())
+            toWarm.push_back(shader);
+    }
+
+    void WarmNext() {
+        if (toWarm.empty() || frames < 1) return;
+        const std::string name = toWarm.front();
+        toWarm.erase(toWarm.begin());
+        warmed.push_back(name);
+        Program* prog = ProgramFor(name);
+        if (!prog) return;
+        if (!warmVao) {
+            glGenVertexArrays(1, &warmVao);
+            glGenBuffers(1, &warmVbo);
+            glBindVertexArray(warmVao);
+            glBindBuffer(GL_ARRAY_BUFFER, warmVbo);
+            const float tri[9] = {-1, -1, 0, -0.99f, -1, 0, -1, -0.99f, 0};
+            glBufferData(GL_ARRAY_BUFFER, sizeof tri, tri, GL_STATIC_DRAW);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+            glEnableVertexAttribArray(0);
+        }
+        // In the state of the opaque pass, into a corner the frame's clear then wipes.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(prog->id);
+        const glm::mat4 one(1);
+        const glm::mat3 oneN(1);
+        glUniformMatrix4fv(prog->model, 1, GL_FALSE, glm::value_ptr(one));
+        glUniformMatrix4fv(prog->viewProj, 1, GL_FALSE, glm::value_ptr(one));
+        glUniformMatrix3fv(prog->normalMatrix, 1, GL_FALSE, glm::value_ptr(oneN));
+        glBindVertexArray(warmVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
     }
 
     void FreeFramebuffer() {
@@ -244,7 +382,15 @@ struct GlBackend::Impl {
     }
 
     void UploadTexture(GpuTexture& t, const Texture& src, int rowLo, int rowHi) {
-        const bool fresh = !t.id || t.w != src.Width || t.h != src.Height;
+        bool fresh = !t.id || t.w != src.Width || t.h != src.Height;
+        if (!fresh && rowHi > rowLo) {
+            // A changed picture goes into a new texture and the old one is let go: writing into a texture
+            // that frames still in flight read makes the driver wait for them (on a software rasteriser,
+            // frames' worth of time); letting go of it does not.
+            glDeleteTextures(1, &t.id);
+            t.id = 0;
+            fresh = true;
+        }
         if (!t.id) glGenTextures(1, &t.id);
         glBindTexture(GL_TEXTURE_2D, t.id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -257,9 +403,6 @@ struct GlBackend::Impl {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             t.w = src.Width;
             t.h = src.Height;
-        } else if (rowHi > rowLo) {
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rowLo, src.Width, rowHi - rowLo, GL_RGBA, GL_UNSIGNED_BYTE,
-                            src.Pixels.data() + size_t(rowLo) * size_t(src.Width) * 4);
         }
         t.version = src.Version();
     }
@@ -288,77 +431,143 @@ struct GlBackend::Impl {
         return t.id;
     }
 
-    void DrawMeshes(World& world, const Camera& cam, const glm::mat4& viewProj, glm::vec3 lightDir,
+    // Sets the program and its inputs for one draw; false when there is nothing to draw with.
+    bool Use(const Material* mat, const glm::mat4& model, const glm::mat4& viewProj, glm::vec3 lightDir,
+             glm::vec3 lightColor) {
+        Program* prog = ProgramFor(mat ? mat->Shader : shaders::Lit);
+        if (!prog) prog = ProgramFor(shaders::Lit);
+        if (!prog) return false;
+        glUseProgram(prog->id);
+        const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+        glUniformMatrix4fv(prog->model, 1, GL_FALSE, glm::value_ptr(model));
+        glUniformMatrix4fv(prog->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniformMatrix3fv(prog->normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+        const glm::vec4 color = mat ? mat->Color : glm::vec4(0.8f, 0.8f, 0.8f, 1);
+        glUniform4fv(prog->color, 1, glm::value_ptr(color));
+        glUniform3fv(prog->lightDir, 1, glm::value_ptr(lightDir));
+        glUniform3fv(prog->lightColor, 1, glm::value_ptr(lightColor));
+        const glm::vec3 ambient(0.42f);
+        glUniform3fv(prog->ambient, 1, glm::value_ptr(ambient));
+        if (mat) {
+            for (const auto& [name, value] : mat->Floats)
+                if (GLint l = Extra(*prog, name); l >= 0) glUniform1f(l, value);
+            for (const auto& [name, value] : mat->Vectors)
+                if (GLint l = Extra(*prog, name); l >= 0) glUniform4fv(l, 1, glm::value_ptr(value));
+        }
+        return true;
+    }
+
+    static const Material* MaterialOf(const DrawItem& item) {
+        if (item.Batch) return item.Batch->Chunks()[item.Chunk].Material.get();
+        const auto& mats = item.Renderer->SharedMaterials;
+        return mats.empty() ? nullptr : mats[std::min(item.Sub, mats.size() - 1)].get();
+    }
+
+    // One renderer's submesh from its own buffers.
+    bool DrawSingle(const DrawItem& item, const glm::mat4& viewProj, glm::vec3 lightDir,
                     glm::vec3 lightColor) {
-        RenderBackend::RenderersFor(world, cam, renderers);
-        transparent.clear();
-        int draws = 0;
-        auto draw = [&](MeshRenderer* r, size_t sub) {
-            const auto& mesh = r->Object().GetComponent<MeshFilter>()->Mesh;
-            GpuMesh* g = Upload(mesh);
-            if (!g || g->indices == 0) return;
-            const auto& mats = r->SharedMaterials;
-            const Material* mat = mats.empty() ? nullptr : mats[std::min(sub, mats.size() - 1)].get();
-            Program* prog = ProgramFor(mat ? mat->Shader : shaders::Lit);
-            if (!prog) prog = ProgramFor(shaders::Lit);
-            if (!prog) return;
-            glUseProgram(prog->id);
-            const glm::mat4& model = r->Object().GetTransform().LocalToWorld();
-            const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
-            glUniformMatrix4fv(prog->model, 1, GL_FALSE, glm::value_ptr(model));
-            glUniformMatrix4fv(prog->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-            glUniformMatrix3fv(prog->normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
-            const glm::vec4 color = mat ? mat->Color : glm::vec4(0.8f, 0.8f, 0.8f, 1);
-            glUniform4fv(prog->color, 1, glm::value_ptr(color));
-            glUniform3fv(prog->lightDir, 1, glm::value_ptr(lightDir));
-            glUniform3fv(prog->lightColor, 1, glm::value_ptr(lightColor));
-            const glm::vec3 ambient(0.42f);
-            glUniform3fv(prog->ambient, 1, glm::value_ptr(ambient));
-            if (mat) {
-                for (const auto& [name, value] : mat->Floats)
-                    if (GLint l = Extra(*prog, name); l >= 0) glUniform1f(l, value);
-                for (const auto& [name, value] : mat->Vectors)
-                    if (GLint l = Extra(*prog, name); l >= 0) glUniform4fv(l, 1, glm::value_ptr(value));
+        MeshRenderer* r = item.Renderer;
+        const auto& mesh = r->Object().GetComponent<MeshFilter>()->Mesh;
+        GpuMesh* g = Upload(mesh);
+        if (!g || g->indices == 0) return false;
+        if (!Use(MaterialOf(item), r->Object().GetTransform().LocalToWorld(), viewProj, lightDir, lightColor))
+            return false;
+        glBindVertexArray(g->vao);
+        size_t start = 0, count = g->indices;
+        if (item.Sub < mesh->SubMeshes.size()) {
+            start = mesh->SubMeshes[item.Sub].Start;
+            count =
+                std::min<size_t>(mesh->SubMeshes[item.Sub].Count, g->indices - std::min(start, g->indices));
+        }
+        glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(start * sizeof(uint32_t)));
+        return true;
+    }
+
+    // A chunk of a merged drawing: all its indices when every member shows, else the visible members'
+    // indices, gathered on the GPU whenever which members show has changed.
+    bool DrawChunk(const DrawItem& item, const glm::mat4& viewProj, glm::vec3 lightDir,
+                   glm::vec3 lightColor) {
+        const StaticBatch& batch = *item.Batch;
+        const StaticBatch::Chunk& chunk = batch.Chunks()[item.Chunk];
+        std::shared_ptr<StaticBatch> owner;
+        GpuChunk* c = nullptr;
+        for (const auto& b : drawList.Batches)
+            if (b.get() == &batch) owner = b;
+        if (!owner) return false;
+        GpuBatch& g = BatchFor(owner);
+        c = &g.chunks[item.Chunk];
+        if (!c->uploaded) UploadChunk(batch, item.Chunk, *c);
+        if (!Use(chunk.Material.get(), item.Model, viewProj, lightDir, lightColor)) return false;
+        glBindVertexArray(c->vao);
+        const bool all = chunk.VisibleMembers == int(chunk.Members.size());
+        if (all) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c->ebo);
+            glDrawElements(GL_TRIANGLES, GLsizei(chunk.IndexCount), GL_UNSIGNED_INT, nullptr);
+            return true;
+        }
+        if (c->compactedAt != chunk.VisibilityVersion) {
+            batch.VisibleRuns(item.Chunk, runs);
+            size_t total = 0;
+            for (const auto& [first, count] : runs)
+                total += count;
+            if (!c->visibleEbo) glGenBuffers(1, &c->visibleEbo);
+            glBindBuffer(GL_COPY_READ_BUFFER, c->ebo);
+            glBindBuffer(GL_COPY_WRITE_BUFFER, c->visibleEbo);
+            glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(std::max<size_t>(total, 1) * sizeof(uint32_t)),
+                         nullptr, GL_DYNAMIC_DRAW);
+            size_t at = 0;
+            for (const auto& [first, count] : runs) {
+                glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER,
+                                    GLintptr(first * sizeof(uint32_t)), GLintptr(at * sizeof(uint32_t)),
+                                    GLsizeiptr(count * sizeof(uint32_t)));
+                at += count;
             }
-            glBindVertexArray(g->vao);
-            size_t start = 0, count = g->indices;
-            if (sub < mesh->SubMeshes.size()) {
-                start = mesh->SubMeshes[sub].Start;
-                count =
-                    std::min<size_t>(mesh->SubMeshes[sub].Count, g->indices - std::min(start, g->indices));
-            }
-            glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
-                           reinterpret_cast<const void*>(start * sizeof(uint32_t)));
-            ++draws;
-        };
+            c->visibleIndices = total;
+            c->compactedAt = chunk.VisibilityVersion;
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c->visibleEbo);
+        glDrawElements(GL_TRIANGLES, GLsizei(c->visibleIndices), GL_UNSIGNED_INT, nullptr);
+        return true;
+    }
+
+    void DrawMeshes(World& world, const Camera& cam, const glm::mat4& viewProj, glm::vec3 lightDir,
+                    glm::vec3 lightColor, FrameStats& stats, uint64_t frame) {
+        RenderBackend::DrawsFor(world, cam, viewProj, frame, drawList);
+        stats.Culled += drawList.Culled;
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
-        for (MeshRenderer* r : renderers) {
-            const auto& mesh = r->Object().GetComponent<MeshFilter>()->Mesh;
-            const size_t subs = std::max<size_t>(1, mesh->SubMeshes.size());
-            for (size_t s = 0; s < subs; ++s) {
-                const auto& mats = r->SharedMaterials;
-                const Material* m = mats.empty() ? nullptr : mats[std::min(s, mats.size() - 1)].get();
-                if (m && m->Color.a < 0.999f)
-                    transparent.emplace_back(r, s);
-                else
-                    draw(r, s);
-            }
+        auto draw = [&](const DrawItem& item) {
+            const bool drawn = item.Batch ? DrawChunk(item, viewProj, lightDir, lightColor)
+                                          : DrawSingle(item, viewProj, lightDir, lightColor);
+            if (!drawn) return;
+            ++stats.MeshDraws;
+            if (item.Batch) ++stats.MergedDraws;
+        };
+        bool anyTransparent = false;
+        for (const DrawItem& item : drawList.Items) {
+            const Material* m = MaterialOf(item);
+            if (m && m->Color.a < 0.999f)
+                anyTransparent = true;
+            else
+                draw(item);
         }
-        if (!transparent.empty()) {
+        if (anyTransparent) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            for (auto [r, s] : transparent)
-                draw(r, s);
+            for (const DrawItem& item : drawList.Items) {
+                const Material* m = MaterialOf(item);
+                if (m && m->Color.a < 0.999f) draw(item);
+            }
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }
         glBindVertexArray(0);
-        _draws += draws;
+        UploadAhead(drawList.Batches);
     }
 
     GLint Extra(Program& prog, const std::string& name) {
@@ -442,9 +651,15 @@ struct GlBackend::Impl {
                 ++it;
             }
         }
+        for (auto it = batches.begin(); it != batches.end();) {
+            if (it->second.source.expired()) {
+                Free(it->second);
+                it = batches.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
-
-    int _draws = 0;
 };
 
 GlBackend::GlBackend(Platform& platform, bool gles, bool offscreen)
@@ -461,6 +676,7 @@ void GlBackend::DrawFrame(World& world) {
     // Generic values for the texture sets and normals a mesh does not have.
     for (GLuint i = 1; i < 2 + Mesh::UvSets; ++i)
         glVertexAttrib4f(i, 0, 0, 0, 0);
+    m.WarmNext();
 
     glm::vec3 lightDir = glm::normalize(glm::vec3(0.3f, -1, 0.5f));
     glm::vec3 lightColor(0.9f);
@@ -476,12 +692,14 @@ void GlBackend::DrawFrame(World& world) {
             }
     }
 
-    RenderBackend::CamerasOf(world, m.cameras);
-    if (m.cameras.empty()) {
+    RenderBackend::CamerasOf(world, m.cameras, &_stats.Covered);
+    ++_frame;
+    if (m.cameras.empty() || _stats.Covered) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    m._draws = 0;
+    // Under a screen that hides the view nothing 3D is drawn.
+    if (_stats.Covered) m.cameras.clear();
     for (Camera* cam : m.cameras) {
         ++_stats.Cameras;
         if (cam->ClearFlags == CameraClear::SolidColor) {
@@ -494,22 +712,16 @@ void GlBackend::DrawFrame(World& world) {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
         // The device camera's picture first: what it sees, from where it really is.
-        ArCameraView view;
-        if (auto* bg = cam->Object().GetComponent<ArCameraBackground>();
-            bg && bg->TryGetView(view) && view.Scene) {
-            glClearColor(view.Sky.r, view.Sky.g, view.Sky.b, view.Sky.a);
+        if (Picture picture; PictureBehind(*cam, picture)) {
+            glClearColor(picture.Sky.r, picture.Sky.g, picture.Sky.b, picture.Sky.a);
             glDepthMask(GL_TRUE);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            const glm::mat4 eye =
-                glm::translate(glm::mat4(1), view.Eye.Position) * glm::mat4_cast(view.Eye.Rotation);
-            const glm::mat4 projection = glm::perspectiveLH_NO(
-                glm::radians(view.VerticalFovDeg), cam->Aspect(), cam->NearClipPlane, cam->FarClipPlane);
-            m.DrawMeshes(*view.Scene, *cam, projection * glm::inverse(eye), lightDir, lightColor);
+            m.DrawMeshes(*picture.Scene, *cam, picture.ViewProj, lightDir, lightColor, _stats, _frame);
             glClear(GL_DEPTH_BUFFER_BIT);
         }
-        m.DrawMeshes(world, *cam, cam->ProjectionMatrix() * cam->ViewMatrix(), lightDir, lightColor);
+        m.DrawMeshes(world, *cam, cam->ProjectionMatrix() * cam->ViewMatrix(), lightDir, lightColor, _stats,
+                     _frame);
     }
-    _stats.MeshDraws = m._draws;
     m.DrawUi(world, w, h, _stats);
     if (++m.frames % 120 == 0) m.Sweep();
 }

@@ -10,6 +10,7 @@
 namespace tommerly::engine {
 
 class MeshFilter;
+class StaticBatch;
 
 // Draws its object's mesh, one material per submesh.
 class MeshRenderer : public Component {
@@ -28,7 +29,13 @@ class MeshRenderer : public Component {
     Bounds WorldBounds() const;
 
   private:
+    friend class StaticBatch;
     bool _ownsMaterial = false;
+    // Where this renderer's submeshes sit in a merged drawing, if one holds them.
+    const StaticBatch* _batch = nullptr;
+    uint64_t _batchGeneration = 0;
+    uint32_t _firstMember = 0;
+    uint32_t _members = 0;
 };
 
 }  // namespace tommerly::engine

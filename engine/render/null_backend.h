@@ -19,7 +19,7 @@ class NullBackend : public RenderBackend {
 
   private:
     std::vector<Camera*> _cameras;
-    std::vector<MeshRenderer*> _renderers;
+    DrawList _draws;
     UiPass _ui;
 };
 

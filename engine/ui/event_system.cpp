@@ -35,12 +35,22 @@ GameObject* PressOwner(GameObject* from) {
 
 }  // namespace
 
+namespace {
+// Depth-first, the object before its children, skipping what is switched off; allocates nothing, since
+// fields ask for the current system every frame.
+EventSystem* FirstLive(const GameObject& o) {
+    if (!o.ActiveInHierarchy()) return nullptr;
+    for (const auto& c : o.Components())
+        if (auto* e = dynamic_cast<EventSystem*>(c.get()); e && e->IsActiveAndEnabled()) return e;
+    for (const auto& ch : o.Children())
+        if (EventSystem* e = FirstLive(*ch)) return e;
+    return nullptr;
+}
+}  // namespace
+
 EventSystem* EventSystem::Current(const World& world) {
-    std::vector<EventSystem*> all;
     for (const auto& r : world.Roots())
-        r->GetComponentsInChildren<EventSystem>(all);
-    for (EventSystem* e : all)
-        if (e->IsActiveAndEnabled()) return e;
+        if (EventSystem* e = FirstLive(*r)) return e;
     return nullptr;
 }
 

@@ -24,7 +24,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/model/element_bundle.h"
@@ -82,6 +81,8 @@ class Run {
         _platform.PackageFolder = assets;
         _platform.DataFolder = data;
         _platform.Ar = &_device;
+        // Background work runs between frames, so a seed gives the same run however busy the machine is.
+        _platform.Tasks.SetMode(engine::TaskRunner::Mode::Stepped);
         _listening = _platform.Log.Listen([this](const std::string& m, const std::string&, engine::LogLevel) {
             if (m.starts_with("[plassering] avvist: ")) _refusal = m;
         });
@@ -109,11 +110,8 @@ class Run {
 
     RunResult Go() {
         RunResult r;
-        // The model is parsed off the main thread: give it real time.
-        for (int i = 0; i < 20000 && _flow->Current() == Step::NotReady && !_failed; ++i) {
+        for (int i = 0; i < 20000 && _flow->Current() == Step::NotReady && !_failed; ++i)
             Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(250));
-        }
         if (_flow->Current() != Step::FirstCorner) {
             r.Trouble = "the model did not load: " + _app->Stage();
             return r;
@@ -202,6 +200,7 @@ class Run {
     void Frame() {
         _world->Step(1.0f / 60);
         _platform.Input.EndFrame();
+        _platform.Tasks.RunPending();
     }
     glm::vec3 OnSite(glm::vec3 m) const { return _device.Site().ModelPointToSite(_house, m); }
     // Somewhere 0.8 to 1.6 m out from a corner, within 30° of the diagonal.

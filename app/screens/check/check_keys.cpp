@@ -46,6 +46,11 @@ void CheckKeys::Update() {
     if (!_check) return;
     const engine::Input& in = GetPlatform().Input;
     if (in.GetKeyDown(engine::Key::F1)) GetPlatform().Log.Info(HelpNo);
+    // Most frames no key is down: the event system is looked up only when one is (the lookup gathers a
+    // list, and an idle frame should allocate nothing).
+    if (!in.GetKeyDown(engine::Key::Space) && !in.GetKeyDown(engine::Key::Backspace) &&
+        !in.GetKeyDown(engine::Key::F) && !in.GetKeyDown(engine::Key::R))
+        return;
     // While a field has the focus the keys are typing.
     if (engine::EventSystem* es = engine::EventSystem::Current(GetWorld()))
         if (engine::GameObject* selected = es->Selected())

@@ -10,6 +10,9 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/null_backend.h"
+#include "engine/render/primitives.h"
+#include "engine/render/static_geometry.h"
 #include "engine/scene/game_object.h"
 
 namespace tommerly::app {
@@ -57,6 +60,8 @@ class PickerTest : public ::testing::Test {
     ElementPicker* picker;
     std::string elements;
     std::vector<int> changes;
+    std::shared_ptr<engine::Material> material =
+        std::make_shared<engine::Material>("wood", engine::shaders::Lit);
 };
 
 TEST_F(PickerTest, SwitchesOnlyAfterSixFramesInARow) {
@@ -85,6 +90,46 @@ TEST_F(PickerTest, SwitchesOnlyAfterSixFramesInARow) {
     camObj->GetTransform().SetLocalRotation(toTwo);
     h.Frames(6);
     EXPECT_EQ(CurrentId(), 2);
+    EXPECT_EQ(changes, (std::vector<int>{1, 2}));
+}
+
+// Drawn merged (as the loaded model is), the model picks as before, and a layer switched off or an element
+// painted in another colour changes only what is drawn.
+TEST_F(PickerTest, PicksOnAMergedModelWithLayersAndHighlights) {
+    engine::NullBackend backend;
+    auto drawing = backend.Attach(*h.World);
+    auto solid = [&](int id, const char* kind, glm::vec3 m, glm::vec3 size) {
+        Box(id, kind, m, size);
+        engine::GameObject* o = model->Children().back().get();
+        // A real box mesh of the same extent, so there are triangles to merge.
+        auto mesh = std::make_shared<engine::Mesh>(*engine::Primitives::BoxMesh());
+        for (auto& v : mesh->Vertices)
+            v = m * 10.0f + v * size * 10.0f;
+        mesh->RecalculateBounds();
+        o->GetComponent<engine::MeshFilter>()->Mesh = mesh;
+        o->GetComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
+    };
+    solid(1, "wall", {0, 0, 5}, {1, 1, 0.2f});
+    solid(2, "wall", {3, 0, 5}, {1, 1, 0.2f});
+    solid(3, "roof", {-3, 0, 5}, {1, 1, 0.2f});
+    model->AddComponent<engine::StaticGeometry>();
+    Finish();
+    h.Frames(6);
+    EXPECT_EQ(CurrentId(), 1);
+    EXPECT_EQ(backend.Stats().MergedDraws, 1);
+    EXPECT_EQ(backend.Stats().MeshDraws, 1) << "three elements, one material, one draw";
+
+    // A highlight on the selected element and a layer switched off.
+    auto yellow = std::make_shared<engine::Material>("highlight", engine::shaders::Unlit);
+    bundle->TransformFor(1)->Object().GetComponent<engine::MeshRenderer>()->SetSharedMaterial(yellow);
+    bundle->TransformFor(3)->Object().GetComponent<engine::MeshRenderer>()->SetEnabled(false);
+    h.Frames(1);
+    EXPECT_EQ(backend.Stats().MeshDraws, 2) << "the rest merged, the highlight alone";
+    EXPECT_EQ(backend.Stats().MergedDraws, 1);
+    const glm::quat toTwo = glm::quatLookAtLH(glm::normalize(glm::vec3(3, 0, 5)), glm::vec3(0, 1, 0));
+    camObj->GetTransform().SetLocalRotation(toTwo);
+    h.Frames(6);
+    EXPECT_EQ(CurrentId(), 2) << "picking goes by colliders, whatever is drawn how";
     EXPECT_EQ(changes, (std::vector<int>{1, 2}));
 }
 

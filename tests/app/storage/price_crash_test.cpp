@@ -17,6 +17,7 @@
 #include "app/storage/price_store.h"
 #include "engine/platform/platform.h"
 #include "support/temp_dir.h"
+#include "support/test_seed.h"
 
 namespace tommerly::app {
 namespace {
@@ -71,14 +72,6 @@ bool ReadReport(int fd, int32_t& seq) {
     return true;
 }
 
-// TOMMERLY_SEED replays the choices of a failed run (how many saves before the kill, how long after); the
-// moment the kill lands also depends on the scheduler.
-unsigned Seed() {
-    if (const char* s = std::getenv("TOMMERLY_SEED"))
-        return static_cast<unsigned>(std::strtoul(s, nullptr, 10));
-    return std::random_device{}();
-}
-
 TEST(PriceCrash, KilledSavesNeverLeaveAHalfWrittenList) {
     testing::TempDir dir;
     engine::Platform platform;
@@ -87,8 +80,10 @@ TEST(PriceCrash, KilledSavesNeverLeaveAHalfWrittenList) {
     const std::string path = PriceStore::EditedPath(platform);
     ASSERT_TRUE(PriceStore::SavePrices(platform, Variant(0)).Saved);
 
-    const unsigned seed = Seed();
-    SCOPED_TRACE("seed " + std::to_string(seed) + " (TOMMERLY_SEED=" + std::to_string(seed) + " replays it)");
+    // The seed decides how many saves come before each kill and how long after; the moment the kill lands
+    // also depends on the scheduler.
+    const uint32_t seed = testing::TestSeed(20261224);
+    SCOPED_TRACE(testing::ReplayNote(seed));
     std::mt19937 rng(seed);
 
     int onDisk = 0;  // the save the file held after the last kill

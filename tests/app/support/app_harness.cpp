@@ -1,8 +1,5 @@
 #include "app/support/app_harness.h"
 
-#include <chrono>
-#include <thread>
-
 #include "app/shell/app_root.h"
 #include "app/shell/scene_bootstrap.h"
 
@@ -12,6 +9,8 @@ AppHarness::AppHarness() {
     Platform.Log.SetPrinting(false);
     Platform.PackageFolder = Package.Path();
     Platform.DataFolder = Data.Path();
+    // Background work (reads, parses) runs between frames: a test decides in which frame it ends.
+    Platform.Tasks.SetMode(engine::TaskRunner::Mode::Stepped);
     _listening = Platform.Log.Listen([this](const std::string& m, const std::string&, engine::LogLevel l) {
         Log.push_back({m, l});
     });
@@ -32,7 +31,7 @@ bool AppHarness::RunUntil(const std::function<bool()>& done, int maxFrames) {
         if (done()) return true;
         World->Step(1.0f / 60.0f);
         Platform.Input.EndFrame();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        Platform.Tasks.RunPending();
     }
     return done();
 }
@@ -41,6 +40,7 @@ void AppHarness::Frames(int n) {
     for (int i = 0; i < n; ++i) {
         World->Step(1.0f / 60.0f);
         Platform.Input.EndFrame();
+        Platform.Tasks.RunPending();
     }
 }
 

@@ -35,7 +35,7 @@ class AppHarness {
 
     // Boots the real scene graph, with a sync service when given one.
     app::AppRoot& Boot(const std::optional<app::SyncSettings>& sync = std::nullopt);
-    // Steps frames until `done` holds (giving background reads time) or the frame budget runs out.
+    // Steps frames until `done` holds or the frame budget runs out; background work runs after each frame.
     bool RunUntil(const std::function<bool()>& done, int maxFrames = 3000);
     void Frames(int n);
 

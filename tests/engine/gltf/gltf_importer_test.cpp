@@ -11,6 +11,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "support/glb_builder.h"
+#include "support/temp_dir.h"
 #include "support/test_seed.h"
 
 namespace tommerly::engine {
@@ -28,17 +29,20 @@ std::vector<uint8_t> TwoNodeFile() {
     return b.Build();
 }
 
+// Parses run on the spot: the importer's work is the same, its polling sees it done at once.
+struct InlinePlatform : Platform {
+    InlinePlatform() { Tasks.SetMode(TaskRunner::Mode::Inline); }
+};
+
 bool Pump(GltfImporter& imp) {
-    for (int i = 0; i < 2000 && !imp.LoadDone(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return imp.LoadDone();
 }
 
 TEST(GltfImporter, InstantiatesTheSceneWithFileXMirrored) {
-    Platform platform;
+    InlinePlatform platform;
     World world(platform);
     GameObject* root = world.CreateObject("Model");
-    GltfImporter imp;
+    GltfImporter imp(platform.Tasks);
     imp.LoadBinary(TwoNodeFile());
     ASSERT_TRUE(Pump(imp));
     ASSERT_TRUE(imp.LoadSucceeded()) << imp.Error();
@@ -84,13 +88,48 @@ TEST(GltfImporter, BrokenFilesFailWithAReason) {
     std::vector<Case> cases{{"empty", {}},
                             {"truncated", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2)},
                             {"not a glb", {'h', 'e', 'l', 'l', 'o'}}};
+    InlinePlatform platform;
     for (auto& c : cases) {
-        GltfImporter imp;
+        GltfImporter imp(platform.Tasks);
         imp.LoadBinary(c.bytes);
         ASSERT_TRUE(Pump(imp)) << c.what;
         EXPECT_FALSE(imp.LoadSucceeded()) << c.what;
         EXPECT_FALSE(imp.Error().empty()) << c.what;
     }
+}
+
+// Two readers of one file through the shelf: one parse, the same meshes, and nothing left on the shelf.
+TEST(GltfImporter, TwoReadersOfOneFileShareOneParse) {
+    testing::TempDir dir;
+    const auto bytes = TwoNodeFile();
+    dir.Write("model.glb", std::string(bytes.begin(), bytes.end()));
+    Platform platform;
+    platform.Tasks.SetMode(TaskRunner::Mode::Stepped);
+    GltfImporter site(platform.Tasks), app(platform.Tasks);
+    site.LoadFile(dir.File("model.glb"), platform.Models);
+    EXPECT_FALSE(site.LoadDone()) << "parsed in the background, not on the spot";
+    EXPECT_TRUE(platform.Models.Has("file://" + dir.File("model.glb")));
+    app.LoadBinary(Bytes(std::vector<uint8_t>(bytes)), platform.Models, "file://" + dir.File("model.glb"));
+    EXPECT_FALSE(platform.Models.Has(dir.File("model.glb"))) << "the second reader took it";
+    platform.Tasks.RunPending();
+    ASSERT_TRUE(site.LoadDone() && app.LoadDone());
+    ASSERT_TRUE(site.LoadSucceeded()) << site.Error();
+    EXPECT_EQ(site.Content(), app.Content()) << "one parse for both";
+
+    World world(platform);
+    GameObject* a = world.CreateObject("A");
+    GameObject* b = world.CreateObject("B");
+    site.InstantiateMainScene(a->GetTransform());
+    app.InstantiateMainScene(b->GetTransform());
+    EXPECT_EQ(a->FindChild("wall")->GetComponent<MeshFilter>()->Mesh,
+              b->FindChild("wall")->GetComponent<MeshFilter>()->Mesh);
+
+    // A third reader parses again.
+    GltfImporter third(platform.Tasks);
+    third.LoadFile(dir.File("model.glb"), platform.Models);
+    platform.Tasks.RunPending();
+    ASSERT_TRUE(third.LoadDone() && third.LoadSucceeded());
+    EXPECT_NE(third.Content(), site.Content());
 }
 
 // Random damage to a valid file must end in success or a reported failure, never in a crash or a hang.
@@ -123,9 +162,9 @@ TEST(GltfImporter, SurvivesMutatedFiles) {
         auto content = GltfImporter::ParseNow(bytes.data(), bytes.size(), error);
         EXPECT_TRUE(content || !error.empty()) << "round " << round;
         if (content) {
-            Platform platform;
+            InlinePlatform platform;
             World world(platform);
-            GltfImporter imp;
+            GltfImporter imp(platform.Tasks);
             imp.LoadBinary(bytes);
             ASSERT_TRUE(Pump(imp));
             imp.InstantiateMainScene(world.CreateObject("Model")->GetTransform());

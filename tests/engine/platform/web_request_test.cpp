@@ -2,18 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "support/temp_dir.h"
 
 namespace tommerly::engine {
 namespace {
 
-bool Finish(WebRequest& r) {
+// Requests are stepped: the read happens when the test says, and the request reports it at its next poll.
+bool Finish(TaskRunner& tasks, WebRequest& r) {
     r.Send();
-    for (int i = 0; i < 5000 && !r.IsDone(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (r.IsDone()) return false;  // nothing can be done before the read has run
+    tasks.RunPending();
     return r.IsDone();
 }
 
@@ -24,15 +22,16 @@ TEST(WebRequest, ReadsSmallFilesAndMapsLargeOnes) {
     big[12345] = 'y';
     dir.Write("big.bin", big);
 
-    WebRequest small("file://" + dir.File("small.txt"));
-    ASSERT_TRUE(Finish(small));
+    TaskRunner tasks(TaskRunner::Mode::Stepped);
+    WebRequest small(tasks, "file://" + dir.File("small.txt"));
+    ASSERT_TRUE(Finish(tasks, small));
     ASSERT_TRUE(small.Succeeded()) << small.Error();
     EXPECT_FALSE(small.Body().IsMapped());
     const auto text = small.TakeData();
     EXPECT_EQ(std::string(text.begin(), text.end()), "æøå\n");
 
-    WebRequest large("file://" + dir.File("big.bin"));
-    ASSERT_TRUE(Finish(large));
+    WebRequest large(tasks, "file://" + dir.File("big.bin"));
+    ASSERT_TRUE(Finish(tasks, large));
     ASSERT_TRUE(large.Succeeded()) << large.Error();
     EXPECT_TRUE(large.Body().IsMapped());
     Bytes body = large.TakeBody();
@@ -47,8 +46,9 @@ TEST(WebRequest, FailuresCarryAReason) {
     testing::TempDir dir;
     for (const std::string& url : {"file://" + dir.File("missing.glb"), "file://" + dir.Path(),
                                    std::string("https://example.invalid/model.glb")}) {
-        WebRequest r(url);
-        ASSERT_TRUE(Finish(r)) << url;
+        TaskRunner tasks(TaskRunner::Mode::Stepped);
+        WebRequest r(tasks, url);
+        ASSERT_TRUE(Finish(tasks, r)) << url;
         EXPECT_FALSE(r.Succeeded()) << url;
         EXPECT_FALSE(r.Error().empty()) << url;
         EXPECT_TRUE(r.Body().empty()) << url;

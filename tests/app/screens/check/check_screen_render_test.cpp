@@ -4,10 +4,8 @@
 // set to a folder every state is also written there as a picture to look at.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "app/model/element_bundle.h"
 #include "app/placement/placement_flow.h"
@@ -15,6 +13,7 @@
 #include "app/screens/check/screen_driver.h"
 #include "app/shell/app_root.h"
 #include "app/shell/scene_bootstrap.h"
+#include "core/common/device_culture.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_fixture.h"
@@ -31,7 +30,11 @@ class CheckScreenRender : public engine::testing::GlFixture {
     void SetUp() override {
         GlFixture::SetUp();
         if (IsSkipped()) return;
+        // Numbers as the program writes them on a machine that names no locale (nb-NO).
+        core::DeviceCulture::Set(",", "\u2212");
         platform.DataFolder = data.Path();
+        // Reads and parses run between frames, when this test says.
+        platform.Tasks.SetMode(engine::TaskRunner::Mode::Stepped);
         SceneBootstrap::Boot(*world);
         app = world->FindComponent<AppRoot>(true);
         flow = world->FindComponent<PlacementFlow>(true);
@@ -40,6 +43,7 @@ class CheckScreenRender : public engine::testing::GlFixture {
     void TearDown() override {
         screen.reset();
         GlFixture::TearDown();
+        core::DeviceCulture::Reset();
     }
 
     // Draws the frame and keeps it as a picture when asked to.
@@ -53,7 +57,7 @@ class CheckScreenRender : public engine::testing::GlFixture {
     bool RunUntil(const std::function<bool()>& done) {
         for (int i = 0; i < 3000 && !done(); ++i) {
             screen->Frames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            platform.Tasks.RunPending();
         }
         return done();
     }

@@ -1,0 +1,150 @@
+// Steady frames with GL (offscreen, Mesa's software rasteriser) once the model has loaded, as the program
+// draws them: draw calls per frame and the main thread's CPU time per frame, for the bundled house and the
+// large row, in three views: the AR view (the simulated camera picture with the site's building behind the
+// app's hidden model), the whole model in view (the drawing's framing), and a covering screen over the view.
+// References printed beside: 64 draw calls, the 16.7 ms of a 60 Hz frame.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/model/element_bundle.h"
+#include "app/shell/app_root.h"
+#include "app/shell/scene_bootstrap.h"
+#include "engine/ar/desktop_ar.h"
+#include "engine/platform/app_host.h"
+#include "engine/platform/platform.h"
+#include "engine/render/camera.h"
+#include "engine/render/orbit_view.h"
+#include "engine/render/render_backend.h"
+#include "engine/render/scene_cover.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+
+using namespace tommerly;
+
+namespace {
+
+const std::string BundledDir = TOMMERLY_ASSETS_DIR;
+const std::string LargeDir = std::string(TOMMERLY_GENERATED_DIR) + "/large";
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+enum View { ArView = 0, WholeModel = 1, Covered = 2 };
+
+// Args: package (0 bundled, 1 large), view.
+void BM_SteadyFrame(benchmark::State& state) {
+    const bool large = state.range(0) == 1;
+    const auto view = static_cast<View>(state.range(1));
+    const std::string dir = large ? LargeDir : BundledDir;
+    if (!std::filesystem::exists(dir + "/model.glb") ||
+        !std::filesystem::exists(dir + "/shaders/Timber.frag")) {
+        state.SkipWithError(("no package in " + dir).c_str());
+        return;
+    }
+    state.SetLabel(std::string(large ? "large" : "bundled") + (view == ArView       ? ", AR view"
+                                                               : view == WholeModel ? ", whole model"
+                                                                                    : ", covered"));
+
+    engine::Platform platform;
+    platform.Log.SetPrinting(false);
+    platform.PackageFolder = dir;
+    platform.DataFolder = (std::filesystem::temp_directory_path() / "tommerly-bench-frames").string();
+    engine::World world(platform);
+    engine::HostOptions options;
+    options.Headless = true;
+    options.Paced = false;
+    engine::AppHost host(platform, world, options);
+    host.Open();
+    if (!host.DrawsPixels()) {
+        state.SkipWithError("no offscreen GL on this machine");
+        return;
+    }
+    engine::DesktopAr ar(platform);
+    std::string error;
+    ar.StandModel(dir + "/model.glb", app::ElementBundle::FileUnitsToMetres, error);
+    host.BeforeFrame = [&](long) { ar.BeforeFrame(); };
+    app::SceneBootstrap::Boot(world);
+    auto* root = world.FindComponent<app::AppRoot>(true);
+    bool ready = false;
+    auto s = root->Ready.Subscribe([&] { ready = true; });
+    for (int i = 0; i < 100000 && !ready; ++i)
+        host.Frame();
+    if (!ready) {
+        state.SkipWithError("the model did not load");
+        return;
+    }
+    if (view == WholeModel) {
+        root->ShowModel(true);
+        engine::Bounds box;
+        engine::OrbitView::BoundsOf(*root->ModelRoot(), box);
+        engine::GameObject* camObject = world.CreateObject("Drawing camera");
+        auto* cam = camObject->AddComponent<engine::Camera>();
+        cam->NearClipPlane = 0.05f;
+        cam->FarClipPlane = 500;
+        cam->FieldOfView = 55;
+        cam->Depth = 100;
+        engine::OrbitView orbit;
+        orbit.FrameToFit(box, cam->FieldOfView, cam->Aspect());
+        orbit.Apply(camObject->GetTransform());
+        // Far enough for the whole row behind the pivot.
+        cam->FarClipPlane = orbit.Distance + 2 * glm::length(box.Extents);
+    } else if (view == Covered) {
+        world.CreateObject("Full-screen page")->AddComponent<engine::SceneCover>();
+    }
+    // Whatever is uploaded ahead has gone up before the figures start.
+    for (int i = 0; i < 120; ++i)
+        host.Frame();
+
+    std::vector<double> cpu;
+    int draws = 0, merged = 0, culled = 0;
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        host.Frame();
+        cpu.push_back(ThreadSeconds() - t0);
+        const auto& stats = host.Backend().Stats();
+        draws = stats.MeshDraws;
+        merged = stats.MergedDraws;
+        culled = stats.Culled;
+    }
+    state.counters["draw_calls"] = draws;
+    state.counters["ref_draw_calls"] = 64;
+    state.counters["merged_draws"] = merged;
+    state.counters["culled"] = culled;
+    state.counters["main_cpu_ms"] = Median(cpu) * 1e3;
+    state.counters["ref_frame_ms"] = 1000.0 / 60;
+}
+BENCHMARK(BM_SteadyFrame)
+    ->ArgsProduct({{0, 1}, {ArView, WholeModel, Covered}})
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Offscreen GL without a display.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const std::string runtime = (std::filesystem::temp_directory_path() / "tommerly-bench-runtime").string();
+    std::filesystem::create_directories(runtime);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,264 @@
+#include "engine/render/static_batch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/game_object.h"
+
+namespace tommerly::engine {
+
+namespace {
+
+// Process-wide so that a renderer's mark from a batch that is gone never matches a new one at the same
+// address. Main thread only, like all drawing.
+uint64_t NextGeneration() {
+    static uint64_t next = 0;
+    return ++next;
+}
+
+bool Near(const glm::mat4& a, const glm::mat4& b) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (std::abs(a[c][r] - b[c][r]) > 1e-4f * (1 + std::abs(b[c][r]))) return false;
+    return true;
+}
+
+const Material* MaterialOf(const MeshRenderer& r, size_t sub) {
+    const auto& mats = r.SharedMaterials;
+    return mats.empty() ? nullptr : mats[std::min(sub, mats.size() - 1)].get();
+}
+
+}  // namespace
+
+bool StaticBatch::ReadsUvs(const std::string& shader) {
+    return shader != shaders::Lit && shader != shaders::Unlit;
+}
+
+void StaticBatch::Collect(GameObject& o, std::vector<MeshRenderer*>& out) const {
+    if (o.IsDestroyed()) return;
+    for (const auto& c : o.Components())
+        if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && !r->IsDestroyed()) {
+            const auto* f = o.GetComponent<MeshFilter>();
+            if (f && f->Mesh) out.push_back(r);
+        }
+    for (const auto& ch : o.Children())
+        Collect(*ch, out);
+}
+
+void StaticBatch::Build(GameObject& root) {
+    _members.clear();
+    _chunks.clear();
+    _singles.clear();
+    _generation = NextGeneration();
+    _built = true;
+    std::vector<MeshRenderer*> renderers;
+    Collect(root, renderers);
+    const glm::mat4 rootInverse = glm::inverse(root.GetTransform().LocalToWorld());
+
+    // Members: one per submesh with triangles, a renderer's members side by side.
+    for (MeshRenderer* r : renderers) {
+        const Transform& t = r->Object().GetTransform();
+        const auto& mesh = r->Object().GetComponent<MeshFilter>()->Mesh;
+        r->_batch = this;
+        r->_batchGeneration = _generation;
+        r->_firstMember = uint32_t(_members.size());
+        const size_t subs = std::max<size_t>(1, mesh->SubMeshes.size());
+        for (size_t s = 0; s < subs; ++s) {
+            Member m;
+            m.MeshData = mesh;
+            const auto& mats = r->SharedMaterials;
+            m.Baked = mats.empty() ? nullptr : mats[std::min(s, mats.size() - 1)];
+            m.Sub = s;
+            m.Layer = r->Object().Layer();
+            m.MeshVersion = mesh->Version();
+            m.Relative = rootInverse * t.LocalToWorld();
+            m.SeenVersion = t.WorldVersion();
+            m.IndexCount = mesh->Vertices.empty()       ? 0
+                           : s < mesh->SubMeshes.size() ? mesh->SubMeshes[s].Count
+                                                        : uint32_t(mesh->Triangles.size());
+            _members.push_back(std::move(m));
+        }
+        r->_members = uint32_t(_members.size()) - r->_firstMember;
+    }
+
+    // Groups by material and layer, in the order first met.
+    std::map<std::pair<const Material*, int>, std::vector<uint32_t>> groups;
+    std::vector<std::pair<const Material*, int>> order;
+    for (uint32_t i = 0; i < _members.size(); ++i) {
+        const Member& m = _members[i];
+        if (m.IndexCount == 0) continue;
+        const auto key = std::make_pair(m.Baked.get(), m.Layer);
+        auto [it, added] = groups.try_emplace(key);
+        if (added) order.push_back(key);
+        it->second.push_back(i);
+    }
+
+    // Each group cut along its longest side into chunks of at most ChunkVertices vertices.
+    for (const auto& key : order) {
+        std::vector<uint32_t>& ids = groups[key];
+        std::vector<Bounds> boxes(ids.size());
+        Bounds all;
+        for (size_t k = 0; k < ids.size(); ++k) {
+            const Member& m = _members[ids[k]];
+            boxes[k] = m.MeshData->LocalBounds.Transformed(m.Relative);
+            if (k == 0)
+                all = boxes[k];
+            else
+                all.Encapsulate(boxes[k]);
+        }
+        const glm::vec3 size = all.Size();
+        const int axis = size.x >= size.y && size.x >= size.z ? 0 : (size.y >= size.z ? 1 : 2);
+        std::vector<size_t> sorted(ids.size());
+        for (size_t k = 0; k < sorted.size(); ++k)
+            sorted[k] = k;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&](size_t a, size_t b) { return boxes[a].Center[axis] < boxes[b].Center[axis]; });
+        Chunk* chunk = nullptr;
+        for (size_t k : sorted) {
+            Member& m = _members[ids[k]];
+            const auto vertices = uint32_t(m.MeshData->Vertices.size());
+            if (!chunk || (chunk->VertexCount > 0 && chunk->VertexCount + vertices > ChunkVertices)) {
+                _chunks.emplace_back();
+                chunk = &_chunks.back();
+                chunk->Material = m.Baked;
+                chunk->Layer = m.Layer;
+                chunk->RootBounds = boxes[k];
+            }
+            // Texture sets go up only where the shader reads them and a member has them; the others read as
+            // zero, as they do for a mesh drawn alone.
+            if (m.Baked && ReadsUvs(m.Baked->Shader))
+                for (int u = 0; u < Mesh::UvSets; ++u)
+                    if (m.MeshData->Uvs[size_t(u)].size() == m.MeshData->Vertices.size() &&
+                        !m.MeshData->Vertices.empty())
+                        chunk->Uvs[size_t(u)] = true;
+            m.Chunk = uint32_t(_chunks.size() - 1);
+            m.FirstIndex = chunk->IndexCount;
+            chunk->Members.push_back(ids[k]);
+            chunk->VertexCount += vertices;
+            chunk->IndexCount += m.IndexCount;
+            chunk->RootBounds.Encapsulate(boxes[k]);
+        }
+    }
+    _wasVisible.assign(_members.size(), 0);
+}
+
+void StaticBatch::Walk(GameObject& o, bool active, const glm::mat4& rootInverse) {
+    if (o.IsDestroyed() || !active) return;
+    for (const auto& c : o.Components()) {
+        auto* r = dynamic_cast<MeshRenderer*>(c.get());
+        if (!r || !r->Enabled() || r->IsDestroyed()) continue;
+        const auto* f = o.GetComponent<MeshFilter>();
+        if (!f || !f->Mesh) continue;
+        const size_t subs = std::max<size_t>(1, f->Mesh->SubMeshes.size());
+        if (r->_batch != this || r->_batchGeneration != _generation || r->_members != subs) {
+            for (size_t s = 0; s < subs; ++s)
+                _singles.push_back({r, s});
+            continue;
+        }
+        // Whether the object still stands where it was merged: looked at only when its pose has changed.
+        const Transform& t = o.GetTransform();
+        Member& first = _members[r->_firstMember];
+        if (t.WorldVersion() != first.SeenVersion) {
+            const bool inPlace = Near(rootInverse * t.LocalToWorld(), first.Relative);
+            for (uint32_t k = 0; k < r->_members; ++k) {
+                _members[r->_firstMember + k].InPlace = inPlace;
+                _members[r->_firstMember + k].SeenVersion = t.WorldVersion();
+            }
+        }
+        for (size_t s = 0; s < subs; ++s) {
+            Member& m = _members[r->_firstMember + s];
+            const bool same = m.InPlace && m.MeshData == f->Mesh && m.MeshVersion == f->Mesh->Version() &&
+                              MaterialOf(*r, s) == m.Baked.get() && o.Layer() == m.Layer;
+            if (same && m.IndexCount > 0)
+                m.Visible = true;
+            else
+                _singles.push_back({r, s});
+            // A mesh changed in place (new texture sets): merge again rather than draw it alone.
+            if (m.MeshData == f->Mesh && m.MeshVersion != f->Mesh->Version()) _stale = true;
+        }
+    }
+    for (const auto& ch : o.Children())
+        Walk(*ch, ch->ActiveSelf(), rootInverse);
+}
+
+void StaticBatch::Refresh(GameObject& root, uint64_t frame) {
+    if (!_built) Build(root);
+    if (_refreshedAt == frame) return;
+    _refreshedAt = frame;
+    const glm::mat4 rootInverse = glm::inverse(root.GetTransform().LocalToWorld());
+    for (int pass = 0; pass < 2; ++pass) {
+        _singles.clear();
+        _stale = false;
+        for (Member& m : _members)
+            m.Visible = false;
+        Walk(root, root.ActiveInHierarchy(), rootInverse);
+        if (!_stale) break;
+        Build(root);
+    }
+    for (Chunk& c : _chunks) {
+        int visible = 0;
+        bool changed = false;
+        for (uint32_t id : c.Members) {
+            const bool v = _members[id].Visible;
+            visible += v;
+            if (uint8_t(v) != _wasVisible[id]) {
+                _wasVisible[id] = v;
+                changed = true;
+            }
+        }
+        c.VisibleMembers = visible;
+        if (changed) ++c.VisibilityVersion;
+    }
+}
+
+void StaticBatch::Fill(size_t chunk, Geometry& out) const {
+    const Chunk& c = _chunks.at(chunk);
+    out = {};
+    out.Vertices.reserve(c.VertexCount);
+    out.Normals.reserve(c.VertexCount);
+    for (int s = 0; s < Mesh::UvSets; ++s)
+        if (c.Uvs[size_t(s)]) out.Uvs[size_t(s)].reserve(c.VertexCount);
+    out.Indices.reserve(c.IndexCount);
+    for (uint32_t id : c.Members) {
+        const Member& m = _members[id];
+        const Mesh& mesh = *m.MeshData;
+        const auto base = uint32_t(out.Vertices.size());
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m.Relative)));
+        const size_t n = mesh.Vertices.size();
+        for (size_t v = 0; v < n; ++v) {
+            out.Vertices.push_back(glm::vec3(m.Relative * glm::vec4(mesh.Vertices[v], 1)));
+            // A mesh without normals draws with the generic zero normal, as it would on its own.
+            out.Normals.push_back(mesh.Normals.size() == n ? normalMatrix * mesh.Normals[v] : glm::vec3(0));
+        }
+        for (int s = 0; s < Mesh::UvSets; ++s) {
+            if (!c.Uvs[size_t(s)]) continue;
+            const auto& uv = mesh.Uvs[size_t(s)];
+            auto& to = out.Uvs[size_t(s)];
+            if (uv.size() == n)
+                to.insert(to.end(), uv.begin(), uv.end());
+            else
+                to.resize(to.size() + n, glm::vec4(0));
+        }
+        const uint32_t start = m.Sub < mesh.SubMeshes.size() ? mesh.SubMeshes[m.Sub].Start : 0;
+        for (uint32_t i = 0; i < m.IndexCount && start + i < mesh.Triangles.size(); ++i)
+            out.Indices.push_back(base + mesh.Triangles[start + i]);
+    }
+}
+
+void StaticBatch::VisibleRuns(size_t chunk, std::vector<std::pair<uint32_t, uint32_t>>& out) const {
+    out.clear();
+    for (uint32_t id : _chunks.at(chunk).Members) {
+        const Member& m = _members[id];
+        if (!m.Visible) continue;
+        if (!out.empty() && out.back().first + out.back().second == m.FirstIndex)
+            out.back().second += m.IndexCount;
+        else
+            out.emplace_back(m.FirstIndex, m.IndexCount);
+    }
+}
+
+}  // namespace tommerly::engine

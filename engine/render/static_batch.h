@@ -1,0 +1,105 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/render/bounds.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+
+namespace tommerly::engine {
+
+class GameObject;
+class MeshRenderer;
+class Transform;
+
+// The merged drawing of the meshes under one object (see `StaticGeometry`): every renderer's submeshes are
+// grouped by material and layer, each group cut into a few chunks along its longest side, and each chunk is
+// one draw of its members' triangles carried into the root's space. Renderers stay what they are: per frame
+// each member is checked against what was merged (switched on, same material, same layer, same mesh, same
+// place relative to the root); one that matches draws inside its chunk, one that does not is handed back to
+// be drawn on its own, and one switched off or inactive is left out of its chunk. Knows nothing of GL: a
+// backend uploads chunks from `Fill` and draws what `Refresh` leaves visible.
+class StaticBatch {
+  public:
+    struct Member {
+        std::shared_ptr<Mesh> MeshData;
+        std::shared_ptr<Material> Baked;  // the material merged with
+        size_t Sub = 0;                   // submesh
+        int Layer = 0;
+        uint64_t MeshVersion = 0;
+        glm::mat4 Relative{1};  // the mesh's object in the root's space, as merged
+        uint64_t SeenVersion = 0;
+        bool InPlace = true;  // still at `Relative`
+        uint32_t Chunk = 0;
+        uint32_t FirstIndex = 0;  // into its chunk's indices
+        uint32_t IndexCount = 0;
+        bool Visible = false;  // draws inside its chunk this frame
+    };
+    struct Chunk {
+        std::shared_ptr<engine::Material> Material;
+        int Layer = 0;
+        Bounds RootBounds;  // in the root's space
+        std::vector<uint32_t> Members;
+        uint32_t VertexCount = 0;
+        uint32_t IndexCount = 0;
+        std::array<bool, Mesh::UvSets> Uvs{};  // texture sets uploaded: read by the shader, held by a member
+        int VisibleMembers = 0;
+        // Counts changes of which members are visible; a backend recompacts what it draws when it moves.
+        uint64_t VisibilityVersion = 0;
+    };
+    // A chunk's merged arrays, for upload (then dropped).
+    struct Geometry {
+        std::vector<glm::vec3> Vertices, Normals;
+        std::array<std::vector<glm::vec4>, Mesh::UvSets> Uvs;
+        std::vector<uint32_t> Indices;
+    };
+    // A renderer under the root that does not draw from a chunk this frame.
+    struct Single {
+        MeshRenderer* Renderer;
+        size_t Sub;
+    };
+
+    // Chunks are cut so that none holds more vertices than this.
+    static constexpr uint32_t ChunkVertices = 1u << 18;
+
+    // Merges every renderer under `root`, inactive ones included.
+    void Build(GameObject& root);
+    // Whether the meshes under the root are still the merged ones (same renderers on the same meshes).
+    uint64_t Generation() const { return _generation; }
+    bool Built() const { return _built; }
+
+    // Once a frame: which members draw in their chunks, and which renderers under the root draw alone.
+    // Renderers added under the root after the merge draw alone until the next `Build`; a merged mesh changed
+    // in place is merged again (a new generation).
+    void Refresh(GameObject& root, uint64_t frame);
+    const std::vector<Single>& Singles() const { return _singles; }
+
+    const std::vector<Chunk>& Chunks() const { return _chunks; }
+    const std::vector<Member>& Members() const { return _members; }
+    void Fill(size_t chunk, Geometry& out) const;
+    // A chunk's visible members as runs of (first index, count), neighbours joined.
+    void VisibleRuns(size_t chunk, std::vector<std::pair<uint32_t, uint32_t>>& out) const;
+
+    // Whether a shader reads the app's texture sets; the built-in shaders read only positions and normals.
+    static bool ReadsUvs(const std::string& shader);
+
+  private:
+    void Collect(GameObject& o, std::vector<MeshRenderer*>& out) const;
+    void Walk(GameObject& o, bool active, const glm::mat4& rootInverse);
+
+    std::vector<Member> _members;
+    std::vector<Chunk> _chunks;
+    std::vector<Single> _singles;
+    std::vector<uint8_t> _wasVisible;
+    uint64_t _generation = 0;
+    uint64_t _refreshedAt = ~0ull;
+    bool _stale = false;
+    bool _built = false;
+};
+
+}  // namespace tommerly::engine

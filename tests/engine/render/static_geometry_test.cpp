@@ -1,0 +1,267 @@
+#include "engine/render/static_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/platform.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl_fixture.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/null_backend.h"
+#include "engine/render/primitives.h"
+#include "engine/render/scene_cover.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+
+namespace tommerly::engine {
+namespace {
+
+std::shared_ptr<Material> Flat(glm::vec4 c) {
+    auto m = std::make_shared<Material>("flat", shaders::Unlit);
+    m->Color = c;
+    return m;
+}
+
+// A row of boxes along x under one merged root, in front of a camera at the origin looking along +z.
+struct Row {
+    GameObject* root = nullptr;
+    std::vector<GameObject*> boxes;
+    std::shared_ptr<Material> red = Flat({1, 0, 0, 1}), blue = Flat({0, 0, 1, 1});
+
+    Row(World& world, int count, float z = 50) {
+        root = world.CreateObject("Model");
+        root->AddComponent<StaticGeometry>();
+        for (int i = 0; i < count; ++i) {
+            GameObject* b = Primitives::CreateBox(*root, "box " + std::to_string(i));
+            b->GetTransform().SetLocalPosition({float(i) - float(count) / 2, 0, z});
+            b->GetTransform().SetLocalScale(glm::vec3(0.8f));
+            b->GetComponent<MeshRenderer>()->SetSharedMaterial(i % 2 ? blue : red);
+            boxes.push_back(b);
+        }
+    }
+    StaticBatch& Batch() const { return *root->GetComponent<StaticGeometry>()->Batch(); }
+    // Indices of `chunk`'s members that draw now.
+    uint32_t VisibleIndices(size_t chunk) const {
+        std::vector<std::pair<uint32_t, uint32_t>> runs;
+        Batch().VisibleRuns(chunk, runs);
+        uint32_t n = 0;
+        for (const auto& r : runs)
+            n += r.second;
+        return n;
+    }
+};
+
+class StaticGeometryTest : public ::testing::Test {
+  protected:
+    StaticGeometryTest() {
+        platform.Log.SetPrinting(false);
+        platform.Screen.Width = 390;
+        platform.Screen.Height = 844;
+        world = std::make_unique<World>(platform);
+        GameObject* camObject = world->CreateObject("Camera");
+        cam = camObject->AddComponent<Camera>();
+        cam->NearClipPlane = 0.05f;
+        cam->FarClipPlane = 200;
+        drawing = backend.Attach(*world);
+    }
+    const FrameStats& Frame() {
+        world->Step(1.0f / 60);
+        return backend.Stats();
+    }
+
+    Platform platform;
+    std::unique_ptr<World> world;
+    Camera* cam = nullptr;
+    NullBackend backend;
+    Subscription drawing;
+};
+
+TEST_F(StaticGeometryTest, OneDrawPerMaterialWhateverEachRendererDoes) {
+    Row row(*world, 20);
+    EXPECT_EQ(Frame().MeshDraws, 2) << "twenty boxes in two materials";
+    EXPECT_EQ(backend.Stats().MergedDraws, 2);
+    ASSERT_EQ(row.Batch().Chunks().size(), 2u);
+    const uint32_t all = row.Batch().Chunks()[0].IndexCount;
+    const uint32_t perBox = all / 10;
+
+    // A layer switched off: its renderers leave their chunk's draw, the draw stays one.
+    row.boxes[0]->GetComponent<MeshRenderer>()->SetEnabled(false);
+    row.boxes[2]->SetActive(false);
+    EXPECT_EQ(Frame().MeshDraws, 2);
+    EXPECT_EQ(row.VisibleIndices(0), all - 2 * perBox);
+
+    // A highlight: that renderer draws alone in its new material; its chunk leaves it out.
+    row.boxes[4]->GetComponent<MeshRenderer>()->SetSharedMaterial(Flat({1, 1, 0, 1}));
+    EXPECT_EQ(Frame().MeshDraws, 3);
+    EXPECT_EQ(backend.Stats().MergedDraws, 2);
+    EXPECT_EQ(row.VisibleIndices(0), all - 3 * perBox);
+    // Back to the merged material: back in the chunk.
+    row.boxes[4]->GetComponent<MeshRenderer>()->SetSharedMaterial(row.red);
+    row.boxes[0]->GetComponent<MeshRenderer>()->SetEnabled(true);
+    row.boxes[2]->SetActive(true);
+    EXPECT_EQ(Frame().MeshDraws, 2);
+    EXPECT_EQ(row.VisibleIndices(0), all);
+
+    // One box moved off its merged place draws alone where it is now; moving the whole root does not.
+    row.boxes[1]->GetTransform().SetLocalPosition({0.5f, 1.5f, 50});
+    EXPECT_EQ(Frame().MeshDraws, 3);
+    row.boxes[1]->GetTransform().SetLocalPosition({1.0f - 10, 0, 50});
+    row.root->GetTransform().SetPosition({0.5f, 0, 1});
+    EXPECT_EQ(Frame().MeshDraws, 2);
+    EXPECT_EQ(backend.Stats().MergedDraws, 2);
+
+    // A renderer added afterwards draws alone; a rebuild takes it in.
+    Primitives::CreateBox(*row.root, "late")->GetComponent<MeshRenderer>()->SetSharedMaterial(row.blue);
+    EXPECT_EQ(Frame().MeshDraws, 3);
+    row.root->GetComponent<StaticGeometry>()->Rebuild();
+    EXPECT_EQ(Frame().MeshDraws, 2);
+}
+
+TEST_F(StaticGeometryTest, ChunksOutsideTheViewAreNotDrawn) {
+    Row row(*world, 6);
+    EXPECT_EQ(Frame().MeshDraws, 2);
+    cam->GetTransform().SetRotation(glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0)));
+    EXPECT_EQ(Frame().MeshDraws, 0) << "looking away";
+    EXPECT_EQ(backend.Stats().Culled, 2);
+    cam->GetTransform().SetRotation(glm::quat(1, 0, 0, 0));
+    cam->FarClipPlane = 30;
+    EXPECT_EQ(Frame().MeshDraws, 0) << "beyond the far plane";
+    cam->FarClipPlane = 200;
+    // A lone renderer outside the view is left out too.
+    GameObject* lone = Primitives::CreateBox(*world->CreateObject("Marker"), "behind");
+    lone->GetTransform().SetPosition({0, 0, -5});
+    EXPECT_EQ(Frame().MeshDraws, 2);
+    EXPECT_EQ(backend.Stats().Culled, 1);
+}
+
+TEST_F(StaticGeometryTest, AHiddenRootIsMergedAheadButNotDrawn) {
+    Row row(*world, 4);
+    row.root->SetActive(false);
+    EXPECT_EQ(Frame().MeshDraws, 0);
+    EXPECT_TRUE(row.Batch().Built()) << "merged while hidden, so it can go up before it shows";
+    row.root->SetActive(true);
+    EXPECT_EQ(Frame().MeshDraws, 2);
+}
+
+TEST_F(StaticGeometryTest, ACoveringScreenStopsAll3dDrawing) {
+    Row row(*world, 4);
+    Primitives::CreateBox(*world->CreateObject("Marker"), "marker")->GetTransform().SetPosition({0, 0, 5});
+    EXPECT_EQ(Frame().MeshDraws, 3);
+    EXPECT_FALSE(backend.Stats().Covered);
+    GameObject* page = world->CreateObject("Page");
+    auto* cover = page->AddComponent<SceneCover>();
+    EXPECT_EQ(Frame().MeshDraws, 0);
+    EXPECT_TRUE(backend.Stats().Covered);
+    EXPECT_EQ(backend.Stats().Cameras, 0);
+    cover->SetEnabled(false);
+    EXPECT_EQ(Frame().MeshDraws, 3);
+    cover->SetEnabled(true);
+    page->SetActive(false);  // a closed screen covers nothing
+    EXPECT_EQ(Frame().MeshDraws, 3);
+}
+
+// However the members are cut into chunks, every chunk keeps under its vertex cap, every index stays within
+// its chunk's vertices, and every merged vertex lies where its mesh's vertex lies in the root's space.
+TEST_F(StaticGeometryTest, MergedVerticesLieWhereTheirMeshesPutThem) {
+    GameObject* root = world->CreateObject("Model");
+    root->GetTransform().SetPositionAndRotation({3, 0, 2}, glm::angleAxis(0.4f, glm::vec3(0, 1, 0)));
+    auto* geometry = root->AddComponent<StaticGeometry>();
+    auto material = Flat({1, 1, 1, 1});
+    auto big = std::make_shared<Mesh>();
+    const int side = 300;  // 90 000 vertices a mesh, so four meshes need two chunks
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            big->Vertices.emplace_back(float(x) * 0.01f, float(y) * 0.01f, 0);
+    for (int y = 0; y + 1 < side; ++y)
+        for (int x = 0; x + 1 < side; ++x) {
+            const auto i = uint32_t(y * side + x);
+            big->Triangles.insert(big->Triangles.end(), {i, i + 1, i + uint32_t(side)});
+        }
+    big->SubMeshes = {{0, uint32_t(big->Triangles.size())}};
+    big->RecalculateBounds();
+    for (int k = 0; k < 4; ++k) {
+        GameObject* part = root->CreateChild("part " + std::to_string(k));
+        part->GetTransform().SetLocalPosition({float(k) * 4, 0, 10});
+        part->GetTransform().SetLocalScale({1, 2, k % 2 ? -1.0f : 1.0f});
+        part->AddComponent<MeshFilter>()->Mesh = big;
+        part->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
+    }
+    Frame();
+    const StaticBatch& batch = *geometry->Batch();
+    ASSERT_GE(batch.Chunks().size(), 2u);
+    const glm::mat4 rootInverse = glm::inverse(root->GetTransform().LocalToWorld());
+    for (size_t c = 0; c < batch.Chunks().size(); ++c) {
+        StaticBatch::Geometry g;
+        batch.Fill(c, g);
+        EXPECT_LE(g.Vertices.size(), size_t(StaticBatch::ChunkVertices)) << "chunk " << c;
+        EXPECT_EQ(g.Indices.size(), batch.Chunks()[c].IndexCount) << "chunk " << c;
+        for (uint32_t i : g.Indices)
+            ASSERT_LT(i, g.Vertices.size()) << "chunk " << c;
+        size_t at = 0;
+        for (uint32_t id : batch.Chunks()[c].Members) {
+            const auto& m = batch.Members()[id];
+            for (size_t v = 0; v < m.MeshData->Vertices.size(); v += 997) {
+                const glm::vec3 want = glm::vec3(m.Relative * glm::vec4(m.MeshData->Vertices[v], 1));
+                EXPECT_NEAR(glm::distance(g.Vertices[at + v], want), 0, 1e-4f) << "chunk " << c;
+            }
+            at += m.MeshData->Vertices.size();
+        }
+    }
+    // And the relative places are the parts' own.
+    for (const auto& child : root->Children()) {
+        const auto* r = child->GetComponent<MeshRenderer>();
+        bool found = false;
+        for (const auto& m : batch.Members())
+            if (glm::distance(glm::vec3(m.Relative[3]),
+                              glm::vec3((rootInverse * child->GetTransform().LocalToWorld())[3])) < 1e-5f)
+                found = true;
+        EXPECT_TRUE(found) << r->Object().Name();
+    }
+}
+
+// The same on the GPU: what is merged draws, a hidden member leaves a hole, a highlighted one shows its
+// colour.
+class StaticGeometryRenderTest : public testing::GlFixture {};
+
+TEST_F(StaticGeometryRenderTest, HiddenAndHighlightedMembersShowAsSuch) {
+    GameObject* camObject = world->CreateObject("Camera");
+    auto* cam = camObject->AddComponent<Camera>();
+    cam->BackgroundColor = {0, 0, 0, 1};
+    cam->NearClipPlane = 0.05f;
+    cam->FarClipPlane = 200;
+    GameObject* root = world->CreateObject("Model");
+    root->AddComponent<StaticGeometry>();
+    auto red = Flat({1, 0, 0, 1});
+    GameObject* left = Primitives::CreateBox(*root, "left");
+    GameObject* right = Primitives::CreateBox(*root, "right");
+    left->GetTransform().SetLocalPosition({-1, 0, 6});
+    right->GetTransform().SetLocalPosition({1, 0, 6});
+    left->GetComponent<MeshRenderer>()->SetSharedMaterial(red);
+    right->GetComponent<MeshRenderer>()->SetSharedMaterial(red);
+    auto pixelOf = [&](GameObject* o) {
+        const glm::vec3 p = cam->WorldToScreenPoint(o->GetTransform().Position());
+        return At(int(p.x), H - 1 - int(p.y));
+    };
+    Draw();
+    EXPECT_EQ(backend->Stats().MeshDraws, 1);
+    EXPECT_EQ(backend->Stats().MergedDraws, 1);
+    EXPECT_TRUE(Near(pixelOf(left), {1, 0, 0, 1}));
+    EXPECT_TRUE(Near(pixelOf(right), {1, 0, 0, 1}));
+
+    left->GetComponent<MeshRenderer>()->SetEnabled(false);
+    right->GetComponent<MeshRenderer>()->SetSharedMaterial(Flat({0, 1, 0, 1}));
+    Draw();
+    EXPECT_TRUE(Near(pixelOf(left), {0, 0, 0, 1})) << "hidden";
+    EXPECT_TRUE(Near(pixelOf(right), {0, 1, 0, 1})) << "highlighted";
+    EXPECT_EQ(backend->Stats().MeshDraws, 1)
+        << "the chunk has nothing left to draw; the highlight draws alone";
+
+    left->GetComponent<MeshRenderer>()->SetEnabled(true);
+    Draw();
+    EXPECT_TRUE(Near(pixelOf(left), {1, 0, 0, 1})) << "shown again";
+    EXPECT_EQ(backend->Stats().MeshDraws, 2);
+    EXPECT_EQ(problems, "");
+}
+
+}  // namespace
+}  // namespace tommerly::engine
