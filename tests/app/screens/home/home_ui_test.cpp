@@ -30,7 +30,7 @@ struct CardSeen {
     std::string Id;
     bool Large = false;
     bool Faded = false;
-    std::vector<std::string> Texts;  // in drawing order, the thumbnail's glyph first when it has one
+    std::vector<std::string> Texts{};  // in drawing order, the thumbnail's glyph first when it has one
 };
 
 class Home : public ::testing::Test {
