@@ -5,6 +5,7 @@
 
 #include "app/model/element_bundle.h"
 #include "app/screens/check/check_keys.h"
+#include "app/screens/drawing/drawing_commands.h"
 #include "app/shell/app_root.h"
 #include "app/shell/command_line.h"
 #include "app/shell/scene_bootstrap.h"
@@ -124,6 +125,9 @@ int main(int argc, char** argv) {
     script.Add(basics);
     script.Add(person);
     script.Add(screen);
+    // A finger on the drawing, and the person holding the phone's corner at a corner of the house.
+    app::DrawingCommands drawing(world, ar.Device());
+    script.Add(drawing);
     if (!options->Script.empty())
         if (auto scriptError = script.LoadFile(options->Script)) {
             std::fprintf(stderr, "tommerly: %s\n", scriptError->c_str());
@@ -152,6 +156,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tommerly: %s\n", refused->c_str());
             return 2;
         }
+    if (root && options->Open) app::SceneBootstrap::StartInAr(world);
     if (!shots.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(shots, ec);

@@ -9,7 +9,9 @@
 #include "app/placement/placement_flow.h"
 #include "app/screens/back/back_key.h"
 #include "app/screens/check/check_ui.h"
+#include "app/screens/drawing/drawing_mode.h"
 #include "app/screens/features/feature_ui.h"
+#include "app/screens/home/home_ui.h"
 #include "app/screens/kit/kit.h"
 #include "app/screens/members/members_ui.h"
 #include "app/screens/sales/sales_ui.h"
@@ -46,6 +48,42 @@ std::string UserName(const core::PrincipalPtr& who) {
     return who && who->Konto() ? who->Konto()->Navn : "meg";
 }
 
+// The check screen as the drawing sees it.
+class CheckScreenFor : public DrawingMode::CheckScreen {
+  public:
+    explicit CheckScreenFor(CheckUi* check) : _check(check) {}
+    void HideLaunch() override {
+        if (_check) _check->HideLaunch();
+    }
+    void SetTopBarVisible(bool on) override {
+        if (_check) _check->SetTopBarVisible(on);
+    }
+    void SetKontrollVisible(bool on) override {
+        if (_check) _check->SetKontrollVisible(on);
+    }
+    void OnStep(PlacementFlow::Step step) override {
+        if (_check) _check->OnStep(step);
+    }
+
+  private:
+    engine::WeakRef<CheckUi> _check;
+};
+
+// The feature tabs as the drawing sees them.
+class FeatureTabsFor : public DrawingMode::FeatureTabs {
+  public:
+    explicit FeatureTabsFor(FeatureUi* features) : _features(features) {}
+    void SetChromeVisible(bool on) override {
+        if (_features) _features->SetChromeVisible(on);
+    }
+    void OpenChecklist(std::function<void()> back) override {
+        if (_features) _features->OpenAlone(Tab::Sjekkliste, "Sjekkliste", std::move(back));
+    }
+
+  private:
+    engine::WeakRef<FeatureUi> _features;
+};
+
 }  // namespace
 
 void SceneBootstrap::AddPoseDriver(engine::GameObject& camera) {
@@ -77,8 +115,8 @@ SceneBootstrap::ArRig SceneBootstrap::BuildArRig(engine::GameObject& parent) {
     rig.Camera->BackgroundColor = {0.07f, 0.086f, 0.114f, 1};
     rig.Camera->NearClipPlane = 0.05f;
     rig.Camera->FarClipPlane = 200;
-    camObj->AddComponent<engine::ArCameraManager>();
-    camObj->AddComponent<engine::ArCameraBackground>();
+    rig.Frames = camObj->AddComponent<engine::ArCameraManager>();
+    rig.Background = camObj->AddComponent<engine::ArCameraBackground>();
     AddPoseDriver(*camObj);
 
     origin->Camera = rig.Camera;
@@ -119,7 +157,7 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
         root->AddComponent<PlacementFlow>(PlacementFlow::Deps{app, placement, rig.Raycaster, rig.Camera});
     flow->Bind();
     check->Bind();
-    // 5
+    // 5: the check screen makes the screens' canvas.
     auto* checkUi = root->AddComponent<CheckUi>(CheckUi::Deps{check, placement, app, flow});
     checkUi->Build(*root);
     engine::GameObject& canvas = checkUi->CanvasTransform()->Object();
@@ -127,23 +165,46 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
     auto* features = root->AddComponent<FeatureUi>(FeatureUi::Deps{checkUi, check, app});
     features->Build(canvas);
     checkUi->ConnectFeatures(features);
+    // 7
+    auto* home = root->AddComponent<HomeUi>(app);
+    home->Build(canvas);
     // 8
     auto* scope = root->AddComponent<ScopeUi>(ScopeUi::Deps{check, app});
     scope->Build(canvas);
     checkUi->ConnectScope(scope);
-    // 18: the back button shows the drawing; until the drawing mode exists it can only say so.
-    checkUi->BackRequested.Add(
-        [checkUi] { checkUi->GetPlatform().Log.Info("[Tommerly] back: there is no drawing mode yet"); });
-    // 20: nothing covers the check screen until the home screen and the drawing mode exist.
-    checkUi->Covered = [] { return false; };
+    // 9
+    auto* drawing = root->AddComponent<DrawingMode>(
+        DrawingMode::Deps{app, rig.Camera, rig.Background, flow, std::make_shared<CheckScreenFor>(checkUi),
+                          std::make_shared<FeatureTabsFor>(features), home, picker});
+    drawing->BindErrors(scope->Changed, [scope] { return scope->AvvikCount(); });
+    drawing->Build(canvas);
+    // 10: a project or house opened from the home screen shows as a drawing; losing it goes home.
+    home->Opened.Add([drawing] { drawing->Enter(); });
+    app->HouseLost.Add([drawing](const std::string& why) { drawing->Evicted(why); });
+    // 11
+    home->Unsent = [checkUi] { return checkUi->Unsent(); };
     // 12: the sales sheet prices with the list the feature tabs hold (the one the settings tab saves).
     auto* sales = root->AddComponent<SalesUi>(app, [features] { return features->Prices(); });
     sales->Build(canvas);
     // 13
     auto* members = root->AddComponent<MembersUi>(app);
     members->Build(canvas);
-    // 14, 15 and 17 open these sheets from the home screen's cards and the drawing's people button, which
-    // come with those screens.
+    // 14, 15: the home screen's sales and members cards open the sheets; closing one shows home again.
+    home->SalesRequested.Add([sales, home] { sales->Show([home] { home->Show(); }); });
+    home->MembersRequested.Add([members, home] { members->ShowFirm([home] { home->Show(); }); });
+    // 16
+    home->PricesRequested.Add(
+        [features, home] { features->OpenAlone(Tab::Innstillinger, "Priser", [home] { home->Show(); }); });
+    // 17: the drawing's people button opens the project's people over the drawing, with nothing to run on
+    // closing: the drawing is still there.
+    drawing->MembersRequested.Add(
+        [members](const std::shared_ptr<core::Project>& p) { members->ShowProject(p, nullptr); });
+    // 18: the check screen's back button returns to the drawing.
+    checkUi->BackRequested.Add([drawing] { drawing->Enter(); });
+    // 19: the drawing sets a point only while AR tracks and the camera delivers pictures.
+    drawing->BindAr(rig.Session, rig.Frames);
+    // 20
+    checkUi->Covered = [home, drawing] { return home->IsOpen() || drawing->IsOn(); };
     // 22: the name written into every observation follows whoever is signed in.
     check->CurrentUser = UserName(app->Who());
     app->WhoChanged.Add([check](const core::PrincipalPtr& who) { check->CurrentUser = UserName(who); });
@@ -161,27 +222,29 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
         platform.Log.Info("[Tommerly] sync: the outbox goes to " + sync->Url);
     }
 
-    // 6: the check controls and the tab chrome start hidden.
+    // 6: the check controls and the tab chrome start hidden; the drawing shows them when it hands over to AR.
     checkUi->SetKontrollVisible(false);
     features->SetChromeVisible(false);
-    // Until the drawing mode exists nothing else would show them, so the check controls and the tabs come on
-    // when loading ends (after the flow has taken its first step). The drawing mode takes this over: it
-    // shows them when it hands over to AR, and this subscription goes.
-    app->Ready.Add([checkUi, features] {
-        features->SetChromeVisible(true);
-        checkUi->SetKontrollVisible(true);
-        checkUi->Resync();
-    });
 
-    // 21: the back key. The members and sales sheets, the feature tabs and the scope sheet answer it
-    // through the back stack of the canvas's kit; the check screen is asked through the same stack, in its
-    // place first. With no home screen or drawing
-    // mode the key sends the app to the background once nothing is left to close.
-    auto* back = root->AddComponent<BackKey>(BackKey::Deps{&Kit::Of(canvas), nullptr, nullptr});
+    // 21: the back key. The members and sales sheets, the feature tabs, the scope sheet and the drawing
+    // answer it through the back stack of the canvas's kit; the check screen is asked through the same
+    // stack, in its place first. With nothing left to close it leads from the AR check screen back to the
+    // drawing, and from the home screen to the background.
+    auto* back = root->AddComponent<BackKey>(
+        BackKey::Deps{&Kit::Of(canvas), [home] { return home->IsOpen(); }, [drawing] { drawing->Enter(); }});
     back->Ask(BackSlot::Check, [checkUi] { return checkUi->TryBack(); });
 
     root->SetActive(true);
     world.GetPlatform().Log.Info("[Tommerly] scene built in code — no scene file needed");
+}
+
+void SceneBootstrap::StartInAr(engine::World& world) {
+    if (auto* home = world.FindComponent<HomeUi>(true)) home->Hide();
+    if (auto* features = world.FindComponent<FeatureUi>(true)) features->SetChromeVisible(true);
+    if (auto* checkUi = world.FindComponent<CheckUi>(true)) {
+        checkUi->SetKontrollVisible(true);
+        checkUi->Resync();
+    }
 }
 
 }  // namespace tommerly::app

@@ -6,6 +6,8 @@
 
 namespace tommerly::engine {
 class ArAnchorManager;
+class ArCameraBackground;
+class ArCameraManager;
 class ArRaycastManager;
 class ArSession;
 class Camera;
@@ -28,10 +30,16 @@ class SceneBootstrap {
         engine::Camera* Camera = nullptr;
         engine::ArRaycastManager* Raycaster = nullptr;
         engine::ArAnchorManager* Anchors = nullptr;
+        engine::ArCameraManager* Frames = nullptr;  // the AR camera's
+        engine::ArCameraBackground* Background = nullptr;
     };
     // "AR Session", "XR Origin", "Camera Offset", "AR Camera" and "Sun" under `parent`.
     static ArRig BuildArRig(engine::GameObject& parent);
     static void AddPoseDriver(engine::GameObject& camera);
+
+    // A run that opened its project at start (`--open`) goes straight to placing it on site: the home
+    // screen and the drawing are passed by, as if the person had opened the project and chosen AR.
+    static void StartInAr(engine::World& world);
 };
 
 }  // namespace tommerly::app

@@ -83,8 +83,11 @@ class SheetsRender : public engine::testing::GlFixture {
         app->SetPersona(persona);
         Frames(1);
     }
-    // Draws the frame and keeps it as a picture when asked to.
+    // Draws the frame and keeps it as a picture when asked to. The frame before is drawn too: the glyph
+    // atlas is shared by the whole test program, and the frame in which it fills and starts over draws
+    // stale glyphs (the next one is whole again).
     void Shot(const std::string& name) {
+        Draw();
         Draw();
         if (const char* dir = std::getenv("TOMMERLY_SHOTS")) {
             std::string error;

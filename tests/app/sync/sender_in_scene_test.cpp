@@ -5,6 +5,7 @@
 #include "app/screens/check/check_ui.h"
 #include "app/screens/check/observation_persister.h"
 #include "app/shell/app_root.h"
+#include "app/shell/scene_bootstrap.h"
 #include "app/storage/local_store.h"
 #include "app/support/screen_harness.h"
 #include "app/sync/outbox_sender.h"
@@ -24,6 +25,7 @@ using testing::TempDir;
 void BootLoaded(ScreenHarness& h, const std::optional<SyncSettings>& sync = std::nullopt) {
     h.Platform.PackageFolder = TOMMERLY_ASSETS_DIR;
     AppRoot& app = h.Boot(sync);
+    SceneBootstrap::StartInAr(*h.World);  // as `--open` starts: the check screen in front
     ASSERT_TRUE(h.RunUntil([&] { return app.Stage() == "klar"; }));
 }
 

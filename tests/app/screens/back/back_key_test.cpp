@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "app/screens/drawing/drawing_mode.h"
 #include "app/screens/features/feature_tab.h"
 #include "app/screens/features/feature_ui.h"
+#include "app/screens/home/home_ui.h"
 #include "app/screens/kit/kit.h"
 #include "app/screens/members/members_ui.h"
 #include "app/screens/sales/sales_ui.h"
 #include "app/shell/app_root.h"
+#include "app/shell/scene_bootstrap.h"
 #include "app/support/sheet_screens.h"
 #include "engine/input/input.h"
 #include "engine/scene/game_object.h"
@@ -79,17 +82,70 @@ TEST(BackKey, AKeyHeldDownIsOnePress) {
     EXPECT_TRUE(s.Sales->IsOpen());
 }
 
-TEST(BackKey, TheCheckScreensLogPanelClosesFirstThenTheAppGoesToTheBackground) {
+TEST(BackKey, FromTheArCheckScreensLogPanelToTheDrawingHomeAndTheBackground) {
     SheetScreens s;
     ASSERT_TRUE(s.RunUntil([&] { return s.App->Stage() == "klar"; }));
+    // In AR on the model project, as a start with the project open goes.
+    ASSERT_EQ(s.App->EnterHouse(s.App->Dev().Linbakken, nullptr), std::nullopt);
+    SceneBootstrap::StartInAr(*s.World);
+    auto* home = s.World->FindComponent<HomeUi>(true);
+    auto* drawing = s.World->FindComponent<DrawingMode>(true);
     ASSERT_TRUE(s.Tap("Logg"));
     ASSERT_TRUE(s.Expect("Lukk"));
-    ASSERT_TRUE(s.Back());
+
+    ASSERT_TRUE(s.Back());  // the log panel
     EXPECT_TRUE(s.ExpectNot("Lukk"));
+    EXPECT_FALSE(drawing->IsOn());
+    EXPECT_FALSE(home->IsOpen());
+    ASSERT_TRUE(s.Back());  // the drawing
+    s.Step();
+    EXPECT_TRUE(drawing->IsOn());
+    EXPECT_TRUE(s.Expect("Åpne i AR"));
+    ASSERT_TRUE(s.Back());  // the home screen
+    s.Step();
+    EXPECT_FALSE(drawing->IsOn());
+    EXPECT_TRUE(home->IsOpen());
     EXPECT_EQ(s.Platform.BackgroundRequests(), 0);
-    ASSERT_TRUE(s.Back());
+    ASSERT_TRUE(s.Back());  // the background
     s.Step();
     EXPECT_EQ(s.Platform.BackgroundRequests(), 1);
+    EXPECT_TRUE(home->IsOpen()) << "the app is still there when it comes back";
+}
+
+TEST(BackKey, OverTheDrawingOnePressClosesOnlyThePeople) {
+    SheetScreens s;
+    ASSERT_TRUE(s.RunUntil([&] { return s.App->Stage() == "klar"; }));
+    auto* drawing = s.World->FindComponent<DrawingMode>(true);
+    auto* members = s.App->Object().GetComponent<MembersUi>();
+    ASSERT_TRUE(s.Tap("Linbakken 15"));
+    ASSERT_TRUE(drawing->IsOn());
+    ASSERT_TRUE(s.Tap("Folk"));
+    ASSERT_TRUE(s.Expect(MembersUi::BasExplainNo));
+    ASSERT_TRUE(members->IsOpen());
+    ASSERT_TRUE(s.Back());
+    s.Step();
+    EXPECT_FALSE(members->IsOpen());
+    EXPECT_TRUE(drawing->IsOn());
+    EXPECT_TRUE(s.Expect("Åpne i AR"));
+    EXPECT_TRUE(s.App->CurrentProject()) << "the project stays open";
+}
+
+TEST(BackKey, WhilePickingAnchorsOnePressEndsThePickingAndNothingElse) {
+    SheetScreens s;
+    ASSERT_TRUE(s.RunUntil([&] { return s.App->Stage() == "klar"; }));
+    auto* drawing = s.World->FindComponent<DrawingMode>(true);
+    ASSERT_TRUE(s.Tap("Linbakken 15"));
+    ASSERT_TRUE(s.Tap("Åpne i AR"));
+    ASSERT_TRUE(s.Tap("Sett 2 punkter"));
+    ASSERT_EQ(drawing->PickStage(), 1);
+    ASSERT_TRUE(s.Back());
+    s.Step();
+    EXPECT_EQ(drawing->PickStage(), 0);
+    EXPECT_TRUE(drawing->IsOn()) << "still in the drawing";
+    EXPECT_TRUE(s.App->CurrentProject());
+    EXPECT_FALSE(drawing->PromptShowing());
+    EXPECT_TRUE(s.Expect("Åpne i AR"));
+    EXPECT_EQ(s.Platform.BackgroundRequests(), 0);
 }
 
 TEST(BackKey, TheSceneAddsTheSheetsHiddenOnTheScreenCanvasAndTheKeyLast) {

@@ -36,6 +36,7 @@ class CheckScreenRender : public engine::testing::GlFixture {
         // Reads and parses run between frames, when this test says.
         platform.Tasks.SetMode(engine::TaskRunner::Mode::Stepped);
         SceneBootstrap::Boot(*world);
+        SceneBootstrap::StartInAr(*world);  // as `--open` starts: the check screen in front
         app = world->FindComponent<AppRoot>(true);
         flow = world->FindComponent<PlacementFlow>(true);
         screen = std::make_unique<testing::ScreenDriver>(*world, platform);

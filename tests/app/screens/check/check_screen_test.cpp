@@ -9,7 +9,9 @@
 #include "app/placement/placement_flow.h"
 #include "app/screens/check/check_ui.h"
 #include "app/screens/check/screen_driver.h"
+#include "app/screens/drawing/drawing_mode.h"
 #include "app/shell/app_root.h"
+#include "app/shell/scene_bootstrap.h"
 #include "app/storage/local_store.h"
 #include "app/support/app_harness.h"
 #include "app/support/model_fixture.h"
@@ -64,8 +66,11 @@ class CheckScreen : public ::testing::Test {
         ui = h.World->FindComponent<CheckUi>(true);
         flow = h.World->FindComponent<PlacementFlow>(true);
     }
+    // Started as `--open` starts: past the home screen and the drawing, straight to the placement.
+    void OpenInAr() { SceneBootstrap::StartInAr(*h.World); }
     void Load() {
         Boot();
+        OpenInAr();
         ASSERT_TRUE(h.RunUntil([&] { return flow->Current() == Step::FirstCorner; }));
         h.Frames(1);
     }
@@ -162,6 +167,8 @@ TEST_F(CheckScreen, BuildsItsRegionsInOrderAndShowsTheControlsOnceLoaded) {
     EXPECT_FALSE(Shows("Card"));
     EXPECT_FALSE(Shows("Log"));
 
+    // Opened in AR at start, the controls follow the placement once the model has loaded.
+    OpenInAr();
     ASSERT_TRUE(h.RunUntil([&] { return flow->Current() == Step::FirstCorner; }));
     h.Frames(1);
     EXPECT_FALSE(Shows("Launch"));
@@ -175,9 +182,10 @@ TEST_F(CheckScreen, BuildsItsRegionsInOrderAndShowsTheControlsOnceLoaded) {
     EXPECT_EQ(Colour("Alt er sendt"), CheckUi::Dim);
     EXPECT_TRUE(screen.Button("DEV \u00B7 Firma"));
 
-    // The top bar's back button asks for the drawing, which does not exist yet: it says so.
+    // The top bar's back button shows the drawing, which hides the check controls.
     ASSERT_TRUE(screen.Tap("\u2039"));
-    EXPECT_TRUE(h.LoggedContaining("there is no drawing mode yet"));
+    EXPECT_TRUE(h.World->FindComponent<DrawingMode>(true)->IsOn());
+    EXPECT_FALSE(Shows("Reticle"));
 }
 
 TEST_F(CheckScreen, PlacementBarOffersAimAgainOnlyWhileAPointWaitsAndTurningOncePlaced) {
@@ -372,6 +380,7 @@ TEST_F(CheckScreen, AStalledLaunchOpensTheLogOnceAndNotAgainAfterTheUserClosedIt
     h.Package.Write("elements.json", f.ElementsJson());
     h.Package.Write("model.glb", f.Glb());
     Boot();
+    OpenInAr();
     ASSERT_TRUE(h.RunUntil([&] { return app->Stage() == "klar"; }));
     ASSERT_TRUE(Shows("Launch"));
     EXPECT_FALSE(Shows("Log"));

@@ -15,6 +15,7 @@
 #include "app/screens/kit/kit.h"
 #include "app/screens/palette.h"
 #include "app/shell/app_root.h"
+#include "app/shell/scene_bootstrap.h"
 #include "app/storage/price_store.h"
 #include "app/support/screen_harness.h"
 #include "core/model/element_index.h"
@@ -44,6 +45,7 @@ class FeatureScreen : public ::testing::Test {
         h.Platform.PackageFolder = TOMMERLY_ASSETS_DIR;
         h.Platform.Clock.Freeze(Morning);
         app = &h.Boot();
+        SceneBootstrap::StartInAr(*h.World);  // as `--open` starts: the check screen and its tabs in front
         bool ready = false;
         engine::Subscription loaded = app->Ready.Subscribe([&] { ready = true; });
         ASSERT_TRUE(h.RunUntil([&] { return ready; }));

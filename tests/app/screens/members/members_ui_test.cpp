@@ -155,7 +155,7 @@ TEST(MembersFirmView, EndingTakesTwoTapsOnTheSameRow) {
 TEST(MembersFirmView, ATapElsewhereCancelsTheEnding) {
     // Where else a finger may land: on the row's card, on another person's initial, on the intro (the empty
     // sheet behind it), on the top bar beside the back button, on an invitation.
-    const char* elsewhere[] = {"Demo Bas/bg", "Demo Leder/Initial", "Content/Text", "Folk/Top",
+    const char* elsewhere[] = {"Demo Bas/bg", "Demo Leder/Initial", "Folk/Scroll/Content/Text", "Folk/Top",
                                "Button Inviter arbeider"};
     for (const char* where : elsewhere) {
         SCOPED_TRACE(where);

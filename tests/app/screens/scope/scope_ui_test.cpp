@@ -14,6 +14,7 @@
 #include "app/screens/kit/kit.h"
 #include "app/screens/palette.h"
 #include "app/shell/app_root.h"
+#include "app/shell/scene_bootstrap.h"
 #include "app/support/screen_harness.h"
 #include "core/model/element_index.h"
 #include "engine/scene/game_object.h"
@@ -39,6 +40,7 @@ class ScopeSheet : public ::testing::Test {
         h.Platform.Clock.Freeze(
             core::DateTimeOffset::FromParts(2025, 6, 2, 7, 30, 0, core::TimeSpan::FromHours(2)));
         app = &h.Boot();
+        SceneBootstrap::StartInAr(*h.World);  // as `--open` starts: the check screen in front
         bool ready = false;
         engine::Subscription loaded = app->Ready.Subscribe([&] { ready = true; });
         ASSERT_TRUE(h.RunUntil([&] { return ready; }));
@@ -288,6 +290,7 @@ TEST_F(ScopeSheet, SjekklisteHerOpensItAndAnAnswerIsBackAfterARestart) {
     next.Platform.PackageFolder = TOMMERLY_ASSETS_DIR;
     next.Platform.DataFolder = h.Data.Path();
     AppRoot& again = next.Boot();
+    SceneBootstrap::StartInAr(*next.World);
     bool ready = false;
     engine::Subscription loaded = again.Ready.Subscribe([&] { ready = true; });
     ASSERT_TRUE(next.RunUntil([&] { return ready; }));

@@ -1,0 +1,459 @@
+#include "app/screens/home/home_ui.h"
+
+#include "app/model/element_bundle.h"
+#include "app/screens/home/home_art.h"
+#include "app/screens/home/home_card_look.h"
+#include "app/screens/home/home_list_layout.h"
+#include "app/screens/kit/kit.h"
+#include "app/shell/app_root.h"
+#include "core/home/home_input.h"
+#include "engine/platform/platform.h"
+#include "engine/render/scene_cover.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/layout_element.h"
+#include "engine/ui/rect_mask.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/text.h"
+#include "engine/ui/vertical_stack.h"
+
+namespace tommerly::app {
+
+using engine::GameObject;
+using engine::RectTransform;
+using engine::TextAnchor;
+
+namespace {
+
+// How much of the page a piece takes, from its top to the next piece's top.
+template <class T>
+T* Takes(T* piece, float advance) {
+    piece->Object().template AddComponent<engine::LayoutElement>()->Advance = advance;
+    return piece;
+}
+
+// A rectangle with an inner "bg" inset by `inset`: a frame round a fill.
+RectTransform* Framed(Kit& kit, GameObject& parent, std::string name, const Place& at, glm::vec4 frame,
+                      glm::vec4 fill, float inset) {
+    RectTransform* outer = kit.Block(parent, std::move(name), at, frame);
+    kit.Block(outer->Object(), "bg", Place::Fill(inset, inset, inset, inset), fill);
+    return outer;
+}
+
+bool IsStaff(const core::PrincipalPtr& who) {
+    if (!who) return false;
+    const core::Role r = who->Role();
+    return r == core::Role::Business || r == core::Role::Prosjektleder || r == core::Role::Arbeider;
+}
+
+}  // namespace
+
+HomeUi::HomeUi(AppRoot* app) : _app(app) {}
+
+Kit& HomeUi::Look() const {
+    return Kit::Of(*_root.Get());
+}
+
+bool HomeUi::IsOpen() const {
+    GameObject* root = _root.Get();
+    return root && root->ActiveSelf();
+}
+
+engine::Text* HomeUi::Centred(GameObject& parent, const std::string& s, float size, glm::vec4 colour,
+                              float step, bool bold, FontRole font) {
+    engine::Text* t = Look().Text(
+        parent, s, {20, 0, 350, step},
+        {.Size = size, .Font = font, .Bold = bold, .Color = colour, .Align = TextAnchor::UpperCenter});
+    return t;
+}
+
+void HomeUi::Build(GameObject& canvas) {
+    if (_root) return;
+    Kit& kit = Kit::Of(canvas);
+    // 1: the page over the whole screen.
+    GameObject& root = kit.Block(canvas, "Home", Place::Fill(), Ground)->Object();
+    _root = &root;
+    // Opaque over the whole screen: while it shows, no 3D is drawn under it.
+    root.AddComponent<engine::SceneCover>();
+
+    // 2: the scroll area, and the content that lays the page top-down from y = 54.
+    RectTransform* scroll = kit.Block(root, "Scroll", Place::Fill(), palette::Clear);
+    scroll->Object().AddComponent<engine::RectMask>();
+    RectTransform* content = kit.Area(scroll->Object(), "Content", Place::Across(0, 1200));
+    auto* stack = content->Object().AddComponent<engine::VerticalStack>();
+    stack->Padding = 54;
+    stack->BottomMargin = 24;
+    _content = content;
+    auto* sr = scroll->Object().AddComponent<engine::ScrollRect>();
+    sr->Content = content;
+    sr->Viewport = scroll;
+    sr->Horizontal = false;
+    sr->Vertical = true;
+    sr->MovementType = engine::MovementType::Elastic;
+    sr->Elasticity = 0.1f;
+    sr->Inertia = true;
+    sr->DecelerationRate = 0.135f;
+    sr->ScrollSensitivity = 20;
+
+    // 3: the role chip stays put while the page scrolls.
+    RectTransform* chip = Framed(kit, root, "RoleChip", {238, 14, 136, 30}, Timber, Ground, 1.5f);
+    _roleLabel =
+        kit.Text(chip->Object(), "", Place::Fill(),
+                 {.Size = 11, .Font = FontRole::Mono, .Color = Timber, .Align = TextAnchor::MiddleCenter});
+    chip->Object().AddComponent<engine::Button>()->OnClick.Add([this] {
+        _refusal.reset();
+        _query.clear();
+        if (AppRoot* app = _app.Get()) app->NextPersona();
+    });
+
+    // 4: a new principal, or the end of loading, change what the page holds.
+    if (AppRoot* app = _app.Get()) {
+        _subscriptions.push_back(app->WhoChanged.Subscribe([this](const core::PrincipalPtr&) {
+            ShowRole();
+            if (IsOpen()) Render();
+        }));
+        _subscriptions.push_back(app->Ready.Subscribe([this] {
+            if (IsOpen()) Render();
+        }));
+    }
+    ShowRole();
+    // 5
+    Render();
+    root.GetTransform().SetAsLastSibling();
+}
+
+void HomeUi::ShowRole() {
+    AppRoot* app = _app.Get();
+    engine::Text* label = _roleLabel.Get();
+    if (!label || !app || !app->Who()) return;
+    label->Content = "DEV · " + app->PersonaLabel();
+}
+
+void HomeUi::Show() {
+    GameObject* root = _root.Get();
+    if (!root) return;
+    root->SetActive(true);
+    root->GetTransform().SetAsLastSibling();
+    Render();
+}
+
+void HomeUi::Hide() {
+    if (GameObject* root = _root.Get()) root->SetActive(false);
+}
+
+void HomeUi::OnDestroy() {
+    _subscriptions.clear();
+}
+
+std::string HomeUi::HintNo() const {
+    AppRoot* app = _app.Get();
+    return app && IsStaff(app->Who()) ? StaffHintNo : HouseHintNo;
+}
+
+void HomeUi::Say(std::optional<std::string> refusal) {
+    _refusal = std::move(refusal);
+    ShowFoot();
+    if (_refusal) ScrollToFoot();
+}
+
+void HomeUi::ShowFoot() {
+    engine::Text* foot = _foot.Get();
+    if (!foot) return;
+    foot->Content = _refusal ? *_refusal : HintNo();
+    foot->Color = _refusal ? Timber : Dim;
+}
+
+void HomeUi::ScrollToFoot() {
+    // The foot line sits under every card: a refusal said there must not stay below the screen's edge.
+    engine::Text* foot = _foot.Get();
+    RectTransform* content = _content.Get();
+    if (!foot || !content) return;
+    if (auto* stack = content->Object().GetComponent<engine::VerticalStack>()) stack->Layout();
+    const engine::UiRect r = foot->Rect()->CanvasRect();
+    constexpr float Margin = 24;
+    if (r.Min.y >= Margin) return;
+    content->AnchoredPosition.y += Margin - r.Min.y;
+    if (auto* scroll = _root->GetComponentInChildren<engine::ScrollRect>()) scroll->Velocity = glm::vec2(0);
+}
+
+core::HomeModel HomeUi::Decide() const {
+    AppRoot* app = _app.Get();
+    if (!app) {
+        core::HomeModel welcome;
+        welcome.GreetingNo = "Velkommen.";
+        return welcome;
+    }
+    const DevAccounts& dev = app->Dev();
+    core::HomeInput x;
+    x.Who = app->Who();
+    x.Firma = dev.FirmaFor(x.Who);
+    for (const auto& k : dev.Kontoer)
+        x.Kontoer.push_back(k.get());
+    for (const auto& p : dev.Projects)
+        x.Projects.push_back(p.get());
+    for (const auto& s : dev.Houses)
+        x.Showcases.push_back(s.get());
+    for (const auto& i : dev.Invitations)
+        x.Invitations.push_back(&i);
+    x.HasModel = [](const core::Project& p) { return DevAccounts::HasModel(&p); };
+    x.HouseHasModel = [](const core::Showcase& s) { return DevAccounts::HasModel(&s); };
+    // Arrival summaries only once the element list is read.
+    const ElementBundle* bundle = app->Bundle();
+    const core::ElementIndex* index = bundle ? bundle->Index() : nullptr;
+    x.ArrivalNo = [index](const core::Project& p) -> std::optional<std::string> {
+        if (!index || !DevAccounts::HasModel(&p)) return std::nullopt;
+        return p.ArrivalSummaryNo(*index);
+    };
+    x.Unsent = Unsent ? Unsent() : 0;
+    x.Now = app->GetPlatform().Clock.Now();
+    return core::HomeModel::For(&x);
+}
+
+void HomeUi::Render() {
+    RectTransform* contentRect = _content.Get();
+    if (!contentRect) return;
+    Kit& kit = Look();
+    GameObject& content = contentRect->Object();
+    // 1
+    Kit::Clear(content);
+    _model = Decide();
+    // 2, 3: the mark and the wordmark.
+    Takes(HomeArt::Mark(kit, content, 151, 0), 100);
+    Centred(content, "TOMMER", 31, Ink, 36, true);
+    Centred(content, "LY", 31, Timber, 40, true);
+    // 4: the rule with "AR".
+    Takes(HomeArt::Rule(kit, content, 0), 20);
+    // 5: the handwritten line, with a little air under it.
+    Takes(Centred(content, "VU Zorid", 23, Dim, 34, false, FontRole::Hand), 40);
+    // 6, 7: greeting and lead.
+    Centred(content, _model.GreetingNo, 15, Ink, 22, true);
+    if (!_model.LeadNo.empty())
+        Centred(content, _model.LeadNo, 15, Dim,
+                static_cast<float>(HomeListLayout::Lines(_model.LeadNo, 40)) * 22 + 8, false);
+    // 8: how long a guest's visit lasts.
+    if (_model.SessionNo && !_model.SessionNo->empty()) {
+        RectTransform* box =
+            Takes(Framed(kit, content, "Session", {16, 0, 357, 38}, Timber, Ground, 1.5f), 48);
+        kit.Text(box->Object(), *_model.SessionNo, Place::Fill(),
+                 {.Size = 13,
+                  .Font = FontRole::Mono,
+                  .Bold = true,
+                  .Color = Timber,
+                  .Align = TextAnchor::MiddleCenter});
+    }
+    // 9: the frame drawing.
+    Takes(HomeArt::Frame(kit, content, 16, 0), 136 + 12);
+    // 10: the search; typing redraws only the list, so the field keeps its focus.
+    if (_model.ShowSearch) {
+        RectTransform* box = Takes(Framed(kit, content, "Search", {16, 0, 357, 52}, Line, Panel, 1), 62);
+        GameObject& bg = *box->Object().FindChild("bg");
+        engine::Text* placeholder =
+            kit.Text(bg, "Søk etter prosjekt", {16, 0, 325, 52},
+                     {.Size = 16, .Color = Dim, .Align = TextAnchor::MiddleLeft, .Wrap = false});
+        placeholder->Object().SetName("Placeholder");
+        engine::Text* typed =
+            kit.Text(bg, "", {16, 0, 325, 52},
+                     {.Size = 16, .Color = Ink, .Align = TextAnchor::MiddleLeft, .Wrap = false});
+        auto* field = bg.AddComponent<engine::InputField>();
+        field->TextComponent = typed;
+        field->Placeholder = placeholder;
+        field->SetTextWithoutNotify(_query);
+        field->OnValueChanged.Add([this](const std::string& s) {
+            _query = s;
+            RenderList();
+        });
+    }
+    // 11: the list.
+    _list = &kit.Area(content, "List", {0, 0, 390, 10})->Object();
+    RenderList();
+}
+
+void HomeUi::SetQuery(std::string query) {
+    _query = std::move(query);
+    RenderList();
+}
+
+void HomeUi::RenderList() {
+    GameObject* list = _list.Get();
+    RectTransform* contentRect = _content.Get();
+    if (!list || !contentRect) return;
+    Kit& kit = Look();
+    Kit::Clear(*list);
+    const HomeListLayout layout = HomeListLayout::For(_model, _query);
+    for (const HomeListLayout::Item& item : layout.Items) {
+        using Kind = HomeListLayout::Kind;
+        switch (item.What) {
+            case Kind::Heading:
+                kit.Text(
+                    *list, item.Text, {16, item.Y, 357, 24},
+                    {.Size = 11, .Bold = true, .Color = Dim, .Align = TextAnchor::LowerLeft, .Wrap = false});
+                break;
+            case Kind::Empty:
+                kit.Text(*list, item.Text, {18, item.Y, 340, 40}, {.Size = 13, .Color = Dim});
+                break;
+            case Kind::Card:
+                DrawCard(*list, *item.Card, item.Y);
+                break;
+            case Kind::NoMatch:
+                kit.Text(*list, item.Text, {18, item.Y, 340, 24}, {.Size = 14, .Color = Dim});
+                break;
+            case Kind::Footer:
+                kit.Text(*list, item.Text, {16, item.Y, 357, 22},
+                         {.Size = 13, .Font = FontRole::Mono, .Bold = true, .Color = Timber});
+                break;
+            case Kind::Foot:
+                _foot = kit.Text(*list, "", {16, item.Y, 357, 56}, {.Size = 12, .Color = Dim});
+                _foot->Object().SetName("Foot");
+                break;
+        }
+    }
+    ShowFoot();
+    list->GetComponent<RectTransform>()->SizeDelta = {390, layout.Height + 72};
+    if (auto* stack = contentRect->Object().GetComponent<engine::VerticalStack>()) stack->Layout();
+}
+
+void HomeUi::DrawCard(GameObject& list, const core::HomeCard& c, float y) {
+    Kit& kit = Look();
+    const HomeCardLook look = HomeCardLook::For(c);
+    const float h = look.Height;
+    // 1: the frame, which takes the tap.
+    RectTransform* frame = Framed(kit, list, "Card " + c.Id, {16, y, 357, h}, look.Frame, look.Fill, 1);
+    GameObject& card = frame->Object();
+    card.AddComponent<engine::Button>()->OnClick.Add([this, c] { Press(c); });
+    // 2: the thumbnail.
+    const float t = look.Thumb;
+    RectTransform* thumb = Framed(kit, card, "Thumb", {13, 12, t, t}, look.ThumbFrame, look.ThumbFill, 1);
+    DrawThumb(thumb->Object(), c, t, look.Icon);
+    // 3-5: title, subtitle and meta.
+    const float x = look.TextX;
+    kit.Text(card, c.TitleNo, {x, look.TitleY, look.TextW, 24},
+             {.Size = look.TitleSize, .Bold = true, .Color = look.Title});
+    if (!c.SubtitleNo.empty())
+        kit.Text(card, c.SubtitleNo, {x, look.SubtitleY, look.TextW, 20},
+                 {.Size = 13, .Color = look.Subtitle});
+    if (c.MetaNo)
+        kit.Text(card, *c.MetaNo, {250, 16, 94, 20},
+                 {.Size = 10, .Font = FontRole::Mono, .Color = look.Meta, .Align = TextAnchor::UpperRight});
+    // 6: the badge: the foreman's filled, any other framed.
+    if (c.BadgeNo) {
+        const float w = look.BadgeW;
+        const Place at{344 - w, h - 34, w, 22};
+        RectTransform* badge = look.BadgeFilled ? kit.Block(card, "Badge", at, Timber)
+                                                : Framed(kit, card, "Badge", at, Line, Panel, 1);
+        kit.Text(badge->Object(), *c.BadgeNo, Place::Fill(),
+                 {.Size = 11, .Bold = true, .Color = look.BadgeInk, .Align = TextAnchor::MiddleCenter});
+    }
+    // 7: the status line.
+    if (c.StatusNo)
+        kit.Text(card, *c.StatusNo, {x, look.StatusY, 357 - x - 70, 32}, {.Size = 12, .Color = look.Status});
+}
+
+void HomeUi::DrawThumb(GameObject& thumb, const core::HomeCard& c, float size, glm::vec4 colour) {
+    Kit& kit = Look();
+    // Icons are drawn for a 52-unit thumbnail and scaled to this one.
+    const float k = size / 52;
+    auto rect = [&](float x, float y, float w, float h) {
+        kit.Block(thumb, "icon", {x * k, y * k, w * k, h * k}, colour);
+    };
+    auto glyph = [&](const char* s, float fontSize, FontRole font) {
+        kit.Text(thumb, s, Place::Fill(),
+                 {.Size = fontSize,
+                  .Font = font,
+                  .Bold = true,
+                  .Color = colour,
+                  .Align = TextAnchor::MiddleCenter});
+    };
+    using core::HomeAction;
+    switch (c.Action) {
+        case HomeAction::OpenProject:
+        case HomeAction::OpenHouse:
+            // A small frame: two plates and three posts.
+            rect(12, 14, 28, 4);
+            rect(12, 34, 28, 4);
+            for (float px : {13.0f, 24.0f, 35.0f})
+                rect(px, 18, 4, 16);
+            break;
+        case HomeAction::Members:
+            for (float py : {14.0f, 23.0f, 32.0f}) {
+                rect(12, py, 6, 6);
+                rect(22, py + 1, 18, 4);
+            }
+            break;
+        case HomeAction::NewProject:
+            glyph("+", 22, FontRole::Body);
+            break;
+        case HomeAction::Sales:
+            glyph("kr", 16, FontRole::Mono);
+            break;
+        case HomeAction::Prices:
+            glyph("%", 16, FontRole::Mono);
+            break;
+        default:
+            glyph("·", 16, FontRole::Mono);
+            break;
+    }
+}
+
+void HomeUi::Press(const core::HomeCard& c) {
+    if (!c.Enabled) {
+        Say(c.DisabledReasonNo);
+        return;
+    }
+    AppRoot* app = _app.Get();
+    if (!app) {
+        Open();
+        return;
+    }
+    DevAccounts& dev = app->Dev();
+    using core::HomeAction;
+    switch (c.Action) {
+        case HomeAction::OpenProject: {
+            std::shared_ptr<core::Project> project;
+            for (const auto& p : dev.Projects)
+                if (!project && p->Id == c.Id) project = p;
+            Enter(app->EnterHouse(project, dev.HouseFor(project.get())));
+            break;
+        }
+        case HomeAction::OpenHouse: {
+            std::shared_ptr<core::Showcase> house;
+            for (const auto& s : dev.Houses)
+                if (!house && s->Id == c.Id) house = s;
+            Enter(app->EnterHouse(dev.ProjectFor(house.get()), house));
+            break;
+        }
+        case HomeAction::Sales:
+            Say(std::nullopt);
+            SalesRequested.Raise();
+            break;
+        case HomeAction::Prices:
+            Say(std::nullopt);
+            PricesRequested.Raise();
+            break;
+        case HomeAction::Members:
+            Say(std::nullopt);
+            MembersRequested.Raise();
+            break;
+        default:
+            Say(c.DisabledReasonNo);
+            break;
+    }
+}
+
+void HomeUi::Enter(std::optional<std::string> refusal) {
+    if (refusal) {
+        Say(std::move(refusal));
+        return;
+    }
+    Open();
+}
+
+void HomeUi::Open() {
+    _refusal.reset();
+    if (GameObject* root = _root.Get()) root->SetActive(false);
+    Opened.Raise();
+}
+
+}  // namespace tommerly::app

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/screens/palette.h"
+#include "app/screens/typo.h"
+#include "core/home/home_card.h"
+#include "core/home/home_model.h"
+#include "engine/scene/component.h"
+#include "engine/scene/event.h"
+#include "engine/scene/weak_ref.h"
+
+namespace tommerly::engine {
+class GameObject;
+class InputField;
+class RectTransform;
+class Text;
+}  // namespace tommerly::engine
+
+namespace tommerly::app {
+
+class AppRoot;
+class Kit;
+
+// The start page: the drawn wordmark, the greeting and lead of the home model, a drawing of a wall frame,
+// the search when the role has one, and the role's sections of cards, over a vertical scroll; the role chip
+// in the top right corner switches persona. A card enters its project or show house through the app root, or
+// asks for the sales, prices or members screen. The page is rebuilt from a fresh home model whenever it is
+// shown, the principal changes or loading ends. Main thread only.
+class HomeUi : public engine::Component {
+  public:
+    static constexpr glm::vec4 Ground = palette::Ground;
+    static constexpr glm::vec4 Panel = palette::Panel;
+    static constexpr glm::vec4 Panel2 = palette::Panel2;
+    static constexpr glm::vec4 Line = palette::Line;
+    static constexpr glm::vec4 Ink = palette::Ink;
+    static constexpr glm::vec4 Dim = palette::Dim;
+    static constexpr glm::vec4 Timber = palette::Timber;
+    static constexpr glm::vec4 Blueprint = palette::Blueprint;
+    static constexpr glm::vec4 OnTimber = palette::OnTimber;
+
+    static constexpr const char* StaffHintNo =
+        "Trykk et prosjekt for å åpne 3D-tegningen. Sjekklister finnes inne i prosjektet — de hører til ett "
+        "bestemt bygg.";
+    static constexpr const char* HouseHintNo = "Trykk huset for å se det i 3D, og i AR der det står.";
+
+    // Without an app root the page is only a welcome.
+    explicit HomeUi(AppRoot* app = nullptr);
+
+    // The number of writes not yet sent; none counts as 0.
+    std::function<int()> Unsent;
+    // A project or show house was entered.
+    engine::Event<> Opened;
+    engine::Event<> SalesRequested;
+    engine::Event<> PricesRequested;
+    engine::Event<> MembersRequested;
+
+    // Builds the page under `canvas`, once, renders it and puts it in front.
+    void Build(engine::GameObject& canvas);
+    // Shows the page in front and renders it again.
+    void Show();
+    // Takes the page away without opening anything (a run that starts inside a project).
+    void Hide();
+    bool IsOpen() const;
+    // Shows `refusal` in the foot line in the accent; without one the hint, dimmed.
+    void Say(std::optional<std::string> refusal);
+    std::string HintNo() const;
+    // The home model for whoever is signed in now.
+    core::HomeModel Decide() const;
+    void Render();
+    // Only the list under the search, so that the search field keeps its focus while typing.
+    void RenderList();
+    // What tapping the card does.
+    void Press(const core::HomeCard& c);
+
+    const core::HomeModel& Model() const { return _model; }
+    const std::string& Query() const { return _query; }
+    void SetQuery(std::string query);
+    const std::optional<std::string>& Refusal() const { return _refusal; }
+    engine::GameObject* Root() const { return _root.Get(); }
+    engine::Text* FootLine() const { return _foot.Get(); }
+    engine::Text* RoleChip() const { return _roleLabel.Get(); }
+
+  protected:
+    void OnDestroy() override;
+
+  private:
+    void Enter(std::optional<std::string> refusal);
+    void ShowFoot();
+    void ScrollToFoot();
+    void Open();
+    void ShowRole();
+    Kit& Look() const;
+    void DrawCard(engine::GameObject& list, const core::HomeCard& c, float y);
+    void DrawThumb(engine::GameObject& thumb, const core::HomeCard& c, float size, glm::vec4 colour);
+    // A text 350 wide and `step` high at x = 20, centred at the top, taking `step` of the page.
+    engine::Text* Centred(engine::GameObject& parent, const std::string& s, float size, glm::vec4 colour,
+                          float step, bool bold, FontRole font = FontRole::Body);
+
+    engine::WeakRef<AppRoot> _app;
+    engine::WeakRef<engine::GameObject> _root;
+    engine::WeakRef<engine::RectTransform> _content;
+    engine::WeakRef<engine::GameObject> _list;
+    float _listTop = 0;
+    core::HomeModel _model;
+    std::string _query;
+    std::optional<std::string> _refusal;
+    engine::WeakRef<engine::Text> _foot;
+    engine::WeakRef<engine::Text> _roleLabel;
+    std::vector<engine::Subscription> _subscriptions;
+};
+
+}  // namespace tommerly::app

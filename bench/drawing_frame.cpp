@@ -1,0 +1,127 @@
+// One frame of the drawing while a finger turns it, on the main thread, as the program runs it once a
+// project is open: the gestures, the drawing camera placed, the scene walked, culled and its draws
+// submitted (to the null backend, which counts what the GL backend would draw), and the UI pass. The large
+// generated row (3 726 meshes) and the bundled house, with the draw calls of the frame beside the references:
+// 64 draw calls and the 16.7 ms of a 60 Hz frame.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/model/element_bundle.h"
+#include "app/screens/drawing/drawing_mode.h"
+#include "app/screens/home/home_ui.h"
+#include "app/shell/app_root.h"
+#include "app/shell/scene_bootstrap.h"
+#include "engine/ar/desktop_ar.h"
+#include "engine/input/input.h"
+#include "engine/platform/app_host.h"
+#include "engine/platform/platform.h"
+#include "engine/render/render_backend.h"
+#include "engine/scene/world.h"
+
+using namespace tommerly;
+
+namespace {
+
+const std::string BundledDir = TOMMERLY_ASSETS_DIR;
+const std::string LargeDir = std::string(TOMMERLY_GENERATED_DIR) + "/large";
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Arg: package (0 bundled, 1 large).
+void BM_DrawingFrameWhileTurning(benchmark::State& state) {
+    const bool large = state.range(0) == 1;
+    const std::string dir = large ? LargeDir : BundledDir;
+    if (!std::filesystem::exists(dir + "/model.glb") || !std::filesystem::exists(dir + "/elements.json")) {
+        state.SkipWithError(("no package in " + dir + " (build the large_model target)").c_str());
+        return;
+    }
+    state.SetLabel(large ? "large, 3726 meshes" : "bundled house");
+
+    engine::Platform platform;
+    platform.Log.SetPrinting(false);
+    platform.PackageFolder = dir;
+    platform.DataFolder = (std::filesystem::temp_directory_path() / "tommerly-bench-drawing").string();
+    engine::World world(platform);
+    engine::HostOptions options;
+    options.Headless = true;
+    options.Render = false;  // the null backend: every decision of a frame, no pixels
+    options.Paced = false;
+    engine::AppHost host(platform, world, options);
+    host.Open();
+    engine::DesktopAr ar(platform);
+    std::string error;
+    ar.StandModel(dir + "/model.glb", app::ElementBundle::FileUnitsToMetres, error);
+    host.BeforeFrame = [&](long) { ar.BeforeFrame(); };
+    app::SceneBootstrap::Boot(world);
+    auto* root = world.FindComponent<app::AppRoot>(true);
+    bool ready = false;
+    auto loaded = root->Ready.Subscribe([&] { ready = true; });
+    for (int i = 0; i < 100000 && !ready; ++i)
+        host.Frame();
+    if (!ready) {
+        state.SkipWithError("the model did not load");
+        return;
+    }
+
+    // The project opened from the home screen, as a tap on its card opens it.
+    auto* home = world.FindComponent<app::HomeUi>(true);
+    auto* drawing = world.FindComponent<app::DrawingMode>(true);
+    for (const core::HomeCard* card : home->Model().Cards())
+        if (card->Id == app::DevAccounts::BundledProjectId) home->Press(*card);
+    if (!drawing->IsOn()) {
+        state.SkipWithError("the drawing did not open");
+        return;
+    }
+    for (int i = 0; i < 30; ++i)
+        host.Frame();
+
+    // A finger down on the drawing, then moving a few pixels every frame: the view turns each frame.
+    engine::Input& input = platform.Input;
+    glm::vec2 at(platform.Screen.Width * 0.5f, platform.Screen.Height * 0.5f);
+    input.SetTouches({{0, at, {0, 0}, engine::TouchPhase::Began}});
+    host.Frame();
+    std::vector<double> cpu;
+    int draws = 0, merged = 0, culled = 0, uiDraws = 0;
+    float step = 4;
+    for (auto _ : state) {
+        if (at.x > platform.Screen.Width * 0.8f || at.x < platform.Screen.Width * 0.2f) step = -step;
+        at.x += step;
+        input.SetTouches({{0, at, {step, 0}, engine::TouchPhase::Moved}});
+        const double t0 = ThreadSeconds();
+        host.Frame();
+        cpu.push_back(ThreadSeconds() - t0);
+        const engine::FrameStats& stats = host.Backend().Stats();
+        draws = stats.MeshDraws;
+        merged = stats.MergedDraws;
+        culled = stats.Culled;
+        uiDraws = stats.UiDrawCalls;
+    }
+    input.SetTouches({});
+    state.counters["draw_calls"] = draws;
+    state.counters["ref_draw_calls"] = 64;
+    state.counters["merged_draws"] = merged;
+    state.counters["culled"] = culled;
+    state.counters["ui_draw_calls"] = uiDraws;
+    state.counters["main_cpu_ms"] = Median(cpu) * 1e3;
+    state.counters["ref_frame_ms"] = 1000.0 / 60;
+}
+BENCHMARK(BM_DrawingFrameWhileTurning)->Arg(1)->Arg(0)->Iterations(120)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
