@@ -7,10 +7,14 @@
 #include "app/model/element_picker.h"
 #include "app/placement/placement_controller.h"
 #include "app/placement/placement_flow.h"
+#include "app/screens/back/back_key.h"
 #include "app/screens/check/check_ui.h"
 #include "app/screens/drawing/drawing_mode.h"
 #include "app/screens/features/feature_ui.h"
 #include "app/screens/home/home_ui.h"
+#include "app/screens/kit/kit.h"
+#include "app/screens/members/members_ui.h"
+#include "app/screens/sales/sales_ui.h"
 #include "app/screens/scope/scope_ui.h"
 #include "app/shell/app_root.h"
 #include "app/storage/local_store.h"
@@ -79,12 +83,6 @@ class FeatureTabsFor : public DrawingMode::FeatureTabs {
   private:
     engine::WeakRef<FeatureUi> _features;
 };
-
-// Until the sales and members screens exist, their cards say so where the home screen's refusals go.
-void NotYet(HomeUi* home, const std::string& what, const std::string& sayNo) {
-    home->GetPlatform().Log.Info("[Tommerly] home: " + what + " asked for; that screen is not built yet");
-    home->Say(sayNo);
-}
 
 }  // namespace
 
@@ -185,18 +183,22 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
     app->HouseLost.Add([drawing](const std::string& why) { drawing->Evicted(why); });
     // 11
     home->Unsent = [checkUi] { return checkUi->Unsent(); };
-    // 14, 15: until the sales and members screens exist their cards say so.
-    home->SalesRequested.Add([home] { NotYet(home, "sales", "Salgssiden er ikke bygget ennå."); });
-    home->MembersRequested.Add(
-        [home] { NotYet(home, "members", "Siden for underkontoer er ikke bygget ennå."); });
+    // 12: the sales sheet prices with the list the feature tabs hold (the one the settings tab saves).
+    auto* sales = root->AddComponent<SalesUi>(app, [features] { return features->Prices(); });
+    sales->Build(canvas);
+    // 13
+    auto* members = root->AddComponent<MembersUi>(app);
+    members->Build(canvas);
+    // 14, 15: the home screen's sales and members cards open the sheets; closing one shows home again.
+    home->SalesRequested.Add([sales, home] { sales->Show([home] { home->Show(); }); });
+    home->MembersRequested.Add([members, home] { members->ShowFirm([home] { home->Show(); }); });
     // 16
     home->PricesRequested.Add(
         [features, home] { features->OpenAlone(Tab::Innstillinger, "Priser", [home] { home->Show(); }); });
-    // 17
-    drawing->MembersRequested.Add([drawing](const std::shared_ptr<core::Project>& p) {
-        drawing->GetPlatform().Log.Info("[Tommerly] drawing: the people on " + p->Id +
-                                        " asked for; the members screen is not built yet");
-    });
+    // 17: the drawing's people button opens the project's people over the drawing, with nothing to run on
+    // closing: the drawing is still there.
+    drawing->MembersRequested.Add(
+        [members](const std::shared_ptr<core::Project>& p) { members->ShowProject(p, nullptr); });
     // 18: the check screen's back button returns to the drawing.
     checkUi->BackRequested.Add([drawing] { drawing->Enter(); });
     // 19: the drawing sets a point only while AR tracks and the camera delivers pictures.
@@ -223,6 +225,14 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
     // 6: the check controls and the tab chrome start hidden; the drawing shows them when it hands over to AR.
     checkUi->SetKontrollVisible(false);
     features->SetChromeVisible(false);
+
+    // 21: the back key. The members and sales sheets, the feature tabs, the scope sheet and the drawing
+    // answer it through the back stack of the canvas's kit; the check screen is asked through the same
+    // stack, in its place first. With nothing left to close it leads from the AR check screen back to the
+    // drawing, and from the home screen to the background.
+    auto* back = root->AddComponent<BackKey>(
+        BackKey::Deps{&Kit::Of(canvas), [home] { return home->IsOpen(); }, [drawing] { drawing->Enter(); }});
+    back->Ask(BackSlot::Check, [checkUi] { return checkUi->TryBack(); });
 
     root->SetActive(true);
     world.GetPlatform().Log.Info("[Tommerly] scene built in code — no scene file needed");

@@ -89,6 +89,7 @@ AppHost::AppHost(Platform& platform, World& world, HostOptions options)
     : _platform(platform), _world(world), _options(options), _pointer(std::make_unique<MouseFingers>()) {}
 
 AppHost::~AppHost() {
+    _platform.SetBackgroundMover(nullptr);
     _drawing.Reset();
     _backend.reset();  // GL objects go while the context is still current
     _gl.reset();
@@ -131,16 +132,25 @@ void AppHost::Open() {
     if (_gl) {
         _platform.Log.Info("[Tommerly] GL " + _gl->Description());
         _backend = std::make_unique<GlBackend>(_platform, _gl->IsGles(), _gl->IsOffscreen());
-        if (!_gl->IsOffscreen()) {
-            SDL_StartTextInput();
-            _background = _platform.MovedToBackground().Subscribe([this] { _gl->Minimise(); });
-        }
+        if (!_gl->IsOffscreen()) SDL_StartTextInput();
     } else {
         _backend = std::make_unique<NullBackend>();
     }
     if (_headless || !_gl) {
         _platform.Screen.Width = _options.Width;
         _platform.Screen.Height = _options.Height;
+    }
+    // The desktop's background is a minimised window; the app keeps running behind the others. Headless
+    // there is no window to minimise, so the run only says that it would.
+    if (_gl && !_gl->IsOffscreen()) {
+        _platform.SetBackgroundMover([this] { return _gl->Minimise(); });
+    } else {
+        _platform.SetBackgroundMover([this]() -> std::optional<std::string> {
+            _platform.Log.Info(
+                "[Tommerly] headless: would minimise the window now (the app goes to the "
+                "background)");
+            return std::nullopt;
+        });
     }
     _drawing = _backend->Attach(_world);
     _lastTicks = SDL_GetPerformanceCounter();

@@ -87,7 +87,6 @@ class AppHost {
     std::unique_ptr<GlContext> _gl;
     std::unique_ptr<RenderBackend> _backend;
     Subscription _drawing;
-    Subscription _background;
     std::vector<std::string> _captures;
     std::unique_ptr<StopSignals> _signals;
     int _stoppedBy = 0;

@@ -146,8 +146,14 @@ void GlContext::MakeCurrent() {
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(_window), static_cast<SDL_GLContext>(_context));
 }
 
-void GlContext::Minimise() {
+std::optional<std::string> GlContext::Minimise() {
+    if (!_window || _offscreen) return "there is no window to minimise";
+    SDL_ClearError();
     SDL_MinimizeWindow(static_cast<SDL_Window*>(_window));
+    // SDL says nothing back but leaves an error text when the request did not reach the window system.
+    const std::string error = SDL_GetError();
+    if (!error.empty()) return error;
+    return std::nullopt;
 }
 
 }  // namespace tommerly::engine

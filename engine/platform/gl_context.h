@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tommerly::engine {
@@ -33,7 +34,8 @@ class GlContext {
     void Swap();
     // Makes this context current again (after another one was).
     void MakeCurrent();
-    void Minimise();
+    // Minimises the window; absent when the window system took the request, else why not.
+    std::optional<std::string> Minimise();
 
   private:
     GlContext() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/gltf/model_shelf.h"
@@ -37,15 +39,24 @@ class Platform {
     // step it. Its workers are joined when the platform goes.
     TaskRunner Tasks;
 
-    // Asks the system to move the app to the background (the back key on the home screen).
-    void MoveToBackground() {
+    // Asks the system to move the app's task behind the previous app (the back key on the home screen); the
+    // app keeps running. How is the host's (`SetBackgroundMover`: the desktop minimises its window); without
+    // one the request is only counted. Absent when it went, else why it could not. May throw what the mover
+    // throws.
+    std::optional<std::string> MoveToBackground() {
         ++_backgroundRequests;
+        if (_mover)
+            if (std::optional<std::string> failure = _mover()) return failure;
         _movedToBackground.Raise();
+        return std::nullopt;
     }
+    void SetBackgroundMover(std::function<std::optional<std::string>()> mover) { _mover = std::move(mover); }
     int BackgroundRequests() const { return _backgroundRequests; }
+    // Raised each time the app went to the background.
     Event<>& MovedToBackground() { return _movedToBackground; }
 
   private:
+    std::function<std::optional<std::string>()> _mover;
     Event<> _movedToBackground;
     int _backgroundRequests = 0;
 };

@@ -788,7 +788,6 @@ bool DrawingMode::PromptShowing() const {
 // --- Coming and going ---
 
 void DrawingMode::Enter() {
-    AppRoot* app = _app.Get();
     PlacementFlow* flow = _flow.Get();
     // 1
     _on = true;

@@ -81,5 +81,34 @@ TEST(AppHost, WithoutRenderingItDrawsNothingAndSaysSoWhenAskedForAPicture) {
     EXPECT_NE(errors[0].find("nothing is drawn"), std::string::npos);
 }
 
+TEST(AppHost, HeadlessTheBackgroundIsOnlySaidAndTheRunGoesOn) {
+    HostedWorld w;
+    std::vector<std::string> lines;
+    auto sub = w.platform.Log.Listen(
+        [&](const std::string& m, const std::string&, LogLevel) { lines.push_back(m); });
+    int moved = 0;
+    auto watching = w.platform.MovedToBackground().Subscribe([&] { ++moved; });
+    HostOptions o;
+    o.Render = false;
+    o.Frames = 3;
+    o.Paced = false;
+    {
+        AppHost host(w.platform, *w.world, o);
+        host.Open();
+        lines.clear();
+        EXPECT_EQ(w.platform.MoveToBackground(), std::nullopt);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0],
+                  "[Tommerly] headless: would minimise the window now (the app goes to the background)");
+        EXPECT_EQ(moved, 1);
+        EXPECT_EQ(host.Run(), 3) << "the app keeps running";
+    }
+    // Once the host is gone the platform no longer reaches it.
+    lines.clear();
+    EXPECT_EQ(w.platform.MoveToBackground(), std::nullopt);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(w.platform.BackgroundRequests(), 2);
+}
+
 }  // namespace
 }  // namespace tommerly::engine

@@ -30,7 +30,7 @@ struct CardSeen {
     std::string Id;
     bool Large = false;
     bool Faded = false;
-    std::vector<std::string> Texts;  // in drawing order, the thumbnail's glyph first when it has one
+    std::vector<std::string> Texts{};  // in drawing order, the thumbnail's glyph first when it has one
 };
 
 class Home : public ::testing::Test {
@@ -359,15 +359,20 @@ TEST_F(Home, TheFirmsToolsOpenWhatThereIs) {
     const engine::Subscription b = home->PricesRequested.Subscribe([&] { ++prices; });
     const engine::Subscription c = home->MembersRequested.Subscribe([&] { ++members; });
     ScrollDown(500);
-    // The sales card counts the firm's show house; the sales screen comes later, and says so meanwhile.
+    // The sales card counts the firm's show house and opens the sales sheet; its back returns to the page.
     EXPECT_TRUE(screen.Shows("1 visningshus · 0 aktive lenker"));
     ASSERT_TRUE(screen.Tap("Salg"));
     EXPECT_EQ(sales, 1);
-    EXPECT_EQ(Foot()->Content, "Salgssiden er ikke bygget ennå.");
+    EXPECT_TRUE(screen.Expect("Laget for å vises til kunden."));
+    ASSERT_TRUE(screen.Tap("‹ Tilbake"));
+    EXPECT_TRUE(home->IsOpen());
+    // The members card opens the firm's sub-accounts, and their back returns to the page as well.
     ASSERT_TRUE(screen.Tap("Underkontoer"));
     EXPECT_EQ(members, 1);
-    EXPECT_EQ(Foot()->Content, "Siden for underkontoer er ikke bygget ennå.");
-    EXPECT_TRUE(screen.LoggedContaining("[Tommerly] home: members asked for"));
+    EXPECT_TRUE(screen.Expect("Vensa Bygg AS er hovedkontoen."));
+    ASSERT_TRUE(screen.Tap("‹ Tilbake"));
+    EXPECT_TRUE(home->IsOpen());
+    EXPECT_FALSE(screen.Shows("er hovedkontoen"));
     // The prices open alone over the page, and their back returns to it.
     ASSERT_TRUE(screen.Tap("Priser"));
     EXPECT_EQ(prices, 1);

@@ -1,0 +1,150 @@
+#include "app/screens/sales/sales_ui.h"
+
+#include <vector>
+
+#include "app/screens/kit/kit.h"
+#include "app/shell/app_root.h"
+#include "core/org/guest_invite.h"
+#include "core/org/showcase.h"
+#include "core/pricing/price_list.h"
+#include "core/pricing/quote_line.h"
+#include "core/pricing/sales_view.h"
+#include "engine/platform/platform.h"
+#include "engine/scene/game_object.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+
+namespace tommerly::app {
+
+using engine::GameObject;
+using engine::RectTransform;
+
+SalesUi::SalesUi(AppRoot* app, PriceSource prices) : _app(app), _prices(std::move(prices)) {}
+
+std::string SalesUi::Kr(const core::Decimal& v) {
+    return core::QuoteLine::Kr(v);
+}
+
+void SalesUi::Build(GameObject& canvas) {
+    if (_sheet.Root) return;
+    Kit& kit = Kit::Of(canvas);
+    _kit = &kit;
+    engine::WeakRef<SalesUi> self(this);
+    _sheet = Sheet::Build(kit, canvas, "Salg", "Salg", [self] {
+        if (self) self->Close();
+    });
+    _sheet.Hide();
+    _backKey = kit.Back().Register(BackSlot::Sales, [self] { return self && self->TryBack(); });
+}
+
+void SalesUi::OnDestroy() {
+    _backKey.Reset();
+}
+
+void SalesUi::Show(std::function<void()> back) {
+    _back = std::move(back);
+    _note.reset();
+    Render();
+    _sheet.Show();
+}
+
+bool SalesUi::TryBack() {
+    if (!IsOpen()) return false;
+    Close();
+    return true;
+}
+
+void SalesUi::Close() {
+    _sheet.Hide();
+    if (const std::function<void()> back = _back) back();
+}
+
+void SalesUi::Render() {
+    Kit* kit = _kit.Get();
+    if (!_sheet.Content || !kit) return;
+    GameObject& content = _sheet.Rebuild();
+    RectTransform& size = *_sheet.Content;
+
+    AppRoot* app = _app.Get();
+    std::vector<const core::Showcase*> houses;
+    std::vector<const core::GuestInvite*> invites;
+    if (app) {
+        for (const auto& h : app->Dev().Houses)
+            houses.push_back(h.get());
+        for (const core::GuestInvite& i : app->Dev().Invitations)
+            invites.push_back(&i);
+    }
+    const core::PriceList* prices = _prices ? _prices() : nullptr;
+    const std::optional<core::SalesView> view =
+        core::SalesView::For(app ? app->Who() : nullptr, houses, prices, invites, GetPlatform().Clock.Now());
+
+    if (!view) {
+        kit->Text(content, RefusalNo, {16, 16, 357, 24}, {.Size = 15, .Color = Dim});
+        size.SizeDelta.y = 76;
+        return;
+    }
+
+    kit->Text(content, IntroNo, {16, 16, 357, 40}, {.Size = 13, .Color = Dim});
+    float y = 64;
+
+    kit->Eyebrow(content, "Visningshus", y);
+    y += 30;
+    if (view->Houses.empty()) {
+        kit->Text(content, "Firmaet har ingen visningshus ennå.", {18, y, 340, 22},
+                  {.Size = 13, .Color = Dim});
+        y += 34;
+    }
+    for (const core::SalesHouse& h : view->Houses) {
+        GameObject& card = kit->Card(content, {16, y, 357, 104})->Object();
+        kit->Text(card, h.NavnNo, {14, 14, 330, 22}, {.Size = 17, .Bold = true, .Color = Ink});
+        kit->Text(card, h.AdresseNo, {14, 38, 330, 20}, {.Size = 13, .Color = Dim});
+        if (h.FraIncMva) {
+            kit->Text(card, "Fra " + Kr(*h.FraIncMva) + " inkl. mva", {14, 62, 330, 20},
+                      {.Size = 15, .Font = FontRole::Mono, .Bold = true, .Color = Timber});
+        } else {
+            kit->Text(card, "Grunnpris er ikke satt i prislisten", {14, 62, 330, 20},
+                      {.Size = 14, .Font = FontRole::Mono, .Bold = true, .Color = Dim});
+        }
+        kit->Text(card, std::to_string(h.Tilvalg) + " tilvalg å velge mellom", {14, 84, 330, 16},
+                  {.Size = 12, .Color = Dim});
+        y += 114;
+    }
+
+    if (view->PriceListNo) {
+        kit->Text(content, *view->PriceListNo, {16, y, 357, 18},
+                  {.Size = 11, .Font = FontRole::Mono, .Color = Dim});
+        y += 30;
+    }
+
+    if (view->MayShareLink) {
+        engine::WeakRef<SalesUi> self(this);
+        kit->Button(content, "Del AR-lenke", {16, y, 357, 52}, {.Fill = Timber, .Ink = OnTimber}, [self] {
+            if (!self) return;
+            // No link or invite is made: redeeming one needs the server.
+            self->_note = ShareNoteNo;
+            self->Render();
+        });
+        y += 62;
+        if (_note) {
+            kit->Text(content, *_note, {16, y, 357, 44}, {.Size = 13, .Color = Timber});
+            y += 54;
+        }
+    }
+
+    kit->Eyebrow(content, "AR-lenker", y);
+    y += 30;
+    if (view->Links.empty()) {
+        kit->Text(content, "Ingen lenker er delt ennå.", {18, y, 340, 22}, {.Size = 13, .Color = Dim});
+        y += 34;
+    }
+    for (const core::SalesLink& link : view->Links) {
+        GameObject& card = kit->Card(content, {16, y, 357, 56})->Object();
+        kit->Text(card, link.HouseNo, {14, 10, 220, 22}, {.Size = 15, .Bold = true, .Color = Ink});
+        kit->Text(card, link.StateNo, {14, 32, 300, 18}, {.Size = 12, .Color = link.Active ? Timber : Dim});
+        y += 64;
+    }
+
+    size.SizeDelta.y = y + 40;
+}
+
+}  // namespace tommerly::app

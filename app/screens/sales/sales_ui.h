@@ -1,0 +1,91 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/screens/kit/sheet.h"
+#include "app/screens/palette.h"
+#include "core/common/decimal.h"
+#include "engine/scene/component.h"
+#include "engine/scene/event.h"
+#include "engine/scene/weak_ref.h"
+
+namespace tommerly::core {
+struct PriceList;
+}
+
+namespace tommerly::engine {
+class GameObject;
+}
+
+namespace tommerly::app {
+
+class AppRoot;
+class Kit;
+
+// The sales sheet "Salg", shown to a customer by a project leader or the firm: the firm's show houses with
+// their from-price including VAT and the number of options, the price list line, the button that will share
+// an AR link, and the guest links already issued with their state. It draws the seller's view of the
+// pricing rules and nothing more, so it never shows a cost price or a deviation; anyone else sees only the
+// sentence saying whom it is for. Main thread only.
+class SalesUi : public engine::Component {
+  public:
+    static constexpr glm::vec4 Ground = palette::Ground;
+    static constexpr glm::vec4 Panel = palette::Panel;
+    static constexpr glm::vec4 Line = palette::Line;
+    static constexpr glm::vec4 Ink = palette::Ink;
+    static constexpr glm::vec4 Dim = palette::Dim;
+    static constexpr glm::vec4 Timber = palette::Timber;
+    static constexpr glm::vec4 OnTimber = palette::OnTimber;
+
+    static constexpr const char* RefusalNo = "Salg er for prosjektledere og firmaet.";
+    static constexpr const char* IntroNo =
+        "Laget for å vises til kunden. Siden viser aldri innkjøpspris eller avvik.";
+    static constexpr const char* ShareNoteNo =
+        "AR-lenken åpnes på domenet, og den løses inn av serveren én gang. Når de er på plass, lages lenken "
+        "her.";
+
+    // The price list in use now; null when there is none.
+    using PriceSource = std::function<const core::PriceList*()>;
+
+    // Without an app root nobody is signed in and the sheet shows the refusal; without a price source the
+    // houses have no from-price.
+    explicit SalesUi(AppRoot* app = nullptr, PriceSource prices = nullptr);
+
+    // Builds the sheet "Salg" under `canvas`, once, hidden; its back button closes it. It answers the back
+    // key through the kit of the canvas.
+    void Build(engine::GameObject& canvas);
+    // Opens the sheet in front, built afresh from the price list and the invitations of now; `back` runs
+    // when it is closed (none: nothing runs).
+    void Show(std::function<void()> back);
+    // The back key: closes the sheet when it shows.
+    bool TryBack();
+    // Hides the sheet, then runs the back action.
+    void Close();
+    bool IsOpen() const { return _sheet.IsShown(); }
+    void Render();
+
+    // Money as the sheet writes it: whole kroner in groups of three digits split by no-break spaces, then
+    // " kr", whatever the device's language.
+    static std::string Kr(const core::Decimal& v);
+
+    const std::optional<std::string>& Note() const { return _note; }
+    engine::GameObject* Root() const { return _sheet.Root.Get(); }
+
+  protected:
+    void OnDestroy() override;
+
+  private:
+    engine::WeakRef<AppRoot> _app;
+    PriceSource _prices;
+    engine::WeakRef<Kit> _kit;
+    Sheet _sheet;
+    std::function<void()> _back;
+    std::optional<std::string> _note;
+    engine::Subscription _backKey;
+};
+
+}  // namespace tommerly::app
