@@ -11,7 +11,7 @@ scripts/build.sh "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 pattern='^tour\.'
 if [ $# -gt 0 ]; then
-  pattern="^tour\\.($(IFS='|'; echo "$*"))(\\.fresh)?\$"
+  pattern="^tour\\.($(IFS='|'; echo "$*"))\$"
 fi
 status=0
 (cd build && ctest -R "$pattern" --output-on-failure -j"$(nproc)") || status=$?
