@@ -14,14 +14,16 @@ if [ $# -gt 0 ]; then
   pattern="^tour\\.($(IFS='|'; echo "$*"))\$"
 fi
 status=0
-(cd build && ctest -R "$pattern" --output-on-failure -j"$(nproc)") || status=$?
+(cd build && ctest -R "$pattern" --no-tests=error --output-on-failure -j"$(nproc)") || status=$?
 
 pictures="$root/build/tour"
-if [ -d "$pictures" ]; then
-  echo "tour: pictures in $pictures/<leg>/, in the order taken:"
-  for leg in "$pictures"/*/; do
-    # model.png and last-frame.png are the program's own pictures of every run, not stops of the tour.
-    find "$leg" -maxdepth 1 -name '[0-9]*.png' | sort | sed "s|^$root/||; s|^|  |"
-  done
+legs=("$@")
+if [ ${#legs[@]} -eq 0 ]; then
+  for script in tools/tour/*.script; do legs+=("$(basename "$script" .script)"); done
 fi
+echo "tour: pictures in $pictures/<leg>/, in the order taken:"
+for leg in "${legs[@]}"; do
+  # model.png and last-frame.png are the program's own pictures of every run, not stops of the tour.
+  find "$pictures/$leg" -maxdepth 1 -name '[0-9]*.png' 2>/dev/null | sort | sed "s|^$root/||; s|^|  |" || true
+done
 exit "$status"
