@@ -221,15 +221,17 @@ void CheckUi::BuildCard(GameObject& canvas) {
 
 void CheckUi::BuildPlaceBar(GameObject& canvas) {
     _placeBar = &BottomBand(canvas, "PlaceBar", 0, 96, Ground)->Object();
-    _action = W::Button(*_placeBar, "Sikt punkt", W::Left(16, -20, 240, 56), Timber, OnTimber, std::nullopt,
-                        [this] {
+    // The left button stops short of the right one (16 + 240 would run 2 units under its outline).
+    constexpr float LeftWidth = 230;
+    _action = W::Button(*_placeBar, "Sikt punkt", W::Left(16, -20, LeftWidth, 56), Timber, OnTimber,
+                        std::nullopt, [this] {
                             if (_flow) _flow->MarkCorner();
                         });
     _aimAgain =
         W::Button(*_placeBar, "Sikt på nytt", W::Right(-16, -20, 120, 56), Ground, Timber, Timber, [this] {
             if (_flow) _flow->AimAgain();
         });
-    _flip = W::Button(*_placeBar, "Snu 180°", W::Left(16, -20, 240, 56), Ground, Ink, Timber, [this] {
+    _flip = W::Button(*_placeBar, "Snu 180°", W::Left(16, -20, LeftWidth, 56), Ground, Ink, Timber, [this] {
         if (_flow) _flow->Flip();
     });
     _restart = W::Button(*_placeBar, "Start på nytt", W::Right(-16, -20, 120, 56), Ground, Dim, Dim, [this] {

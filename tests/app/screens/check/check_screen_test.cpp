@@ -23,6 +23,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
 namespace tommerly::app {
@@ -201,6 +202,19 @@ TEST_F(CheckScreen, PlacementBarOffersAimAgainOnlyWhileAPointWaitsAndTurningOnce
         EXPECT_EQ(bool(screen.Button("Snu 180°")), e.Flip) << e.Situation;
         EXPECT_EQ(bool(screen.Button("Start på nytt")), e.Restart) << e.Situation;
     };
+    // The left button of the bar and the right one lie side by side inside it, whichever pair shows.
+    const auto rect = [&](std::string_view path) {
+        return screen.Find(path)->GetComponent<engine::RectTransform>()->CanvasRect();
+    };
+    const engine::UiRect bar = rect("PlaceBar");
+    for (const char* left : {"PlaceBar/Button Sikt punkt", "PlaceBar/Button Snu 180°"})
+        for (const char* right : {"PlaceBar/Button Sikt på nytt", "PlaceBar/Button Start på nytt"}) {
+            const engine::UiRect l = rect(left), r = rect(right);
+            EXPECT_TRUE(l.Intersect(r).Empty()) << left << " overlaps " << right;
+            EXPECT_EQ(bar.Intersect(l), l) << left;
+            EXPECT_EQ(bar.Intersect(r), r) << right;
+        }
+
     HoldBefore(flow->ModelPointA());
     check({"first corner, nothing aimed", true, false, false, true});
     ASSERT_TRUE(screen.Tap("Sikt punkt"));
