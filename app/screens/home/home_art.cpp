@@ -77,17 +77,18 @@ engine::RectTransform* HomeArt::Frame(Kit& kit, engine::GameObject& parent, floa
     const glm::vec4 wash = glm::mix(HomeUi::Ground, HomeUi::Blueprint, 0.14f);
     kit.Block(glass->Object(), "pane", {1, 1, 81.72f, 29.28f}, {glm::vec3(wash), 1});
     // "c/c 600" across the first stud spacing and "1190" across the window, below the frame: a line with
-    // end ticks, the figure above it.
+    // end ticks, the figure above it. Scaled with the frame in both directions: unscaled, the lines would
+    // fall 4 units under the search box that follows the drawing.
     struct Dimension {
         float a, b;
         const char* label;
     };
     for (const Dimension& d : {Dimension{20.5f, 70.5f, "c/c 600"}, Dimension{125, 216, "1190"}}) {
         const float a = d.a * k, b = d.b * k;
-        kit.Block(f, "dim", {a, 152, b - a, 1}, HomeUi::Blueprint);
-        kit.Block(f, "tick", {a, 148, 1, 9}, HomeUi::Blueprint);
-        kit.Block(f, "tick", {b - 1, 148, 1, 9}, HomeUi::Blueprint);
-        Figure(kit, f, d.label, 9, {a, 136, b - a, 12});
+        kit.Block(f, "dim", {a, 152 * k, b - a, 1}, HomeUi::Blueprint);
+        kit.Block(f, "tick", {a, 148 * k, 1, 9}, HomeUi::Blueprint);
+        kit.Block(f, "tick", {b - 1, 148 * k, 1, 9}, HomeUi::Blueprint);
+        Figure(kit, f, d.label, 9, {a, 136 * k, b - a, 12});
     }
     return frame;
 }
