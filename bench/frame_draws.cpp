@@ -16,6 +16,7 @@
 #include "app/model/element_bundle.h"
 #include "app/shell/app_root.h"
 #include "app/shell/scene_bootstrap.h"
+#include "bench/support/timing.h"
 #include "engine/ar/desktop_ar.h"
 #include "engine/platform/app_host.h"
 #include "engine/platform/platform.h"
@@ -27,23 +28,13 @@
 #include "engine/scene/world.h"
 
 using namespace tommerly;
+using bench::Median;
+using bench::ThreadSeconds;
 
 namespace {
 
 const std::string BundledDir = TOMMERLY_ASSETS_DIR;
 const std::string LargeDir = std::string(TOMMERLY_GENERATED_DIR) + "/large";
-
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 enum View { ArView = 0, WholeModel = 1, Covered = 2 };
 

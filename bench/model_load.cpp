@@ -30,6 +30,7 @@
 #include "app/shell/scene_bootstrap.h"
 #include "bench/support/alloc_counter.h"
 #include "bench/support/child_process.h"
+#include "bench/support/timing.h"
 #include "engine/ar/desktop_ar.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/platform.h"
@@ -38,6 +39,7 @@
 #include "engine/scene/world.h"
 
 using namespace tommerly;
+using bench::Median;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -60,13 +62,6 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // The package must be the real one: the model, its element list and the shaders the timber look needs.
