@@ -18,6 +18,7 @@
 #include "app/storage/local_store.h"
 #include "core/storage/ndjson.h"
 #include "engine/platform/platform.h"
+#include "support/read_exactly.h"
 #include "support/temp_dir.h"
 #include "support/test_seed.h"
 
@@ -84,15 +85,7 @@ void Send(int fd, Report r) {
 }
 
 bool ReadReport(int fd, Report& r) {
-    size_t got = 0;
-    auto* p = reinterpret_cast<char*>(&r);
-    while (got < sizeof r) {
-        const ssize_t n = ::read(fd, p + got, sizeof r - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got += static_cast<size_t>(n);
-    }
-    return true;
+    return testing::ReadExactly(fd, &r, sizeof r);
 }
 
 std::string ReadFile(const std::string& path) {

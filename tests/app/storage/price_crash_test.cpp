@@ -16,6 +16,7 @@
 
 #include "app/storage/price_store.h"
 #include "engine/platform/platform.h"
+#include "support/read_exactly.h"
 #include "support/temp_dir.h"
 #include "support/test_seed.h"
 
@@ -61,15 +62,7 @@ core::PriceList Variant(int seq) {
 }
 
 bool ReadReport(int fd, int32_t& seq) {
-    size_t got = 0;
-    auto* p = reinterpret_cast<char*>(&seq);
-    while (got < sizeof seq) {
-        const ssize_t n = ::read(fd, p + got, sizeof seq - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got += static_cast<size_t>(n);
-    }
-    return true;
+    return testing::ReadExactly(fd, &seq, sizeof seq);
 }
 
 TEST(PriceCrash, KilledSavesNeverLeaveAHalfWrittenList) {
