@@ -102,16 +102,7 @@ void FeatureUi::BuildScreen(GameObject& canvas, Tab t) {
     stack->BottomMargin = 32;
     stack->MinHeight = 1;
 
-    auto* scroll = screen.AddComponent<engine::ScrollRect>();
-    scroll->Content = content;
-    scroll->Viewport = viewport;
-    scroll->Horizontal = false;
-    scroll->Vertical = true;
-    scroll->MovementType = engine::MovementType::Elastic;
-    scroll->Elasticity = 0.1f;
-    scroll->Inertia = true;
-    scroll->DecelerationRate = 0.135f;
-    scroll->ScrollSensitivity = 20;
+    Kit::VerticalScroll(screen, content, viewport);
 
     screen.SetActive(false);
     _screens[Slot(t)] = {&screen, content, stack};

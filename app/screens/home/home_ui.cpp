@@ -87,16 +87,7 @@ void HomeUi::Build(GameObject& canvas) {
     stack->Padding = 54;
     stack->BottomMargin = 24;
     _content = content;
-    auto* sr = scroll->Object().AddComponent<engine::ScrollRect>();
-    sr->Content = content;
-    sr->Viewport = scroll;
-    sr->Horizontal = false;
-    sr->Vertical = true;
-    sr->MovementType = engine::MovementType::Elastic;
-    sr->Elasticity = 0.1f;
-    sr->Inertia = true;
-    sr->DecelerationRate = 0.135f;
-    sr->ScrollSensitivity = 20;
+    Kit::VerticalScroll(scroll->Object(), content, scroll);
 
     // 3: the role chip stays put while the page scrolls.
     RectTransform* chip = Framed(kit, root, "RoleChip", {238, 14, 136, 30}, Timber, Ground, 1.5f);

@@ -10,6 +10,7 @@
 #include "engine/ui/modal_layer.h"
 #include "engine/ui/outline.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toast.h"
 
@@ -147,6 +148,21 @@ engine::Toast* Kit::Toast(GameObject& parent, const Place& at, glm::vec4 fill, c
     auto* toast = panel->Object().AddComponent<engine::Toast>();
     toast->Label = label;
     return toast;
+}
+
+engine::ScrollRect* Kit::VerticalScroll(engine::GameObject& on, engine::RectTransform* content,
+                                        engine::RectTransform* viewport) {
+    auto* sr = on.AddComponent<engine::ScrollRect>();
+    sr->Content = content;
+    sr->Viewport = viewport;
+    sr->Horizontal = false;
+    sr->Vertical = true;
+    sr->MovementType = engine::MovementType::Elastic;
+    sr->Elasticity = 0.1f;
+    sr->Inertia = true;
+    sr->DecelerationRate = 0.135f;
+    sr->ScrollSensitivity = 20;
+    return sr;
 }
 
 void Kit::Clear(GameObject& parent) {

@@ -20,6 +20,7 @@ class GameObject;
 class ModalLayer;
 class Platform;
 class RectTransform;
+class ScrollRect;
 class Text;
 class Toast;
 }  // namespace tommerly::engine
@@ -83,6 +84,10 @@ class Kit : public engine::Component {
     engine::ModalLayer* Modal(engine::GameObject& parent, std::string name, glm::vec4 veil = palette::Veil);
     // A hidden message panel "Toast" with a label in it; it takes no touches.
     engine::Toast* Toast(engine::GameObject& parent, const Place& at, glm::vec4 fill, const TextStyle& style);
+    // The screens' vertical scrolling on `on`: `content` moves inside `viewport` with elastic ends (0.1),
+    // inertia (deceleration 0.135) and a wheel sensitivity of 20.
+    static engine::ScrollRect* VerticalScroll(engine::GameObject& on, engine::RectTransform* content,
+                                              engine::RectTransform* viewport);
     // Takes every child of `parent` out at once (last first) and destroys it: a look-up, a count or a tap
     // in the same frame finds only what is built after.
     static void Clear(engine::GameObject& parent);

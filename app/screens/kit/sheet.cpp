@@ -49,16 +49,7 @@ Sheet Sheet::Build(Kit& kit, GameObject& canvas, std::string name, std::string_v
     s.Stack = content->Object().AddComponent<engine::VerticalStack>();
 
     // Vertical scrolling only.
-    auto* sr = scroll->Object().AddComponent<engine::ScrollRect>();
-    sr->Content = content;
-    sr->Viewport = scroll;
-    sr->Horizontal = false;
-    sr->Vertical = true;
-    sr->MovementType = engine::MovementType::Elastic;
-    sr->Elasticity = 0.1f;
-    sr->Inertia = true;
-    sr->DecelerationRate = 0.135f;
-    sr->ScrollSensitivity = 20;
+    Kit::VerticalScroll(scroll->Object(), content, scroll);
 
     // The top bar draws over scrolled content.
     top.GetTransform().SetAsLastSibling();
