@@ -6,9 +6,14 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <string_view>
+
+#include <sys/mman.h>
+#include <unistd.h>
 #define GLM_ENABLE_EXPERIMENTAL
 #include <glm/gtx/matrix_decompose.hpp>
 
+#include "engine/gltf/glb_layout.h"
 #include "engine/gltf/gltf_content.h"
 #include "engine/platform/task_runner.h"
 #include "engine/render/mesh_filter.h"
@@ -33,6 +38,79 @@ bool NoWrite(std::string* err, const std::string&, const std::vector<unsigned ch
     if (err) *err += "writing refused\n";
     return false;
 }
+// Buffer 0 of a container is handed to the parser under a name only this reader answers, so that its bytes
+// are copied once, straight from the container, side by side, and the copied pages of a mapped file leave
+// memory as they go. The parser's own way copies the whole payload while the whole file is held.
+constexpr char BinName[] = "glb:buffer-0";
+
+struct BinHandOver {
+    std::string Json;  // the container's JSON, buffer 0 given the name
+    const uint8_t* Data = nullptr;
+    size_t Offset = 0;  // of buffer 0's bytes in the container
+    size_t Size = 0;
+    const Bytes* Owner = nullptr;
+    TaskRunner* Tasks = nullptr;
+    bool Used = false;
+};
+
+bool PrepareHandOver(const uint8_t* data, size_t size, const Bytes* owner, TaskRunner* tasks,
+                     BinHandOver& out) {
+    const auto layout = GlbLayout::Read(data, size);
+    if (!layout || layout->BinSize == 0) return false;
+    const std::string_view json(reinterpret_cast<const char*>(data + layout->JsonOffset), layout->JsonSize);
+    const auto buffers = GlbBuffers::Find(json);
+    // Only the plain case: one buffer, stored in the container, its length stated and within the chunk.
+    if (!buffers || buffers->Count != 1 || buffers->FirstHasUri || !buffers->FirstByteLength ||
+        *buffers->FirstByteLength == 0 || *buffers->FirstByteLength > layout->BinSize)
+        return false;
+    const std::string_view named = "\"uri\":\"glb:buffer-0\",";
+    out.Json.reserve(json.size() + named.size());
+    out.Json.append(json.substr(0, buffers->FirstMembersAt));
+    out.Json.append(named);
+    out.Json.append(json.substr(buffers->FirstMembersAt));
+    // A first buffer with no members gets a trailing comma from the line above; it has a byteLength, so it
+    // has members.
+    out.Data = data;
+    out.Offset = layout->BinOffset;
+    out.Size = static_cast<size_t>(*buffers->FirstByteLength);
+    out.Owner = owner;
+    out.Tasks = tasks;
+    return true;
+}
+
+bool BinExists(const std::string& path, void* user) {
+    return path == BinName && !static_cast<BinHandOver*>(user)->Used;
+}
+
+bool BinRead(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
+    auto& bin = *static_cast<BinHandOver*>(user);
+    if (path != BinName || bin.Used) return NoRead(out, err, path, nullptr);
+    bin.Used = true;
+    // Fresh pages are faulted in large ones where the system allows it.
+    out->reserve(bin.Size);
+#ifdef MADV_HUGEPAGE
+    const auto start = reinterpret_cast<uintptr_t>(out->data());
+    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (start + page - 1) / page * page, to = (start + bin.Size) / page * page;
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+    out->resize(bin.Size);
+    constexpr size_t Block = 4 << 20;
+    const size_t blocks = (bin.Size + Block - 1) / Block;
+    auto copy = [&](size_t b) {
+        const size_t at = b * Block;
+        const size_t n = std::min(Block, bin.Size - at);
+        std::memcpy(out->data() + at, bin.Data + bin.Offset + at, n);
+        if (bin.Owner) bin.Owner->DropPages(bin.Offset + at, n);
+    };
+    if (bin.Tasks && blocks > 1)
+        bin.Tasks->ParallelFor(blocks, copy);
+    else
+        for (size_t b = 0; b < blocks; ++b)
+            copy(b);
+    return true;
+}
+
 // Pictures are not used by the app; skipping them keeps untrusted image data away from the decoder.
 bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
                void*) {
@@ -372,12 +450,24 @@ std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t siz
     } handOff{model, tasks};
     {
         tinygltf::TinyGLTF loader;
-        loader.SetFsCallbacks({NoFileExists, NoExpand, NoRead, NoWrite, nullptr});
         loader.SetImageLoader(SkipImage, nullptr);
         std::string warn;
-        if (!loader.LoadBinaryFromMemory(model.get(), &error, &warn, data, static_cast<unsigned int>(size))) {
-            if (error.empty()) error = "not a glTF binary";
-            return nullptr;
+        BinHandOver bin;
+        if (PrepareHandOver(data, size, owner, tasks, bin)) {
+            loader.SetFsCallbacks({BinExists, NoExpand, BinRead, NoWrite, &bin});
+            if (!loader.LoadASCIIFromString(model.get(), &error, &warn, bin.Json.data(),
+                                            static_cast<unsigned int>(bin.Json.size()), "")) {
+                if (error.empty()) error = "not a glTF binary";
+                return nullptr;
+            }
+            if (!model->buffers.empty()) model->buffers[0].uri.clear();
+        } else {
+            loader.SetFsCallbacks({NoFileExists, NoExpand, NoRead, NoWrite, nullptr});
+            if (!loader.LoadBinaryFromMemory(model.get(), &error, &warn, data,
+                                             static_cast<unsigned int>(size))) {
+                if (error.empty()) error = "not a glTF binary";
+                return nullptr;
+            }
         }
         error.clear();
     }
@@ -466,11 +556,13 @@ void GltfImporter::LoadFile(const std::string& file, ModelShelf& shelf) {
                            r.Error = why;
                            return r;
                        }
-                       // The parser reads every byte: the file's pages are brought in side by side first, not
-                       // one fault at a time as it goes.
+                       // The parser reads the JSON text from start to end: its pages are brought in side by
+                       // side first, not one fault at a time as it goes. The binary payload is copied side by
+                       // side anyway.
                        constexpr size_t Block = 4 << 20;
                        const uint8_t* base = bytes.data();
-                       const size_t size = bytes.size();
+                       const auto layout = GlbLayout::Read(base, bytes.size());
+                       const size_t size = layout && layout->BinSize > 0 ? layout->BinOffset : bytes.size();
                        tasks->ParallelFor((size + Block - 1) / Block, [base, size](size_t b) {
                            volatile uint8_t sink = 0;
                            for (size_t at = b * Block; at < std::min(size, (b + 1) * Block); at += 4096)

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -31,6 +32,17 @@ void Bytes::Release() {
     _map = nullptr;
     _mapSize = 0;
     std::vector<uint8_t>().swap(_vector);
+}
+
+void Bytes::DropPages(size_t offset, size_t length) const {
+    if (!_map || offset >= _mapSize) return;
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t end = std::min(_mapSize, offset + std::min(length, _mapSize - offset));
+    const size_t from = (offset + page - 1) / page * page;
+    const size_t to = end == _mapSize ? end : end / page * page;
+    if (to <= from) return;
+    // A private read-only mapping of a file: dropped pages come back unchanged from the file.
+    ::madvise(const_cast<uint8_t*>(_map) + from, to - from, MADV_DONTNEED);
 }
 
 std::vector<uint8_t> Bytes::TakeVector() {

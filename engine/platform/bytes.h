@@ -34,6 +34,10 @@ class Bytes {
     std::vector<uint8_t> TakeVector();
     // Gives up the storage now.
     void Release();
+    // Lets the system take back the pages of a mapped file that lie wholly inside [offset, offset + length):
+    // they stop counting against the process and are read from the file again if touched. Nothing for bytes
+    // held in memory.
+    void DropPages(size_t offset, size_t length) const;
 
   private:
     std::vector<uint8_t> _vector;

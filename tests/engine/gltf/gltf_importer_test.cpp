@@ -132,6 +132,96 @@ TEST(GltfImporter, TwoReadersOfOneFileShareOneParse) {
     EXPECT_NE(third.Content(), site.Content());
 }
 
+// The container `glb` with its JSON replaced and `extraBin` zero bytes added to its BIN chunk.
+std::vector<uint8_t> Rewritten(const std::vector<uint8_t>& glb, const std::string& json,
+                               uint32_t extraBin = 0) {
+    auto le32 = [](const uint8_t* p) {
+        return uint32_t(p[0]) | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+    };
+    auto put32 = [](std::vector<uint8_t>& v, uint32_t x) {
+        for (int i = 0; i < 4; ++i)
+            v.push_back(uint8_t(x >> (8 * i)));
+    };
+    const uint32_t jsonSize = le32(&glb[12]);
+    const size_t binAt = 20 + jsonSize;
+    const uint32_t binSize = le32(&glb[binAt]);
+    std::string text = json;
+    while (text.size() % 4)
+        text += ' ';
+    std::vector<uint8_t> out(glb.begin(), glb.begin() + 8);
+    put32(out, uint32_t(12 + 8 + text.size() + 8 + binSize + extraBin));
+    put32(out, uint32_t(text.size()));
+    out.insert(out.end(), glb.begin() + 16, glb.begin() + 20);
+    out.insert(out.end(), text.begin(), text.end());
+    put32(out, binSize + extraBin);
+    out.insert(out.end(), glb.begin() + long(binAt) + 4, glb.begin() + long(binAt) + 8 + binSize);
+    out.resize(out.size() + extraBin, 0);
+    return out;
+}
+
+std::string JsonOf(const std::vector<uint8_t>& glb) {
+    const uint32_t n = uint32_t(glb[12]) | glb[13] << 8 | glb[14] << 16 | uint32_t(glb[15]) << 24;
+    std::string s(glb.begin() + 20, glb.begin() + 20 + n);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+void ExpectSameMeshes(const GltfContent& a, const GltfContent& b, const char* what) {
+    ASSERT_EQ(a.Meshes.size(), b.Meshes.size()) << what;
+    for (size_t i = 0; i < a.Meshes.size(); ++i) {
+        ASSERT_TRUE(a.Meshes[i].Mesh && b.Meshes[i].Mesh) << what;
+        EXPECT_EQ(a.Meshes[i].Mesh->Vertices, b.Meshes[i].Mesh->Vertices) << what << " mesh " << i;
+        EXPECT_EQ(a.Meshes[i].Mesh->Normals, b.Meshes[i].Mesh->Normals) << what << " mesh " << i;
+        EXPECT_EQ(a.Meshes[i].Mesh->Triangles, b.Meshes[i].Mesh->Triangles) << what << " mesh " << i;
+    }
+}
+
+// The binary chunk reaches the meshes the same way whether it is handed over by name (one buffer, its length
+// stated), or left to the parser (a second buffer), and whether or not the chunk is padded past the buffer.
+TEST(GltfImporter, BufferZeroReadsTheSameEveryWayItIsStored) {
+    const auto plain = TwoNodeFile();
+    std::string error;
+    const auto reference = GltfImporter::ParseNow(plain.data(), plain.size(), error);
+    ASSERT_TRUE(reference) << error;
+    ASSERT_FALSE(reference->Meshes.empty());
+
+    std::string json = JsonOf(plain);
+    const size_t buffers = json.find("\"buffers\":[");
+    ASSERT_NE(buffers, std::string::npos);
+    const size_t end = json.find(']', buffers);
+    std::string twoBuffers = json;
+    twoBuffers.insert(end, R"(,{"byteLength":4,"uri":"data:application/octet-stream;base64,AAAAAA=="})");
+
+    testing::TempDir dir;
+    dir.Write("model.glb", std::string(plain.begin(), plain.end()));
+    Platform platform;
+    platform.Tasks.SetMode(TaskRunner::Mode::Stepped);
+    GltfImporter mapped(platform.Tasks);
+    mapped.LoadFile(dir.File("model.glb"), platform.Models);
+    platform.Tasks.RunPending();
+    ASSERT_TRUE(mapped.LoadDone() && mapped.LoadSucceeded()) << mapped.Error();
+    ExpectSameMeshes(*reference, *mapped.Content(), "a mapped file, its pages let go while copied");
+
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } variants[] = {{"padded chunk", Rewritten(plain, json, 8)},
+                    {"second buffer, parser's own way", Rewritten(plain, twoBuffers)}};
+    for (const auto& v : variants) {
+        auto content = GltfImporter::ParseNow(v.bytes.data(), v.bytes.size(), error);
+        ASSERT_TRUE(content) << v.what << ": " << error;
+        ExpectSameMeshes(*reference, *content, v.what);
+    }
+
+    // A length beyond the chunk is refused either way.
+    std::string tooLong = json;
+    const size_t length = tooLong.find("\"byteLength\":", buffers);
+    ASSERT_NE(length, std::string::npos);
+    tooLong.insert(length + 13, "9");
+    const auto broken = Rewritten(plain, tooLong);
+    EXPECT_FALSE(GltfImporter::ParseNow(broken.data(), broken.size(), error));
+    EXPECT_FALSE(error.empty());
+}
+
 // Random damage to a valid file must end in success or a reported failure, never in a crash or a hang.
 TEST(GltfImporter, SurvivesMutatedFiles) {
     const auto good = TwoNodeFile();
