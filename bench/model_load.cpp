@@ -6,10 +6,13 @@
 //   LoadBinaryFromMemory of the same bytes, interleaved iteration by iteration, medians;
 // - the whole program's peak resident memory, read from the kernel's account of a child process (no GL and
 //   offscreen GL), against a child process that does nothing but the bare parse;
-// - process start to the first frame (the launch card), from a child process's log;
+// - process start to the first frame (the launch card), from a child process's log, against a process that
+//   makes the same offscreen GL context and draws one cleared frame; with GL, the peak memory also against
+//   that process doing the bare parse after its frame;
 // - frames over 100 ms after "klar" in the scripted placement with GL;
 // - binding per mesh and one picker frame (allocation-free) on the large model.
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 #include <tiny_gltf.h>
 #include <unistd.h>
 
@@ -33,6 +36,7 @@
 #include "bench/support/timing.h"
 #include "engine/ar/desktop_ar.h"
 #include "engine/physics/physics.h"
+#include "engine/platform/gl_context.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
@@ -224,7 +228,7 @@ void BM_ProcessPeakMemory(benchmark::State& state) {
     if (!HavePackage(state, dir)) return;
     state.SetLabel(std::string(NameOf(which)) + (gl ? ", GL" : ", no GL"));
     const double file = static_cast<double>(std::filesystem::file_size(dir + "/model.glb"));
-    std::vector<double> app, bare;
+    std::vector<double> app, bare, glFloor;
     for (auto _ : state) {
         const auto run = RunProgram(dir, gl, {"--frames", "90"});
         if (!run.Has("[Tommerly] load: klar")) {
@@ -234,6 +238,15 @@ void BM_ProcessPeakMemory(benchmark::State& state) {
         const auto ref = bench::ChildRun::Run({SelfPath, "--bare-parse", dir + "/model.glb"});
         app.push_back(static_cast<double>(run.PeakResidentKb) * 1024);
         bare.push_back(static_cast<double>(ref.PeakResidentKb) * 1024);
+        if (gl) {
+            const auto floor = bench::ChildRun::Run({SelfPath, "--bare-gl-frame", dir + "/model.glb"},
+                                                    {"SDL_VIDEODRIVER=offscreen"});
+            if (!floor.Has("[bare] frame drawn")) {
+                state.SkipWithError("the bare GL process drew no frame");
+                return;
+            }
+            glFloor.push_back(static_cast<double>(floor.PeakResidentKb) * 1024);
+        }
         state.SetIterationTime(run.WallSeconds);
     }
     state.counters["peak_MB"] = Median(app) / 1048576.0;
@@ -242,6 +255,11 @@ void BM_ProcessPeakMemory(benchmark::State& state) {
     state.counters["ref_bare_parse_MB"] = Median(bare) / 1048576.0;
     state.counters["ref_bare_parse_per_file"] = Median(bare) / file;
     state.counters["file_MB"] = file / 1048576.0;
+    if (gl) {
+        // An offscreen GL context and the bare parse, nothing else: what no program with GL here goes under.
+        state.counters["ref_bare_gl_and_parse_MB"] = Median(glFloor) / 1048576.0;
+        state.counters["ref_bare_gl_and_parse_per_file"] = Median(glFloor) / file;
+    }
 }
 BENCHMARK(BM_ProcessPeakMemory)
     ->Args({0, 0})
@@ -258,7 +276,7 @@ void BM_FirstFrame(benchmark::State& state) {
     const std::string& dir = PackageOf(which);
     if (!HavePackage(state, dir)) return;
     state.SetLabel(NameOf(which));
-    std::vector<double> first, ready;
+    std::vector<double> first, ready, floors;
     for (auto _ : state) {
         const auto run = RunProgram(dir, true, {"--frames", "30"});
         const double at = run.FirstAt("[Tommerly] first frame drawn");
@@ -268,11 +286,20 @@ void BM_FirstFrame(benchmark::State& state) {
         }
         first.push_back(at);
         ready.push_back(run.FirstAt("[Tommerly] load: klar"));
+        const auto floor = bench::ChildRun::Run({SelfPath, "--bare-gl-frame"}, {"SDL_VIDEODRIVER=offscreen"});
+        const double floorAt = floor.FirstAt("[bare] frame drawn");
+        if (floorAt < 0) {
+            state.SkipWithError("the bare GL process drew no frame");
+            return;
+        }
+        floors.push_back(floorAt);
         state.SetIterationTime(at);
     }
     state.counters["first_frame_ms"] = Median(first) * 1e3;
     state.counters["target_ms"] = 50;
     state.counters["klar_at_ms"] = Median(ready) * 1e3;
+    // Process start to one cleared frame in the same offscreen context, nothing else.
+    state.counters["ref_bare_gl_frame_ms"] = Median(floors) * 1e3;
 }
 BENCHMARK(BM_FirstFrame)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -391,6 +418,27 @@ int main(int argc, char** argv) {
                                            static_cast<unsigned int>(bytes.size()))
                    ? 0
                    : 1;
+    }
+    // The floor of the GL figures: a process that makes the same offscreen context as the program, draws
+    // one cleared frame, says so, and then (given a file) does the bare parse of it.
+    if ((argc == 2 || argc == 3) && std::strcmp(argv[1], "--bare-gl-frame") == 0) {
+        std::string error;
+        auto gl = engine::GlContext::CreateOffscreen(390 * 2, 844 * 2, error);
+        if (!gl) return 2;
+        glClearColor(0.1f, 0.1f, 0.1f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+        std::fprintf(stderr, "[bare] frame drawn\n");
+        if (argc == 3) {
+            const auto bytes = ReadAll(argv[2]);
+            tinygltf::Model model;
+            tinygltf::TinyGLTF loader;
+            std::string err, warn;
+            if (!loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(),
+                                             static_cast<unsigned int>(bytes.size())))
+                return 1;
+        }
+        return 0;
     }
     SelfPath = std::filesystem::canonical("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);
