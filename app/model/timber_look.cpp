@@ -9,6 +9,7 @@
 
 #include "app/model/element_bundle.h"
 #include "engine/platform/platform.h"
+#include "engine/render/half_float.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
@@ -301,7 +302,9 @@ int TimberLook::Bake(engine::Mesh& mesh, float mmPerUnit, Kind kind, glm::vec3 u
         }
     }
 
-    std::vector<glm::vec4> ch1(vs.size()), ch2(vs.size());
+    // Wood coordinates need well under a millimetre across a section and a few along a length: half
+    // precision holds both, at half the memory of full floats here and on the GPU.
+    std::vector<glm::u16vec4> ch1(vs.size()), ch2(vs.size());
     const float kindNumber = kind == Kind::Timber ? 0.0f : 1.0f;
     for (size_t v = 0; v < vs.size(); ++v) {
         const Frame& f = frames[size_t(piece[v])];
@@ -319,7 +322,7 @@ int TimberLook::Bake(engine::Mesh& mesh, float mmPerUnit, Kind kind, glm::vec3 u
             pv = f.LenV / 2 + (100 * h2 - 50);
         }
         // 5: rings from the pith, along the grain, kind and seed.
-        ch1[v] = {u - pu, w - pv, a, std::min(f.Seed, 0.999f) + kindNumber};
+        ch1[v] = engine::ToHalf(glm::vec4(u - pu, w - pv, a, std::min(f.Seed, 0.999f) + kindNumber));
         // 6: distances to the nearest end and faces, and how end-on the surface is.
         float endOn = 0;
         if (hasNormals) {
@@ -328,11 +331,14 @@ int TimberLook::Bake(engine::Mesh& mesh, float mmPerUnit, Kind kind, glm::vec3 u
             n = len > 1e-5f ? n / len : glm::vec3(0);
             endOn = std::abs(glm::dot(n, f.A));
         }
-        ch2[v] = {std::min(a, f.LenA - a), std::min(u, f.LenU - u), std::min(w, f.LenV - w), endOn};
+        ch2[v] = engine::ToHalf(
+            glm::vec4(std::min(a, f.LenA - a), std::min(u, f.LenU - u), std::min(w, f.LenV - w), endOn));
     }
     // 7.
-    mesh.Uvs[1] = std::move(ch1);
-    mesh.Uvs[2] = std::move(ch2);
+    mesh.HalfUvs[1] = std::move(ch1);
+    mesh.HalfUvs[2] = std::move(ch2);
+    std::vector<glm::vec4>().swap(mesh.Uvs[1]);
+    std::vector<glm::vec4>().swap(mesh.Uvs[2]);
     mesh.MarkChanged();
     return count;
 }

@@ -22,9 +22,9 @@ class ElementBundle;
 
 // Gives the timber and hardboard elements a procedural wood look without textures: every bound mesh is split
 // into its separate pieces (studs, plates, boards), each piece gets a box frame (grain axis and two cross
-// axes), and per-vertex wood coordinates go into texture-coordinate sets 1 and 2, from which the "Timber"
-// shader draws rings, grain and edges. All baked meshes share one material. Runs once on the unscaled model;
-// all work is on the CPU in single precision.
+// axes), and per-vertex wood coordinates go into texture-coordinate sets 1 and 2 (half precision), from which
+// the "Timber" shader draws rings, grain and edges. All baked meshes share one material. Runs once on the
+// unscaled model; all work is on the CPU in single precision.
 class TimberLook : public engine::Component {
   public:
     enum class Kind { Timber = 0, Hardboard = 1 };

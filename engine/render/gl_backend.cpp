@@ -168,22 +168,28 @@ struct GlBackend::Impl {
         glGenBuffers(1, &c.ebo);
         glBindVertexArray(c.vao);
         const size_t n = merged.Vertices.size();
-        auto attribute = [&](GLuint at, GLuint buffer, const void* data, size_t count, int components) {
+        auto attribute = [&](GLuint at, GLuint buffer, const void* data, size_t count, int components,
+                             bool half = false) {
             if (count != n || n == 0) {
                 glDisableVertexAttribArray(at);
                 return;
             }
             glBindBuffer(GL_ARRAY_BUFFER, buffer);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(float) * size_t(components)), data,
-                         GL_STATIC_DRAW);
-            glVertexAttribPointer(at, components, GL_FLOAT, GL_FALSE, 0, nullptr);
+            const size_t bytes = half ? sizeof(uint16_t) : sizeof(float);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * bytes * size_t(components)), data, GL_STATIC_DRAW);
+            glVertexAttribPointer(at, components, half ? GL_HALF_FLOAT : GL_FLOAT, GL_FALSE, 0, nullptr);
             glEnableVertexAttribArray(at);
         };
         attribute(0, c.vbo[0], merged.Vertices.data(), n, 3);
         attribute(1, c.vbo[1], merged.Normals.data(), merged.Normals.size(), 3);
-        for (int s = 0; s < Mesh::UvSets; ++s)
-            attribute(GLuint(2 + s), c.vbo[2 + s], merged.Uvs[size_t(s)].data(), merged.Uvs[size_t(s)].size(),
-                      4);
+        for (int s = 0; s < Mesh::UvSets; ++s) {
+            const auto& half = merged.HalfUvs[size_t(s)];
+            if (half.size() == n)
+                attribute(GLuint(2 + s), c.vbo[2 + s], half.data(), n, 4, true);
+            else
+                attribute(GLuint(2 + s), c.vbo[2 + s], merged.Uvs[size_t(s)].data(),
+                          merged.Uvs[size_t(s)].size(), 4);
+        }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c.ebo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(merged.Indices.size() * sizeof(uint32_t)),
                      merged.Indices.data(), GL_STATIC_DRAW);
@@ -356,22 +362,27 @@ struct GlBackend::Impl {
         }
         glBindVertexArray(g.vao);
         const size_t n = mesh->Vertices.size();
-        auto attribute = [&](GLuint index, GLuint buffer, const void* data, size_t count, int components) {
+        auto attribute = [&](GLuint index, GLuint buffer, const void* data, size_t count, int components,
+                             bool half = false) {
             if (count != n || n == 0) {
                 glDisableVertexAttribArray(index);
                 return;
             }
             glBindBuffer(GL_ARRAY_BUFFER, buffer);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(float) * size_t(components)), data,
-                         GL_STATIC_DRAW);
-            glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, 0, nullptr);
+            const size_t bytes = half ? sizeof(uint16_t) : sizeof(float);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * bytes * size_t(components)), data, GL_STATIC_DRAW);
+            glVertexAttribPointer(index, components, half ? GL_HALF_FLOAT : GL_FLOAT, GL_FALSE, 0, nullptr);
             glEnableVertexAttribArray(index);
         };
         attribute(0, g.vbo[0], mesh->Vertices.data(), n, 3);
         attribute(1, g.vbo[1], mesh->Normals.data(), mesh->Normals.size(), 3);
-        for (int s = 0; s < Mesh::UvSets; ++s)
-            attribute(GLuint(2 + s), g.vbo[2 + s], mesh->Uvs[size_t(s)].data(), mesh->Uvs[size_t(s)].size(),
-                      4);
+        for (int s = 0; s < Mesh::UvSets; ++s) {
+            if (mesh->UvSetIsHalf(s))
+                attribute(GLuint(2 + s), g.vbo[2 + s], mesh->HalfUvs[size_t(s)].data(), n, 4, true);
+            else
+                attribute(GLuint(2 + s), g.vbo[2 + s], mesh->Uvs[size_t(s)].data(),
+                          mesh->Uvs[size_t(s)].size(), 4);
+        }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->Triangles.size() * sizeof(uint32_t)),
                      mesh->Triangles.data(), GL_STATIC_DRAW);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <glm/ext/vector_uint4_sized.hpp>
 #include <glm/glm.hpp>
 
 #include <array>
@@ -28,6 +29,10 @@ class Mesh {
     std::vector<glm::vec3> Vertices;
     std::vector<glm::vec3> Normals;  // empty, or one per vertex
     std::array<std::vector<glm::vec4>, UvSets> Uvs;
+    // A set may be kept in half precision instead (see half_float.h): half the memory here and on the GPU,
+    // for values that need about three significant digits. A set is held in one form or the other; the
+    // drawing reads whichever holds one value per vertex.
+    std::array<std::vector<glm::u16vec4>, UvSets> HalfUvs;
     std::vector<uint32_t> Triangles;  // three indices a triangle, all submeshes one after another
     std::vector<SubMesh> SubMeshes;
     Bounds LocalBounds;
@@ -39,6 +44,15 @@ class Mesh {
     uint64_t Version() const { return _version; }
 
     size_t TriangleCount() const { return Triangles.size() / 3; }
+    // Whether texture set `set` holds one value per vertex (in either form), and whether in half precision.
+    bool HasUvSet(int set) const {
+        const size_t n = Vertices.size();
+        return n > 0 && (Uvs[size_t(set)].size() == n || HalfUvs[size_t(set)].size() == n);
+    }
+    bool UvSetIsHalf(int set) const {
+        return !Vertices.empty() && HalfUvs[size_t(set)].size() == Vertices.size() &&
+               Uvs[size_t(set)].size() != Vertices.size();
+    }
 
   private:
     uint64_t _version = 0;

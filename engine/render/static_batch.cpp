@@ -1,5 +1,7 @@
 #include "engine/render/static_batch.h"
 
+#include "engine/render/half_float.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -132,9 +134,12 @@ void StaticBatch::Build(GameObject& root) {
             // zero, as they do for a mesh drawn alone.
             if (m.Baked && ReadsUvs(m.Baked->Shader))
                 for (int u = 0; u < Mesh::UvSets; ++u)
-                    if (m.MeshData->Uvs[size_t(u)].size() == m.MeshData->Vertices.size() &&
-                        !m.MeshData->Vertices.empty())
+                    if (m.MeshData->HasUvSet(u)) {
+                        const bool half = m.MeshData->UvSetIsHalf(u);
+                        chunk->HalfUvs[size_t(u)] =
+                            chunk->Uvs[size_t(u)] ? chunk->HalfUvs[size_t(u)] && half : half;
                         chunk->Uvs[size_t(u)] = true;
+                    }
             m.Chunk = uint32_t(_chunks.size() - 1);
             m.FirstIndex = chunk->IndexCount;
             chunk->Members.push_back(ids[k]);
@@ -220,8 +225,13 @@ void StaticBatch::Fill(size_t chunk, Geometry& out) const {
     out = {};
     out.Vertices.reserve(c.VertexCount);
     out.Normals.reserve(c.VertexCount);
-    for (int s = 0; s < Mesh::UvSets; ++s)
-        if (c.Uvs[size_t(s)]) out.Uvs[size_t(s)].reserve(c.VertexCount);
+    for (int s = 0; s < Mesh::UvSets; ++s) {
+        if (!c.Uvs[size_t(s)]) continue;
+        if (c.HalfUvs[size_t(s)])
+            out.HalfUvs[size_t(s)].reserve(c.VertexCount);
+        else
+            out.Uvs[size_t(s)].reserve(c.VertexCount);
+    }
     out.Indices.reserve(c.IndexCount);
     for (uint32_t id : c.Members) {
         const Member& m = _members[id];
@@ -236,12 +246,29 @@ void StaticBatch::Fill(size_t chunk, Geometry& out) const {
         }
         for (int s = 0; s < Mesh::UvSets; ++s) {
             if (!c.Uvs[size_t(s)]) continue;
-            const auto& uv = mesh.Uvs[size_t(s)];
-            auto& to = out.Uvs[size_t(s)];
-            if (uv.size() == n)
-                to.insert(to.end(), uv.begin(), uv.end());
-            else
-                to.resize(to.size() + n, glm::vec4(0));
+            const auto& full = mesh.Uvs[size_t(s)];
+            const auto& half = mesh.HalfUvs[size_t(s)];
+            // A member without the set reads zeros, as it would drawn alone; one that holds it in the other
+            // form is converted.
+            if (c.HalfUvs[size_t(s)]) {
+                auto& to = out.HalfUvs[size_t(s)];
+                if (half.size() == n)
+                    to.insert(to.end(), half.begin(), half.end());
+                else if (full.size() == n)
+                    for (const glm::vec4& v : full)
+                        to.push_back(ToHalf(v));
+                else
+                    to.resize(to.size() + n, glm::u16vec4(0));
+            } else {
+                auto& to = out.Uvs[size_t(s)];
+                if (full.size() == n)
+                    to.insert(to.end(), full.begin(), full.end());
+                else if (half.size() == n)
+                    for (const glm::u16vec4& v : half)
+                        to.push_back(FromHalf(v));
+                else
+                    to.resize(to.size() + n, glm::vec4(0));
+            }
         }
         const uint32_t start = m.Sub < mesh.SubMeshes.size() ? mesh.SubMeshes[m.Sub].Start : 0;
         for (uint32_t i = 0; i < m.IndexCount && start + i < mesh.Triangles.size(); ++i)

@@ -48,6 +48,8 @@ class StaticBatch {
         uint32_t VertexCount = 0;
         uint32_t IndexCount = 0;
         std::array<bool, Mesh::UvSets> Uvs{};  // texture sets uploaded: read by the shader, held by a member
+        // Sets merged in half precision: every member that holds the set holds it so.
+        std::array<bool, Mesh::UvSets> HalfUvs{};
         int VisibleMembers = 0;
         // Counts changes of which members are visible; a backend recompacts what it draws when it moves.
         uint64_t VisibilityVersion = 0;
@@ -56,6 +58,7 @@ class StaticBatch {
     struct Geometry {
         std::vector<glm::vec3> Vertices, Normals;
         std::array<std::vector<glm::vec4>, Mesh::UvSets> Uvs;
+        std::array<std::vector<glm::u16vec4>, Mesh::UvSets> HalfUvs;  // the sets merged in half precision
         std::vector<uint32_t> Indices;
     };
     // A renderer under the root that does not draw from a chunk this frame.

@@ -10,6 +10,7 @@
 #include "app/support/app_harness.h"
 #include "app/support/model_fixture.h"
 #include "engine/platform/platform.h"
+#include "engine/render/half_float.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
@@ -35,6 +36,14 @@ std::shared_ptr<engine::Mesh> Board(glm::vec3 size, glm::vec3 at = glm::vec3(0))
         v = v * size + at;
     m->RecalculateBounds();
     return m;
+}
+
+// A baked channel, read back from its half-precision form.
+std::vector<glm::vec4> Channel(const engine::Mesh& m, int set) {
+    std::vector<glm::vec4> out;
+    for (const auto& h : m.HalfUvs[size_t(set)])
+        out.push_back(engine::FromHalf(h));
+    return out;
 }
 
 glm::vec4 Lo(const std::vector<glm::vec4>& xs) {
@@ -103,28 +112,30 @@ TEST(TimberLook, ABoardLyingHasItsGrainAlongItsLengthAndStandingItIsTurned) {
     EXPECT_NEAR(g.LenA, std::sqrt(2400.0f * 2400 + 45 * 45 + 198 * 198), 0.05f);
 
     ASSERT_EQ(TimberLook::Bake(*lying, 1, Kind::Timber, {0, 1, 0}), 1);
-    EXPECT_NEAR(Hi(lying->Uvs[1]).z, 2400, 1e-2f) << "along the grain";
+    EXPECT_NEAR(Hi(Channel(*lying, 1)).z, 2400, 1e-2f) << "along the grain";
+    EXPECT_TRUE(lying->UvSetIsHalf(1) && lying->UvSetIsHalf(2)) << "kept in half precision";
     // Every vertex of a plain box is a corner: on an end and on two faces.
-    EXPECT_EQ(glm::vec3(Hi(lying->Uvs[2])), glm::vec3(0));
+    EXPECT_EQ(glm::vec3(Hi(Channel(*lying, 2))), glm::vec3(0));
 
     // Standing, its length is up: grain and second cross axis trade places.
     auto standing = Board({45, 2400, 198});
     ASSERT_EQ(TimberLook::Bake(*standing, 1, Kind::Timber, {0, 1, 0}), 1);
-    EXPECT_NEAR(Hi(standing->Uvs[1]).z - Lo(standing->Uvs[1]).z, 198, 1e-2f);
-    EXPECT_NEAR(Hi(standing->Uvs[1]).x - Lo(standing->Uvs[1]).x, 45, 1e-2f);
-    EXPECT_NEAR(Hi(standing->Uvs[1]).y - Lo(standing->Uvs[1]).y, 2400, 1e-2f);
+    // Half precision: a value keeps 11 significant bits (within 0.25 mm below 512 mm, 1 mm below 2048).
+    EXPECT_NEAR(Hi(Channel(*standing, 1)).z - Lo(Channel(*standing, 1)).z, 198, 0.25f);
+    EXPECT_NEAR(Hi(Channel(*standing, 1)).x - Lo(Channel(*standing, 1)).x, 45, 0.25f);
+    EXPECT_NEAR(Hi(Channel(*standing, 1)).y - Lo(Channel(*standing, 1)).y, 2400, 2.0f);
     // A vertex in the middle of a long face is 1200 mm from both ends of the standing stud.
     auto split = Board({45, 2400, 198});
     split->Vertices.push_back({22.5f, 0, 0});
     split->Normals.push_back({1, 0, 0});
     split->Triangles.insert(split->Triangles.end(), {0, 1, uint32_t(split->Vertices.size() - 1)});
     TimberLook::Bake(*split, 1, Kind::Timber, {0, 1, 0});
-    const glm::vec4 mid = split->Uvs[2].back();
+    const glm::vec4 mid = Channel(*split, 2).back();
     EXPECT_NEAR(mid.z, 1200, 1e-2f);
     EXPECT_NEAR(mid.y, 0, 1e-3f) << "on the thin side's face";
     // End grain: the faces across the (new) grain axis read 1, the others 0.
     int ends = 0;
-    for (const auto& c : standing->Uvs[2]) {
+    for (const auto& c : Channel(*standing, 2)) {
         EXPECT_TRUE(std::abs(c.w) < 1e-5f || std::abs(c.w - 1) < 1e-5f);
         ends += c.w > 0.5f;
     }
@@ -137,26 +148,26 @@ TEST(TimberLook, ChannelOneHoldsTheRingsAroundThePithAndKindWithSeed) {
     TimberLook::Bake(*timber, 1, Kind::Timber, {0, 1, 0});
     TimberLook::Bake(*board, 1, Kind::Hardboard, {0, 1, 0});
     // Hardboard: the first two numbers are plain u and v, from 0 to the thickness and the width.
-    EXPECT_NEAR(Lo(board->Uvs[1]).x, 0, 1e-3f);
-    EXPECT_NEAR(Hi(board->Uvs[1]).x, 45, 1e-3f);
-    EXPECT_NEAR(Lo(board->Uvs[1]).y, 0, 1e-3f);
-    EXPECT_NEAR(Hi(board->Uvs[1]).y, 198, 1e-3f);
-    for (const auto& c : board->Uvs[1]) {
+    EXPECT_NEAR(Lo(Channel(*board, 1)).x, 0, 1e-3f);
+    EXPECT_NEAR(Hi(Channel(*board, 1)).x, 45, 1e-3f);
+    EXPECT_NEAR(Lo(Channel(*board, 1)).y, 0, 1e-3f);
+    EXPECT_NEAR(Hi(Channel(*board, 1)).y, 198, 1e-3f);
+    for (const auto& c : Channel(*board, 1)) {
         EXPECT_EQ(std::floor(c.w), 1);
         EXPECT_LT(c.w - 1, 0.9995f);
     }
     // Timber: the pith sits 15 to 130 mm outside the thin face and within 50 mm of the middle of the wide
     // one.
-    const glm::vec4 lo = Lo(timber->Uvs[1]);
-    EXPECT_GE(lo.x, 15 - 1e-3f);
-    EXPECT_LE(lo.x, 130 + 1e-3f);
+    const glm::vec4 lo = Lo(Channel(*timber, 1));
+    EXPECT_GE(lo.x, 15 - 1e-2f);
+    EXPECT_LE(lo.x, 130 + 0.1f);
     const float middle =
-        (Lo(timber->Uvs[1]).y + Hi(timber->Uvs[1]).y) / 2;  // v of the middle minus the pith's
-    EXPECT_LE(std::abs(middle), 50 + 1e-3f);
-    for (const auto& c : timber->Uvs[1])
+        (Lo(Channel(*timber, 1)).y + Hi(Channel(*timber, 1)).y) / 2;  // v of the middle minus the pith's
+    EXPECT_LE(std::abs(middle), 50 + 0.25f);
+    for (const auto& c : Channel(*timber, 1))
         EXPECT_EQ(std::floor(c.w), 0);
     // Every vertex of one piece carries the same seed.
-    EXPECT_EQ(Lo(timber->Uvs[1]).w, Hi(timber->Uvs[1]).w);
+    EXPECT_EQ(Lo(Channel(*timber, 1)).w, Hi(Channel(*timber, 1)).w);
 }
 
 TEST(TimberLook, EmptyMeshesAreLeftAlone) {
@@ -165,7 +176,7 @@ TEST(TimberLook, EmptyMeshesAreLeftAlone) {
     auto noTriangles = Board({10, 10, 10});
     noTriangles->Triangles.clear();
     EXPECT_EQ(TimberLook::Bake(*noTriangles, 1, Kind::Timber, {0, 1, 0}), 0);
-    EXPECT_TRUE(noTriangles->Uvs[1].empty());
+    EXPECT_TRUE(Channel(*noTriangles, 1).empty() && noTriangles->Uvs[1].empty());
 }
 
 TEST(TimberLook, ScaleComesFromTheLargestDimensionOverTheLargestSide) {
@@ -251,7 +262,7 @@ TEST_F(TimberApply, ASharedMeshIsBakedOnceAndEveryRendererGetsTheMaterial) {
         EXPECT_EQ(RendererOf(id)->SharedMaterial(), look->SharedMaterial()) << id;
     for (int id : {4, 5})
         EXPECT_EQ(RendererOf(id)->SharedMaterial()->Name, "WoodSoft2") << id << " stays as delivered";
-    EXPECT_EQ(stud->Uvs[1].size(), stud->Vertices.size());
+    EXPECT_EQ(Channel(*stud, 1).size(), stud->Vertices.size());
     EXPECT_EQ(
         lines.back(),
         "[Tommerly] timber: 2 pieces across 2 meshes (2 Timber, 1 Hardboard); 2 left exactly as delivered");

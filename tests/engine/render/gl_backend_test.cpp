@@ -6,6 +6,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/gl_fixture.h"
+#include "engine/render/half_float.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -118,6 +119,23 @@ TEST_F(GlBackendTest, TimberShaderFromThePackageDrawsWoodFromTheExtraTextureSets
     EXPECT_GT(wood.r, wood.g);
     EXPECT_GT(wood.g, wood.b);
     EXPECT_GT(wood.r, 120) << "planed spruce is light";
+    // The same channels in half precision draw the same wood.
+    for (int set : {1, 2}) {
+        mesh->HalfUvs[size_t(set)].clear();
+        for (const glm::vec4& c : mesh->Uvs[size_t(set)])
+            mesh->HalfUvs[size_t(set)].push_back(ToHalf(c));
+        mesh->Uvs[size_t(set)].clear();
+    }
+    mesh->MarkChanged();
+    Draw();
+    const glm::ivec4 halfWood = At(W / 2, H / 2);
+    const glm::ivec4 apart = glm::abs(halfWood - wood);
+    EXPECT_LE(std::max({apart.r, apart.g, apart.b}), 2) << "half precision";
+    for (int set : {1, 2}) {
+        for (const glm::u16vec4& h : mesh->HalfUvs[size_t(set)])
+            mesh->Uvs[size_t(set)].push_back(FromHalf(h));
+        mesh->HalfUvs[size_t(set)].clear();
+    }
     // The same geometry as hardboard is brown and darker.
     for (auto& c : mesh->Uvs[1])
         c.w = 1.37f;

@@ -5,6 +5,7 @@
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_fixture.h"
+#include "engine/render/half_float.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/null_backend.h"
@@ -217,6 +218,45 @@ TEST_F(StaticGeometryTest, MergedVerticesLieWhereTheirMeshesPutThem) {
                 found = true;
         EXPECT_TRUE(found) << r->Object().Name();
     }
+}
+
+// A texture set merges in half precision while every member holding it holds it so; one member in full
+// floats makes the chunk's set full floats (halves converted), and a member without the set reads zeros.
+TEST_F(StaticGeometryTest, TextureSetsMergeInTheFormTheirMembersHoldThem) {
+    const auto wood = std::make_shared<Material>("wood", "Timber");
+    const glm::vec4 value(40, 60, 2400, 0.375f);
+    auto build = [&](const std::vector<char>& forms) {
+        GameObject* root = world->CreateObject("Model");
+        root->AddComponent<StaticGeometry>();
+        for (size_t i = 0; i < forms.size(); ++i) {
+            GameObject* b = Primitives::CreateBox(*root, "box " + std::to_string(i));
+            b->GetTransform().SetLocalPosition({float(i), 0, 50});
+            auto mesh = std::make_shared<Mesh>(*b->GetComponent<MeshFilter>()->Mesh);
+            if (forms[i] == 'h') mesh->HalfUvs[1].assign(mesh->Vertices.size(), ToHalf(value * float(i + 1)));
+            if (forms[i] == 'f') mesh->Uvs[1].assign(mesh->Vertices.size(), value * float(i + 1));
+            b->GetComponent<MeshFilter>()->Mesh = mesh;
+            b->GetComponent<MeshRenderer>()->SetSharedMaterial(wood);
+        }
+        Frame();
+        const StaticBatch& batch = *root->GetComponent<StaticGeometry>()->Batch();
+        EXPECT_EQ(batch.Chunks().size(), 1u);
+        StaticBatch::Geometry g;
+        batch.Fill(0, g);
+        return std::make_pair(batch.Chunks()[0].HalfUvs[1], g);
+    };
+    const auto [allHalf, halves] = build({'h', 'h', '-'});
+    EXPECT_TRUE(allHalf);
+    EXPECT_TRUE(halves.Uvs[1].empty());
+    ASSERT_EQ(halves.HalfUvs[1].size(), halves.Vertices.size());
+    EXPECT_EQ(FromHalf(halves.HalfUvs[1].front()), value);
+    EXPECT_EQ(FromHalf(halves.HalfUvs[1].back()), glm::vec4(0)) << "the member without the set";
+
+    const auto [mixedHalf, mixed] = build({'h', 'f'});
+    EXPECT_FALSE(mixedHalf);
+    EXPECT_TRUE(mixed.HalfUvs[1].empty());
+    ASSERT_EQ(mixed.Uvs[1].size(), mixed.Vertices.size());
+    EXPECT_EQ(mixed.Uvs[1].front(), value) << "converted from half";
+    EXPECT_EQ(mixed.Uvs[1].back(), value * 2.0f);
 }
 
 // The same on the GPU: what is merged draws, a hidden member leaves a hole, a highlighted one shows its
