@@ -306,23 +306,25 @@ int TimberLook::Bake(engine::Mesh& mesh, float mmPerUnit, Kind kind, glm::vec3 u
     // precision holds both, at half the memory of full floats here and on the GPU.
     std::vector<glm::u16vec4> ch1(vs.size()), ch2(vs.size());
     const float kindNumber = kind == Kind::Timber ? 0.0f : 1.0f;
+    // 4: the pith of each piece, 15 to 130 mm outside the thin face, within 50 mm of the middle of the wide
+    // one.
+    std::vector<glm::vec2> pith(frames.size(), glm::vec2(0));
+    if (kind == Kind::Timber)
+        for (size_t f = 0; f < frames.size(); ++f) {
+            const float h1 = std::clamp(Hash(frames[f].Seed + 3), 0.0f, 1.0f);
+            const float h2 = std::clamp(Hash(frames[f].Seed + 7), 0.0f, 1.0f);
+            pith[f] = {-(115 * h1 + 15), frames[f].LenV / 2 + (100 * h2 - 50)};
+        }
     for (size_t v = 0; v < vs.size(); ++v) {
         const Frame& f = frames[size_t(piece[v])];
+        const glm::vec2 pu = pith[size_t(piece[v])];
         const glm::vec3 p = vs[v];
         // 3: position in the piece, mm.
         const float a = (glm::dot(p, f.A) - f.A0) * mmPerUnit;
         const float u = (glm::dot(p, f.U) - f.U0) * mmPerUnit;
         const float w = (glm::dot(p, f.V) - f.V0) * mmPerUnit;
-        // 4: the pith, 15 to 130 mm outside the thin face, within 50 mm of the middle of the wide one.
-        float pu = 0, pv = 0;
-        if (kind == Kind::Timber) {
-            const float h1 = std::clamp(Hash(f.Seed + 3), 0.0f, 1.0f);
-            const float h2 = std::clamp(Hash(f.Seed + 7), 0.0f, 1.0f);
-            pu = -(115 * h1 + 15);
-            pv = f.LenV / 2 + (100 * h2 - 50);
-        }
         // 5: rings from the pith, along the grain, kind and seed.
-        ch1[v] = engine::ToHalf(glm::vec4(u - pu, w - pv, a, std::min(f.Seed, 0.999f) + kindNumber));
+        ch1[v] = engine::ToHalf(glm::vec4(u - pu.x, w - pu.y, a, std::min(f.Seed, 0.999f) + kindNumber));
         // 6: distances to the nearest end and faces, and how end-on the surface is.
         float endOn = 0;
         if (hasNormals) {
