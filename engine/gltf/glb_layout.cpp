@@ -117,12 +117,12 @@ class Scan {
 
     static constexpr int MaxDepth = 256;
 
-  private:
     void Space() {
         while (_i < _s.size() && (_s[_i] == ' ' || _s[_i] == '\n' || _s[_i] == '\r' || _s[_i] == '\t'))
             ++_i;
     }
 
+  private:
     std::string_view _s;
     size_t _i = 0;
 };
@@ -143,10 +143,16 @@ bool ReadBuffers(Scan& scan, GlbBuffers& out) {
                     if (key == "uri") out.FirstHasUri = true;
                     if (key == "byteLength") {
                         // Named twice, which one counts is the JSON reader's choice, not ours to guess.
+                        scan.Space();
+                        const size_t at = scan.At();
                         const auto length = lengthSeen ? std::nullopt : scan.WholeNumber();
                         out.FirstByteLength = length;
                         lengthSeen = true;
-                        if (length) continue;
+                        if (length) {
+                            out.FirstByteLengthAt = at;
+                            out.FirstByteLengthSize = scan.At() - at;
+                            continue;
+                        }
                     }
                     if (!scan.Skip(2)) return false;
                 } while (scan.Take(','));
@@ -185,6 +191,7 @@ std::optional<GlbBuffers> GlbBuffers::Find(std::string_view json) {
     Scan scan(json);
     if (!scan.Take('{')) return std::nullopt;
     std::optional<GlbBuffers> found;
+    bool images = false;
     if (!scan.Take('}')) {
         do {
             std::string_view key;
@@ -193,13 +200,15 @@ std::optional<GlbBuffers> GlbBuffers::Find(std::string_view json) {
                 if (found) return std::nullopt;
                 found.emplace();
                 if (!ReadBuffers(scan, *found)) return std::nullopt;
-            } else if (!scan.Skip(1)) {
-                return std::nullopt;
+            } else {
+                if (key == "images") images = true;
+                if (!scan.Skip(1)) return std::nullopt;
             }
         } while (scan.Take(','));
         if (!scan.Take('}')) return std::nullopt;
     }
     if (!scan.End()) return std::nullopt;
+    if (found) found->NamesImages = images;
     return found;
 }
 

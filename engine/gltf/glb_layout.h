@@ -21,12 +21,18 @@ struct GlbLayout {
 
 // The top-level "buffers" array of a glTF JSON text, as far as it is needed to hand buffer 0 over without
 // copying the container: how many buffers there are, where the first one's members start (just after its
-// '{'), whether it names a "uri", and its "byteLength" when written as a plain whole number.
+// '{'), whether it names a "uri", and its "byteLength" when written as a plain whole number; and whether
+// the file has pictures.
 struct GlbBuffers {
     size_t Count = 0;
     size_t FirstMembersAt = 0;
     bool FirstHasUri = false;
     std::optional<uint64_t> FirstByteLength;
+    // Where that number is written (offset and length in the text), when it is known.
+    size_t FirstByteLengthAt = 0;
+    size_t FirstByteLengthSize = 0;
+    // Whether the text has a top-level "images" array (pictures may point into buffer 0).
+    bool NamesImages = false;
 
     // Null when the text is not a well-formed JSON object, has no "buffers" array, names it twice or nests
     // deeper than the scan follows; a reader then takes the ordinary path.

@@ -3,9 +3,12 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include <sys/mman.h>
@@ -43,11 +46,14 @@ bool NoWrite(std::string* err, const std::string&, const std::vector<unsigned ch
 // memory as they go. The parser's own way copies the whole payload while the whole file is held.
 constexpr char BinName[] = "glb:buffer-0";
 
+// Without pictures (which the parser would point into buffer 0) the parser is not given buffer 0 at all: it
+// gets a one-byte stand-in, and the meshes are read straight from the container.
 struct BinHandOver {
     std::string Json;  // the container's JSON, buffer 0 given the name
     const uint8_t* Data = nullptr;
     size_t Offset = 0;  // of buffer 0's bytes in the container
     size_t Size = 0;
+    bool Borrowed = false;
     const Bytes* Owner = nullptr;
     TaskRunner* Tasks = nullptr;
     bool Used = false;
@@ -64,12 +70,20 @@ bool PrepareHandOver(const uint8_t* data, size_t size, const Bytes* owner, TaskR
         *buffers->FirstByteLength == 0 || *buffers->FirstByteLength > layout->BinSize)
         return false;
     const std::string_view named = "\"uri\":\"glb:buffer-0\",";
+    out.Borrowed = !buffers->NamesImages && buffers->FirstByteLengthSize > 0 &&
+                   buffers->FirstByteLengthAt > buffers->FirstMembersAt;
     out.Json.reserve(json.size() + named.size());
     out.Json.append(json.substr(0, buffers->FirstMembersAt));
+    // The buffer has a byteLength, so it has members for the comma to stand before.
     out.Json.append(named);
-    out.Json.append(json.substr(buffers->FirstMembersAt));
-    // A first buffer with no members gets a trailing comma from the line above; it has a byteLength, so it
-    // has members.
+    if (out.Borrowed) {
+        out.Json.append(
+            json.substr(buffers->FirstMembersAt, buffers->FirstByteLengthAt - buffers->FirstMembersAt));
+        out.Json.append("1");
+        out.Json.append(json.substr(buffers->FirstByteLengthAt + buffers->FirstByteLengthSize));
+    } else {
+        out.Json.append(json.substr(buffers->FirstMembersAt));
+    }
     out.Data = data;
     out.Offset = layout->BinOffset;
     out.Size = static_cast<size_t>(*buffers->FirstByteLength);
@@ -86,6 +100,10 @@ bool BinRead(std::vector<unsigned char>* out, std::string* err, const std::strin
     auto& bin = *static_cast<BinHandOver*>(user);
     if (path != BinName || bin.Used) return NoRead(out, err, path, nullptr);
     bin.Used = true;
+    if (bin.Borrowed) {
+        out->assign(1, 0);
+        return true;
+    }
     // Fresh pages are faulted in large ones where the system allows it.
     out->reserve(bin.Size);
 #ifdef MADV_HUGEPAGE
@@ -110,6 +128,58 @@ bool BinRead(std::vector<unsigned char>* out, std::string* err, const std::strin
             copy(b);
     return true;
 }
+
+// Buffer 0's bytes in a mapped container, let go block by block as soon as every mesh that reads a block is
+// made, so that the file is not held whole beside the meshes. Counts are per mesh and view, so a view read
+// twice is counted twice; a block read again after it went is read back from the file.
+class BlockRelease {
+  public:
+    BlockRelease(const tinygltf::Model& m, const Bytes* owner, size_t offset, size_t size)
+        : _m(m),
+          _owner(owner && owner->IsMapped() ? owner : nullptr),
+          _offset(offset),
+          _size(size),
+          _pending((size + Block - 1) / Block) {
+        if (!_owner) return;
+        for (const auto& mesh : m.meshes)
+            ForBlocks(mesh, [&](size_t b) { _pending[b].fetch_add(1, std::memory_order_relaxed); });
+    }
+    // Safe from any thread.
+    void Done(const tinygltf::Mesh& mesh) {
+        if (!_owner) return;
+        ForBlocks(mesh, [&](size_t b) {
+            if (_pending[b].fetch_sub(1, std::memory_order_acq_rel) == 1)
+                _owner->DropPages(_offset + b * Block, std::min(Block, _size - b * Block));
+        });
+    }
+
+  private:
+    static constexpr size_t Block = 4 << 20;
+
+    template <class F>
+    void ForBlocks(const tinygltf::Mesh& mesh, F&& f) const {
+        auto view = [&](int accessor) {
+            if (accessor < 0 || static_cast<size_t>(accessor) >= _m.accessors.size()) return;
+            const int v = _m.accessors[static_cast<size_t>(accessor)].bufferView;
+            if (v < 0 || static_cast<size_t>(v) >= _m.bufferViews.size()) return;
+            const auto& bv = _m.bufferViews[static_cast<size_t>(v)];
+            if (bv.buffer != 0 || bv.byteLength == 0 || bv.byteOffset >= _size) return;
+            const size_t end = bv.byteOffset + std::min<size_t>(bv.byteLength, _size - bv.byteOffset);
+            for (size_t b = bv.byteOffset / Block; b <= (end - 1) / Block; ++b)
+                f(b);
+        };
+        for (const auto& prim : mesh.primitives) {
+            for (const auto& a : prim.attributes)
+                view(a.second);
+            view(prim.indices);
+        }
+    }
+
+    const tinygltf::Model& _m;
+    const Bytes* _owner;
+    size_t _offset, _size;
+    std::vector<std::atomic<int>> _pending;
+};
 
 // Pictures are not used by the app; skipping them keeps untrusted image data away from the decoder.
 bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
@@ -159,7 +229,19 @@ struct AccessorView {
     bool normalized = false;
 };
 
-bool View(const tinygltf::Model& m, int index, AccessorView& out, std::string& error) {
+// The parsed file and where its buffers' bytes are: the parser's copies, or buffer 0 in the container.
+struct Source {
+    const tinygltf::Model& Model;
+    std::vector<std::span<const uint8_t>> Buffers;
+
+    explicit Source(const tinygltf::Model& m) : Model(m) {
+        for (const auto& b : m.buffers)
+            Buffers.emplace_back(b.data.data(), b.data.size());
+    }
+};
+
+bool View(const Source& src, int index, AccessorView& out, std::string& error) {
+    const tinygltf::Model& m = src.Model;
     if (index < 0 || static_cast<size_t>(index) >= m.accessors.size())
         return error = "accessor out of range", false;
     const auto& a = m.accessors[static_cast<size_t>(index)];
@@ -167,9 +249,9 @@ bool View(const tinygltf::Model& m, int index, AccessorView& out, std::string& e
     if (a.bufferView < 0 || static_cast<size_t>(a.bufferView) >= m.bufferViews.size())
         return error = "accessor without buffer view", false;
     const auto& v = m.bufferViews[static_cast<size_t>(a.bufferView)];
-    if (v.buffer < 0 || static_cast<size_t>(v.buffer) >= m.buffers.size())
+    if (v.buffer < 0 || static_cast<size_t>(v.buffer) >= src.Buffers.size())
         return error = "view without buffer", false;
-    const auto& buffer = m.buffers[static_cast<size_t>(v.buffer)].data;
+    const auto& buffer = src.Buffers[static_cast<size_t>(v.buffer)];
     const int csize = ComponentSize(a.componentType);
     const int ccount = ComponentCount(a.type);
     if (csize == 0 || ccount == 0) return error = "unsupported accessor type", false;
@@ -219,7 +301,7 @@ float ReadComponent(const uint8_t* p, int componentType, bool normalized) {
 }
 
 // Reads an accessor of `want` components per element as floats.
-bool ReadFloats(const tinygltf::Model& m, int index, int want, std::vector<float>& out, std::string& error) {
+bool ReadFloats(const Source& m, int index, int want, std::vector<float>& out, std::string& error) {
     AccessorView v;
     if (!View(m, index, v, error)) return false;
     if (v.components != want) return error = "accessor has the wrong number of components", false;
@@ -245,7 +327,7 @@ bool ReadFloats(const tinygltf::Model& m, int index, int want, std::vector<float
     return true;
 }
 
-bool ReadIndices(const tinygltf::Model& m, int index, std::vector<uint32_t>& out, std::string& error) {
+bool ReadIndices(const Source& m, int index, std::vector<uint32_t>& out, std::string& error) {
     AccessorView v;
     if (!View(m, index, v, error)) return false;
     if (v.components != 1) return error = "indices must be scalars", false;
@@ -280,8 +362,9 @@ struct Scratch {
 
 // One file mesh to one scene mesh: primitives become submeshes; x is negated and the winding turned so faces
 // keep facing outward.
-bool ConvertMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, Scratch& scratch,
-                 GltfContent::MeshEntry& out, std::string& error) {
+bool ConvertMesh(const Source& file, const tinygltf::Mesh& src, Scratch& scratch, GltfContent::MeshEntry& out,
+                 std::string& error) {
+    const tinygltf::Model& m = file.Model;
     auto mesh = std::make_shared<Mesh>();
     mesh->Name = src.name;
     bool anyNormals = false;
@@ -296,8 +379,8 @@ bool ConvertMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, Scratch& s
     }
     // Only a hint: a broken file may claim anything, so it is capped by what the buffers could hold.
     size_t bufferBytes = 0;
-    for (const auto& b : m.buffers)
-        bufferBytes += b.data.size();
+    for (const auto& b : file.Buffers)
+        bufferBytes += b.size();
     mesh->Vertices.reserve(std::min(vertexGuess, bufferBytes / 12));
     mesh->Triangles.reserve(std::min(indexGuess, bufferBytes));
     for (const auto& prim : src.primitives) {
@@ -310,21 +393,21 @@ bool ConvertMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, Scratch& s
         auto& idx = scratch.indices;
         n.clear();
         uv.clear();
-        if (!ReadFloats(m, pos->second, 3, p, error)) return false;
+        if (!ReadFloats(file, pos->second, 3, p, error)) return false;
         const size_t count = p.size() / 3;
         const auto nrm = prim.attributes.find("NORMAL");
         if (nrm != prim.attributes.end()) {
-            if (!ReadFloats(m, nrm->second, 3, n, error)) return false;
+            if (!ReadFloats(file, nrm->second, 3, n, error)) return false;
             if (n.size() != p.size()) return error = "normal count differs from position count", false;
         }
         const auto tex = prim.attributes.find("TEXCOORD_0");
         if (tex != prim.attributes.end()) {
-            if (!ReadFloats(m, tex->second, 2, uv, error)) return false;
+            if (!ReadFloats(file, tex->second, 2, uv, error)) return false;
             if (uv.size() / 2 != count)
                 return error = "texture coordinate count differs from position count", false;
         }
         if (prim.indices >= 0) {
-            if (!ReadIndices(m, prim.indices, idx, error)) return false;
+            if (!ReadIndices(file, prim.indices, idx, error)) return false;
         } else {
             idx.resize(count);
             for (size_t i = 0; i < count; ++i)
@@ -448,11 +531,11 @@ std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t siz
             if (tasks && model) tasks->Run([m = std::shared_ptr<tinygltf::Model>(std::move(model))] {});
         }
     } handOff{model, tasks};
+    BinHandOver bin;
     {
         tinygltf::TinyGLTF loader;
         loader.SetImageLoader(SkipImage, nullptr);
         std::string warn;
-        BinHandOver bin;
         if (PrepareHandOver(data, size, owner, tasks, bin)) {
             loader.SetFsCallbacks({BinExists, NoExpand, BinRead, NoWrite, &bin});
             if (!loader.LoadASCIIFromString(model.get(), &error, &warn, bin.Json.data(),
@@ -471,8 +554,15 @@ std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t siz
         }
         error.clear();
     }
-    // The parser copied the buffers; the file bytes can go before the meshes are made.
-    if (owner) owner->Release();
+    Source file(*model);
+    std::optional<BlockRelease> release;
+    if (bin.Borrowed && !file.Buffers.empty()) {
+        file.Buffers[0] = {data + bin.Offset, bin.Size};
+        release.emplace(*model, owner, bin.Offset, bin.Size);
+    } else if (owner) {
+        // The parser copied the buffers; the file bytes can go before the meshes are made.
+        owner->Release();
+    }
     auto content = std::make_unique<GltfContent>();
     for (const auto& mat : model->materials)
         content->Materials.push_back(ConvertMaterial(mat));
@@ -482,7 +572,8 @@ std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t siz
     std::vector<std::string> meshErrors(model->meshes.size());
     auto convert = [&](size_t i) {
         thread_local Scratch scratch;
-        ConvertMesh(*model, model->meshes[i], scratch, content->Meshes[i], meshErrors[i]);
+        ConvertMesh(file, model->meshes[i], scratch, content->Meshes[i], meshErrors[i]);
+        if (release) release->Done(model->meshes[i]);
     };
     // A few dozen meshes are done before helpers would have woken.
     if (tasks && model->meshes.size() >= 256)
@@ -496,6 +587,8 @@ std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t siz
             return nullptr;
         }
     // The buffers are no longer needed once the meshes are ours.
+    release.reset();
+    if (owner) owner->Release();
     model->buffers.clear();
     model->buffers.shrink_to_fit();
     content->Nodes.resize(model->nodes.size());

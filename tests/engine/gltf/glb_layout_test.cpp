@@ -52,7 +52,18 @@ TEST(GlbBuffers, FindsTheFirstBufferOfTheTopLevelArrayOnly) {
             ASSERT_GT(b->FirstMembersAt, 0u) << c.what;
             EXPECT_EQ(c.json[b->FirstMembersAt - 1], '{') << c.what;
         }
+        if (c.length)  // and the length is found where it is written
+            EXPECT_EQ(c.json.substr(b->FirstByteLengthAt, b->FirstByteLengthSize), std::to_string(*c.length))
+                << c.what;
+        EXPECT_FALSE(b->NamesImages) << c.what;
     }
+}
+
+TEST(GlbBuffers, TellsWhetherTheFileHasPictures) {
+    EXPECT_TRUE(
+        GlbBuffers::Find(R"({"images":[{"bufferView":0}],"buffers":[{"byteLength":4}]})")->NamesImages);
+    EXPECT_FALSE(GlbBuffers::Find(R"({"x":{"images":[]},"buffers":[{"byteLength":4}]})")->NamesImages)
+        << "only at the top level";
 }
 
 TEST(GlbLayout, ReadsTheChunksOfAContainerAndRefusesBrokenOnes) {

@@ -175,8 +175,10 @@ void ExpectSameMeshes(const GltfContent& a, const GltfContent& b, const char* wh
     }
 }
 
-// The binary chunk reaches the meshes the same way whether it is handed over by name (one buffer, its length
-// stated), or left to the parser (a second buffer), and whether or not the chunk is padded past the buffer.
+// The binary chunk reaches the meshes the same way whether the meshes read it in the container (one buffer,
+// its length stated, no pictures; from a mapped file its pages go as the meshes are made), copied for the
+// parser by name (pictures, which may point into it), or left to the parser (a second buffer), and whether
+// or not the chunk is padded past the buffer.
 TEST(GltfImporter, BufferZeroReadsTheSameEveryWayItIsStored) {
     const auto plain = TwoNodeFile();
     std::string error;
@@ -205,6 +207,7 @@ TEST(GltfImporter, BufferZeroReadsTheSameEveryWayItIsStored) {
         const char* what;
         std::vector<uint8_t> bytes;
     } variants[] = {{"padded chunk", Rewritten(plain, json, 8)},
+                    {"pictures, copied by name", Rewritten(plain, "{\"images\":[]," + json.substr(1))},
                     {"second buffer, parser's own way", Rewritten(plain, twoBuffers)}};
     for (const auto& v : variants) {
         auto content = GltfImporter::ParseNow(v.bytes.data(), v.bytes.size(), error);
