@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/temp_dir.h"
 
 namespace tommerly::engine {
@@ -37,6 +39,11 @@ TEST(WebRequest, ReadsSmallFilesAndMapsLargeOnes) {
     Bytes body = large.TakeBody();
     ASSERT_EQ(body.size(), big.size());
     EXPECT_EQ(body.data()[12345], 'y');
+    // Pages let go of come back from the file as they were, whatever range is named.
+    body.DropPages(100, 1 << 20);
+    body.DropPages(big.size() - 5000, 1 << 20);
+    body.DropPages(big.size() + 4096, 10);
+    EXPECT_TRUE(std::equal(big.begin(), big.end(), reinterpret_cast<const char*>(body.data())));
     const auto copy = body.TakeVector();
     EXPECT_EQ(copy.size(), big.size());
     EXPECT_TRUE(body.empty()) << "taking the vector gives the mapping up";
