@@ -80,6 +80,9 @@ void BM_SteadyFrame(benchmark::State& state) {
         state.SkipWithError("the model did not load");
         return;
     }
+    // The run starts on the home screen, which covers the 3D view: the project is opened in AR as `--open`
+    // opens it, so the figures are of the screens named, not of the home page.
+    app::SceneBootstrap::StartInAr(world);
     if (view == WholeModel) {
         root->ShowModel(true);
         engine::Bounds box;
