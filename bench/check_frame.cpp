@@ -86,6 +86,8 @@ struct CheckScreenWithCard {
         if (!root) throw std::runtime_error("no app root");
         if (auto refused = app::StartAt::Apply(root->SignedIn(), platform.Log, "arbeider", "361580"))
             throw std::runtime_error(*refused);
+        // As the program does for --open: straight to placing the house, past the home page and the drawing.
+        app::SceneBootstrap::StartInAr(*world);
 
         engine::ScriptRunner script;
         engine::BasicCommands basics(platform.Log);

@@ -116,6 +116,10 @@ void BM_SteadyFrame(benchmark::State& state) {
         merged = stats.MergedDraws;
         culled = stats.Culled;
     }
+    if (view != Covered && draws == 0) {
+        state.SkipWithError("nothing 3D was drawn: the view is covered");
+        return;
+    }
     state.counters["draw_calls"] = draws;
     state.counters["ref_draw_calls"] = 64;
     state.counters["merged_draws"] = merged;
