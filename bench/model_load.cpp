@@ -230,7 +230,9 @@ void BM_ProcessPeakMemory(benchmark::State& state) {
     const double file = static_cast<double>(std::filesystem::file_size(dir + "/model.glb"));
     std::vector<double> app, bare, glFloor;
     for (auto _ : state) {
-        const auto run = RunProgram(dir, gl, {"--frames", "90"});
+        // Opened straight in AR (the launch card, then the camera view with the site drawn), the heavier of
+        // the two ways in.
+        const auto run = RunProgram(dir, gl, {"--open", "361580", "--frames", "90"});
         if (!run.Has("[Tommerly] load: klar")) {
             state.SkipWithError("the program did not reach \"klar\"");
             return;
@@ -278,7 +280,7 @@ void BM_FirstFrame(benchmark::State& state) {
     state.SetLabel(NameOf(which));
     std::vector<double> first, ready, floors;
     for (auto _ : state) {
-        const auto run = RunProgram(dir, true, {"--frames", "30"});
+        const auto run = RunProgram(dir, true, {"--open", "361580", "--frames", "30"});
         const double at = run.FirstAt("[Tommerly] first frame drawn");
         if (at < 0) {
             state.SkipWithError("the program drew no frame");
@@ -313,13 +315,18 @@ void BM_PlacementStalls(benchmark::State& state) {
     double worst = 0;
     bool placed = false;
     for (auto _ : state) {
-        const auto run = RunProgram(BundledDir, true, {"--script", script});
+        // As the script is meant to run: the project opened straight in AR.
+        const auto run = RunProgram(BundledDir, true, {"--open", "361580", "--script", script});
         const double readyAt = run.FirstAt("[Tommerly] load: klar");
         if (readyAt < 0) {
             state.SkipWithError("the program did not reach \"klar\"");
             return;
         }
-        placed = run.Has("[script] walked the two corners");
+        placed = run.Has("[script] walked the two corners") && run.Has("[plassering] festet, basislinje");
+        if (!placed) {
+            state.SkipWithError("the script did not place the house");
+            return;
+        }
         for (const auto& l : run.Lines) {
             long frame = 0;
             double ms = 0;
@@ -334,7 +341,7 @@ void BM_PlacementStalls(benchmark::State& state) {
     state.counters["frames_over_100ms"] = stalls;
     state.counters["worst_ms"] = worst;
     state.counters["target_worst_ms"] = 100;
-    state.counters["script_done"] = placed;
+    state.counters["placed"] = placed;
 }
 BENCHMARK(BM_PlacementStalls)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
