@@ -14,6 +14,20 @@ constexpr uint32_t Magic = 0x46546C67;      // "glTF"
 constexpr uint32_t JsonChunk = 0x4E4F534A;  // "JSON"
 constexpr uint32_t BinChunk = 0x004E4942;   // "BIN\0"
 
+// The characters that matter to a value being passed over: inside brackets only strings and brackets, at its
+// own level also what ends a plain value.
+struct Stops {
+    bool Inside[256] = {};
+    bool Level[256] = {};
+    constexpr Stops() {
+        for (unsigned char c : {'"', '{', '}', '[', ']'})
+            Inside[c] = Level[c] = true;
+        for (unsigned char c : {',', ' ', '\n', '\r', '\t'})
+            Level[c] = true;
+    }
+};
+constexpr Stops StopAt;
+
 bool LiteralChar(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '+' || c == '-' || c == '.' || c == 'E';
 }
@@ -115,6 +129,36 @@ class Scan {
         return _i > from;
     }
 
+    // Any value, passed over by its strings and brackets alone: a few megabytes of accessors in about a
+    // millisecond. What is inside is left for the JSON reader that reads the text after this scan.
+    bool SkipLoose() {
+        Space();
+        size_t depth = 0;
+        const size_t n = _s.size();
+        while (_i < n) {
+            const bool* stop = depth > 0 ? StopAt.Inside : StopAt.Level;
+            while (_i < n && !stop[static_cast<unsigned char>(_s[_i])])
+                ++_i;
+            if (_i == n) break;
+            const char c = _s[_i];
+            if (c == '"') {
+                std::string_view ignored;
+                if (!String(ignored)) return false;
+                if (depth == 0) return true;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+                ++_i;
+            } else if (c == '}' || c == ']') {
+                if (depth == 0) return true;  // the end of the value's container
+                ++_i;
+                if (--depth == 0) return true;
+            } else {
+                return true;  // a comma or a space after a plain value
+            }
+        }
+        return false;
+    }
+
     static constexpr int MaxDepth = 256;
 
     void Space() {
@@ -202,7 +246,7 @@ std::optional<GlbBuffers> GlbBuffers::Find(std::string_view json) {
                 if (!ReadBuffers(scan, *found)) return std::nullopt;
             } else {
                 if (key == "images") images = true;
-                if (!scan.Skip(1)) return std::nullopt;
+                if (!scan.SkipLoose()) return std::nullopt;
             }
         } while (scan.Take(','));
         if (!scan.Take('}')) return std::nullopt;

@@ -34,8 +34,9 @@ struct GlbBuffers {
     // Whether the text has a top-level "images" array (pictures may point into buffer 0).
     bool NamesImages = false;
 
-    // Null when the text is not a well-formed JSON object, has no "buffers" array, names it twice or nests
-    // deeper than the scan follows; a reader then takes the ordinary path.
+    // Null when the text is not a JSON object, has no "buffers" array, names it twice, or its buffers are
+    // not well-formed or nest deeper than the scan follows; a reader then takes the ordinary path. The other
+    // members are passed over by their strings and brackets: their grammar is the JSON reader's to check.
     static std::optional<GlbBuffers> Find(std::string_view json);
 };
 

@@ -38,7 +38,12 @@ TEST(GlbBuffers, FindsTheFirstBufferOfTheTopLevelArrayOnly) {
         {"missing bracket", R"({"buffers":[{"byteLength":4})", false},
         {"not an object", R"([{"buffers":[]}])", false},
         {"trailing text", R"({"buffers":[{"byteLength":4}]} x)", false},
-        {"too deep", "{\"x\":" + std::string(5000, '[') + std::string(5000, ']') + ",\"buffers\":[]}", false},
+        // Other members are passed over by their brackets, however deep; the buffers are read closely.
+        {"deep elsewhere", "{\"x\":" + std::string(5000, '[') + std::string(5000, ']') + ",\"buffers\":[]}",
+         true},
+        {"deep in the buffer",
+         "{\"buffers\":[{\"x\":" + std::string(5000, '[') + std::string(5000, ']') + ",\"byteLength\":4}]}",
+         false},
     };
     for (const auto& c : cases) {
         const auto b = GlbBuffers::Find(c.json);
