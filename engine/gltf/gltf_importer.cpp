@@ -3,19 +3,15 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <optional>
 #include <span>
-#include <string_view>
-
-#include <sys/mman.h>
-#include <unistd.h>
 #define GLM_ENABLE_EXPERIMENTAL
 #include <glm/gtx/matrix_decompose.hpp>
 
+#include "engine/gltf/glb_buffer_zero.h"
 #include "engine/gltf/glb_layout.h"
 #include "engine/gltf/gltf_content.h"
 #include "engine/platform/task_runner.h"
@@ -41,146 +37,6 @@ bool NoWrite(std::string* err, const std::string&, const std::vector<unsigned ch
     if (err) *err += "writing refused\n";
     return false;
 }
-// Buffer 0 of a container is handed to the parser under a name only this reader answers, so that its bytes
-// are copied once, straight from the container, side by side, and the copied pages of a mapped file leave
-// memory as they go. The parser's own way copies the whole payload while the whole file is held.
-constexpr char BinName[] = "glb:buffer-0";
-
-// Without pictures (which the parser would point into buffer 0) the parser is not given buffer 0 at all: it
-// gets a one-byte stand-in, and the meshes are read straight from the container.
-struct BinHandOver {
-    std::string Json;  // the container's JSON, buffer 0 given the name
-    const uint8_t* Data = nullptr;
-    size_t Offset = 0;  // of buffer 0's bytes in the container
-    size_t Size = 0;
-    bool Borrowed = false;
-    const Bytes* Owner = nullptr;
-    TaskRunner* Tasks = nullptr;
-    bool Used = false;
-};
-
-bool PrepareHandOver(const uint8_t* data, size_t size, const Bytes* owner, TaskRunner* tasks,
-                     BinHandOver& out) {
-    const auto layout = GlbLayout::Read(data, size);
-    if (!layout || layout->BinSize == 0) return false;
-    const std::string_view json(reinterpret_cast<const char*>(data + layout->JsonOffset), layout->JsonSize);
-    const auto buffers = GlbBuffers::Find(json);
-    // Only the plain case: one buffer, stored in the container, its length stated and within the chunk.
-    if (!buffers || buffers->Count != 1 || buffers->FirstHasUri || !buffers->FirstByteLength ||
-        *buffers->FirstByteLength == 0 || *buffers->FirstByteLength > layout->BinSize)
-        return false;
-    const std::string_view named = "\"uri\":\"glb:buffer-0\",";
-    out.Borrowed = !buffers->NamesImages && buffers->FirstByteLengthSize > 0 &&
-                   buffers->FirstByteLengthAt > buffers->FirstMembersAt;
-    out.Json.reserve(json.size() + named.size());
-    out.Json.append(json.substr(0, buffers->FirstMembersAt));
-    // The buffer has a byteLength, so it has members for the comma to stand before.
-    out.Json.append(named);
-    if (out.Borrowed) {
-        out.Json.append(
-            json.substr(buffers->FirstMembersAt, buffers->FirstByteLengthAt - buffers->FirstMembersAt));
-        out.Json.append("1");
-        out.Json.append(json.substr(buffers->FirstByteLengthAt + buffers->FirstByteLengthSize));
-    } else {
-        out.Json.append(json.substr(buffers->FirstMembersAt));
-    }
-    out.Data = data;
-    out.Offset = layout->BinOffset;
-    out.Size = static_cast<size_t>(*buffers->FirstByteLength);
-    out.Owner = owner;
-    out.Tasks = tasks;
-    return true;
-}
-
-bool BinExists(const std::string& path, void* user) {
-    return path == BinName && !static_cast<BinHandOver*>(user)->Used;
-}
-
-bool BinRead(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
-    auto& bin = *static_cast<BinHandOver*>(user);
-    if (path != BinName || bin.Used) return NoRead(out, err, path, nullptr);
-    bin.Used = true;
-    if (bin.Borrowed) {
-        out->assign(1, 0);
-        return true;
-    }
-    // Fresh pages are faulted in large ones where the system allows it.
-    out->reserve(bin.Size);
-#ifdef MADV_HUGEPAGE
-    const auto start = reinterpret_cast<uintptr_t>(out->data());
-    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const uintptr_t from = (start + page - 1) / page * page, to = (start + bin.Size) / page * page;
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#endif
-    out->resize(bin.Size);
-    constexpr size_t Block = 4 << 20;
-    const size_t blocks = (bin.Size + Block - 1) / Block;
-    auto copy = [&](size_t b) {
-        const size_t at = b * Block;
-        const size_t n = std::min(Block, bin.Size - at);
-        std::memcpy(out->data() + at, bin.Data + bin.Offset + at, n);
-        if (bin.Owner) bin.Owner->DropPages(bin.Offset + at, n);
-    };
-    if (bin.Tasks && blocks > 1)
-        bin.Tasks->ParallelFor(blocks, copy);
-    else
-        for (size_t b = 0; b < blocks; ++b)
-            copy(b);
-    return true;
-}
-
-// Buffer 0's bytes in a mapped container, let go block by block as soon as every mesh that reads a block is
-// made, so that the file is not held whole beside the meshes. Counts are per mesh and view, so a view read
-// twice is counted twice; a block read again after it went is read back from the file.
-class BlockRelease {
-  public:
-    BlockRelease(const tinygltf::Model& m, const Bytes* owner, size_t offset, size_t size)
-        : _m(m),
-          _owner(owner && owner->IsMapped() ? owner : nullptr),
-          _offset(offset),
-          _size(size),
-          _pending((size + Block - 1) / Block) {
-        if (!_owner) return;
-        for (const auto& mesh : m.meshes)
-            ForBlocks(mesh, [&](size_t b) { _pending[b].fetch_add(1, std::memory_order_relaxed); });
-    }
-    // Safe from any thread.
-    void Done(const tinygltf::Mesh& mesh) {
-        if (!_owner) return;
-        ForBlocks(mesh, [&](size_t b) {
-            if (_pending[b].fetch_sub(1, std::memory_order_acq_rel) == 1)
-                _owner->DropPages(_offset + b * Block, std::min(Block, _size - b * Block));
-        });
-    }
-
-  private:
-    static constexpr size_t Block = 4 << 20;
-
-    template <class F>
-    void ForBlocks(const tinygltf::Mesh& mesh, F&& f) const {
-        auto view = [&](int accessor) {
-            if (accessor < 0 || static_cast<size_t>(accessor) >= _m.accessors.size()) return;
-            const int v = _m.accessors[static_cast<size_t>(accessor)].bufferView;
-            if (v < 0 || static_cast<size_t>(v) >= _m.bufferViews.size()) return;
-            const auto& bv = _m.bufferViews[static_cast<size_t>(v)];
-            if (bv.buffer != 0 || bv.byteLength == 0 || bv.byteOffset >= _size) return;
-            const size_t end = bv.byteOffset + std::min<size_t>(bv.byteLength, _size - bv.byteOffset);
-            for (size_t b = bv.byteOffset / Block; b <= (end - 1) / Block; ++b)
-                f(b);
-        };
-        for (const auto& prim : mesh.primitives) {
-            for (const auto& a : prim.attributes)
-                view(a.second);
-            view(prim.indices);
-        }
-    }
-
-    const tinygltf::Model& _m;
-    const Bytes* _owner;
-    size_t _offset, _size;
-    std::vector<std::atomic<int>> _pending;
-};
-
 // Pictures are not used by the app; skipping them keeps untrusted image data away from the decoder.
 bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
                void*) {
@@ -531,15 +387,15 @@ std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t siz
             if (tasks && model) tasks->Run([m = std::shared_ptr<tinygltf::Model>(std::move(model))] {});
         }
     } handOff{model, tasks};
-    BinHandOver bin;
+    GlbBufferZero bin;
     {
         tinygltf::TinyGLTF loader;
         loader.SetImageLoader(SkipImage, nullptr);
         std::string warn;
-        if (PrepareHandOver(data, size, owner, tasks, bin)) {
-            loader.SetFsCallbacks({BinExists, NoExpand, BinRead, NoWrite, &bin});
-            if (!loader.LoadASCIIFromString(model.get(), &error, &warn, bin.Json.data(),
-                                            static_cast<unsigned int>(bin.Json.size()), "")) {
+        if (bin.Prepare(data, size, owner, tasks)) {
+            loader.SetFsCallbacks({GlbBufferZero::Exists, NoExpand, GlbBufferZero::Read, NoWrite, &bin});
+            if (!loader.LoadASCIIFromString(model.get(), &error, &warn, bin.Json().data(),
+                                            static_cast<unsigned int>(bin.Json().size()), "")) {
                 if (error.empty()) error = "not a glTF binary";
                 return nullptr;
             }
@@ -555,10 +411,10 @@ std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t siz
         error.clear();
     }
     Source file(*model);
-    std::optional<BlockRelease> release;
-    if (bin.Borrowed && !file.Buffers.empty()) {
-        file.Buffers[0] = {data + bin.Offset, bin.Size};
-        release.emplace(*model, owner, bin.Offset, bin.Size);
+    std::optional<GlbBlockRelease> release;
+    if (bin.Borrowed() && !file.Buffers.empty()) {
+        file.Buffers[0] = bin.InContainer();
+        release.emplace(*model, owner, bin.Offset(), bin.InContainer().size());
     } else if (owner) {
         // The parser copied the buffers; the file bytes can go before the meshes are made.
         owner->Release();
