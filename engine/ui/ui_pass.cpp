@@ -2,6 +2,7 @@
 
 #include "engine/scene/game_object.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/glyph_atlas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/outline.h"
 #include "engine/ui/rect_mask.h"
@@ -42,17 +43,25 @@ void Visit(const GameObject& o, const UiRect& parent, const UiRect& clip, float 
 }  // namespace
 
 const UiDrawList& UiPass::Build(const World& world) {
-    _list.Clear();
     Canvas::All(world, _canvases);
-    for (Canvas* c : _canvases) {
-        const float scale = c->ScaleFactor();
-        const UiRect rect = c->Rect();
-        const GameObject& root = c->Object();
-        if (auto* g = root.GetComponent<Graphic>(); g && g->Enabled())
-            EmitGraphic(*g, _list, rect, scale, rect);
-        for (const auto& ch : root.Children())
-            Visit(*ch, rect, rect, scale, _list);
-    }
+    auto emitAll = [&] {
+        _list.Clear();
+        for (Canvas* c : _canvases) {
+            const float scale = c->ScaleFactor();
+            const UiRect rect = c->Rect();
+            const GameObject& root = c->Object();
+            if (auto* g = root.GetComponent<Graphic>(); g && g->Enabled())
+                EmitGraphic(*g, _list, rect, scale, rect);
+            for (const auto& ch : root.Children())
+                Visit(*ch, rect, rect, scale, _list);
+        }
+    };
+    // A glyph rasterised on the way may grow the atlas or start it over; what was emitted before it then
+    // points at places that no longer hold it. Once more, everything is laid out against the atlas as it is
+    // now (a frame that alone needs more than a whole atlas draws as it came).
+    const uint64_t generation = GlyphAtlas::Shared().Generation();
+    emitAll();
+    if (GlyphAtlas::Shared().Generation() != generation) emitAll();
     return _list;
 }
 

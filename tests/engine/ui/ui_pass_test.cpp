@@ -4,9 +4,12 @@
 
 #include "engine/render/null_backend.h"
 #include "engine/render/texture.h"
+#include "engine/ui/font.h"
+#include "engine/ui/glyph_atlas.h"
 #include "engine/ui/outline.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/rect_mask.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_fixture.h"
 
 namespace tommerly::engine {
@@ -65,6 +68,44 @@ TEST_F(UiPassTest, DrawsInSceneOrderWithOutlinesBehindAndMasksAsClips) {
     canvasObject->SetActive(false);
     null.DrawFrame(*world);
     EXPECT_EQ(null.Stats().UiDrawCalls, 0);
+}
+
+// A frame whose glyphs fill the atlas, so that it grows or starts over part way through, draws what the next
+// frame of the same screen draws: nothing emitted before the change points into the atlas as it was.
+TEST_F(UiPassTest, AFrameThatFillsTheGlyphAtlasDrawsLikeTheNext) {
+    auto font = Font::BuiltIn();
+    ASSERT_TRUE(font);
+    auto label = [&](const std::string& name, float y, int size) {
+        GameObject* o = canvasObject->CreateChild(name);
+        auto* rt = o->AddComponent<RectTransform>();
+        rt->AnchorAt({0, 1});
+        rt->SizeDelta = {390, 400};
+        rt->AnchoredPosition = {195, -y - 200};
+        auto* t = o->AddComponent<Text>();
+        t->Font = font;
+        t->FontSize = size;
+        return t;
+    };
+    // Drawn first, so it is laid out before any glyph of the big line is made.
+    Text* first = label("first", 0, 31);
+    first->Content = "Godkjent · Avvik";
+    Text* big = label("big", 400, 100);
+    UiPass pass;
+    bool changedMidFrame = false;
+    // A new size each frame makes new glyphs until the atlas runs out of room.
+    for (int size = 100; size < 400 && !changedMidFrame; size += 3) {
+        big->FontSize = size;
+        big->Content = "ABCDEFGHJKMNPQRSTUVWXYZ";
+        const uint64_t before = GlyphAtlas::Shared().Generation();
+        const UiDrawList frame = pass.Build(*world);
+        if (GlyphAtlas::Shared().Generation() == before) continue;
+        changedMidFrame = true;
+        const UiDrawList& next = pass.Build(*world);
+        ASSERT_EQ(frame.Vertices.size(), next.Vertices.size());
+        for (size_t v = 0; v < frame.Vertices.size(); ++v)
+            ASSERT_EQ(frame.Vertices[v].Uv, next.Vertices[v].Uv) << "vertex " << v << " at size " << size;
+    }
+    EXPECT_TRUE(changedMidFrame) << "the atlas never filled";
 }
 
 }  // namespace
