@@ -11,13 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/model/element_bundle.h"
 #include "app/screens/drawing/drawing_mode.h"
 #include "app/screens/home/home_ui.h"
 #include "app/shell/app_root.h"
 #include "app/shell/scene_bootstrap.h"
+#include "bench/support/hosted_app.h"
 #include "bench/support/timing.h"
-#include "engine/ar/desktop_ar.h"
 #include "engine/input/input.h"
 #include "engine/platform/app_host.h"
 #include "engine/platform/platform.h"
@@ -43,31 +42,15 @@ void BM_DrawingFrameWhileTurning(benchmark::State& state) {
     }
     state.SetLabel(large ? "large, 3726 meshes" : "bundled house");
 
-    engine::Platform platform;
-    platform.Log.SetPrinting(false);
-    platform.PackageFolder = dir;
-    platform.DataFolder = (std::filesystem::temp_directory_path() / "tommerly-bench-drawing").string();
-    engine::World world(platform);
-    engine::HostOptions options;
-    options.Headless = true;
-    options.Render = false;  // the null backend: every decision of a frame, no pixels
-    options.Paced = false;
-    engine::AppHost host(platform, world, options);
-    host.Open();
-    engine::DesktopAr ar(platform);
-    std::string error;
-    ar.StandModel(dir + "/model.glb", app::ElementBundle::FileUnitsToMetres, error);
-    host.BeforeFrame = [&](long) { ar.BeforeFrame(); };
-    app::SceneBootstrap::Boot(world);
-    auto* root = world.FindComponent<app::AppRoot>(true);
-    bool ready = false;
-    auto loaded = root->Ready.Subscribe([&] { ready = true; });
-    for (int i = 0; i < 100000 && !ready; ++i)
-        host.Frame();
-    if (!ready) {
+    // The null backend: every decision of a frame, no pixels.
+    bench::HostedApp app(dir, "tommerly-bench-drawing", false);
+    if (!app.LoadToReady()) {
         state.SkipWithError("the model did not load");
         return;
     }
+    engine::World& world = *app.world;
+    engine::AppHost& host = *app.host;
+    engine::Platform& platform = app.platform;
 
     // The project opened from the home screen, as a tap on its card opens it.
     auto* home = world.FindComponent<app::HomeUi>(true);

@@ -13,11 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/model/element_bundle.h"
 #include "app/shell/app_root.h"
 #include "app/shell/scene_bootstrap.h"
+#include "bench/support/hosted_app.h"
 #include "bench/support/timing.h"
-#include "engine/ar/desktop_ar.h"
 #include "engine/platform/app_host.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
@@ -52,34 +51,18 @@ void BM_SteadyFrame(benchmark::State& state) {
                                                                : view == WholeModel ? ", whole model"
                                                                                     : ", covered"));
 
-    engine::Platform platform;
-    platform.Log.SetPrinting(false);
-    platform.PackageFolder = dir;
-    platform.DataFolder = (std::filesystem::temp_directory_path() / "tommerly-bench-frames").string();
-    engine::World world(platform);
-    engine::HostOptions options;
-    options.Headless = true;
-    options.Paced = false;
-    engine::AppHost host(platform, world, options);
-    host.Open();
-    if (!host.DrawsPixels()) {
+    bench::HostedApp app(dir, "tommerly-bench-frames", true);
+    if (!app.host->DrawsPixels()) {
         state.SkipWithError("no offscreen GL on this machine");
         return;
     }
-    engine::DesktopAr ar(platform);
-    std::string error;
-    ar.StandModel(dir + "/model.glb", app::ElementBundle::FileUnitsToMetres, error);
-    host.BeforeFrame = [&](long) { ar.BeforeFrame(); };
-    app::SceneBootstrap::Boot(world);
-    auto* root = world.FindComponent<app::AppRoot>(true);
-    bool ready = false;
-    auto s = root->Ready.Subscribe([&] { ready = true; });
-    for (int i = 0; i < 100000 && !ready; ++i)
-        host.Frame();
-    if (!ready) {
+    if (!app.LoadToReady()) {
         state.SkipWithError("the model did not load");
         return;
     }
+    engine::World& world = *app.world;
+    engine::AppHost& host = *app.host;
+    app::AppRoot* root = app.root;
     // The run starts on the home screen, which covers the 3D view: the project is opened in AR as `--open`
     // opens it, so the figures are of the screens named, not of the home page.
     app::SceneBootstrap::StartInAr(world);
