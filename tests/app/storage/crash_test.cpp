@@ -18,6 +18,7 @@
 #include "app/storage/local_store.h"
 #include "core/storage/ndjson.h"
 #include "engine/platform/platform.h"
+#include "support/forked_child.h"
 #include "support/read_exactly.h"
 #include "support/temp_dir.h"
 #include "support/test_seed.h"
@@ -133,31 +134,22 @@ TEST(StoreCrash, KilledWritersLoseNoReportedLineAndNeverTheOutbox) {
     int kills = 0;
     for (int round = 0; round < Rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
-            Writer(dir.Path(), next, fds[1]);
-        }
-        ::close(fds[1]);
+        testing::ForkedChild writer([&](int fd) { Writer(dir.Path(), next, fd); });
+        ASSERT_TRUE(writer.Started());
+        const int from = writer.ReadFd();
 
         // Let it get a random way in, then kill it in the middle of whatever it is doing.
         const int before = std::uniform_int_distribution<int>(0, MaxReportsBeforeKill)(rng);
         std::vector<Report> reports;
         Report r{};
-        while (static_cast<int>(reports.size()) < before && ReadReport(fds[0], r))
+        while (static_cast<int>(reports.size()) < before && ReadReport(from, r))
             reports.push_back(r);
         std::this_thread::sleep_for(
             std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(rng)));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        while (ReadReport(fds[0], r))
+        const bool killed = writer.Kill();
+        while (ReadReport(from, r))
             reports.push_back(r);
-        ::close(fds[0]);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended by itself";
+        ASSERT_TRUE(killed) << "the writer ended by itself";
         ++kills;
 
         int lastSaved = next - 1;

@@ -16,6 +16,7 @@
 
 #include "app/storage/price_store.h"
 #include "engine/platform/platform.h"
+#include "support/forked_child.h"
 #include "support/read_exactly.h"
 #include "support/temp_dir.h"
 #include "support/test_seed.h"
@@ -83,31 +84,22 @@ TEST(PriceCrash, KilledSavesNeverLeaveAHalfWrittenList) {
     int reported = 0;
     for (int round = 0; round < Rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
-            Saver(dir.Path(), onDisk + 1, fds[1]);
-        }
-        ::close(fds[1]);
+        testing::ForkedChild saver([&](int fd) { Saver(dir.Path(), onDisk + 1, fd); });
+        ASSERT_TRUE(saver.Started());
+        const int from = saver.ReadFd();
 
         // Let it get a random way in, then kill it in the middle of whatever it is doing.
         const int before = std::uniform_int_distribution<int>(0, MaxSavesBeforeKill)(rng);
         int lastSaved = onDisk;
         int32_t seq = 0;
-        for (int i = 0; i < before && ReadReport(fds[0], seq); ++i)
+        for (int i = 0; i < before && ReadReport(from, seq); ++i)
             lastSaved = seq;
         std::this_thread::sleep_for(
             std::chrono::microseconds(std::uniform_int_distribution<int>(0, 2000)(rng)));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        while (ReadReport(fds[0], seq))
+        const bool killed = saver.Kill();
+        while (ReadReport(from, seq))
             lastSaved = seq;
-        ::close(fds[0]);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saver ended by itself";
+        ASSERT_TRUE(killed) << "the saver ended by itself";
         ASSERT_NE(lastSaved, -1) << "a save failed";
         reported += lastSaved - onDisk;
 

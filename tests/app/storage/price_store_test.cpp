@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/platform/platform.h"
+#include "support/forked_child.h"
 #include "support/temp_dir.h"
 
 namespace tommerly::app {
@@ -211,38 +212,31 @@ bool ReadField(int fd, std::string& s) {
 // Saves as `user` in a child process (the super-user passes every permission check, so a read-only folder
 // only shows as another user) and hands back what the save gave.
 std::optional<SaveOutcome> SaveAs(const passwd& user, PriceEnv& env, const core::PriceList& list) {
-    int fds[2];
-    if (::pipe(fds) != 0) return std::nullopt;
-    const pid_t pid = ::fork();
-    if (pid < 0) return std::nullopt;
-    if (pid == 0) {
-        ::close(fds[0]);
+    testing::ForkedChild child([&](int fd) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(user.pw_gid) != 0 || ::setuid(user.pw_uid) != 0)
             ::_exit(2);
         std::vector<std::pair<std::string, LogLevel>> lines;
         auto listening = env.platform.Log.Listen(
             [&](const std::string& m, const std::string&, LogLevel l) { lines.emplace_back(m, l); });
         const PriceSaveResult r = PriceStore::SavePrices(env.platform, list);
-        WriteField(fds[1], r.Saved ? "1" : "0");
-        WriteField(fds[1], r.NoteNo);
-        WriteField(fds[1], r.Path);
+        WriteField(fd, r.Saved ? "1" : "0");
+        WriteField(fd, r.NoteNo);
+        WriteField(fd, r.Path);
         for (const auto& [m, l] : lines) {
-            WriteField(fds[1], m);
-            WriteField(fds[1], std::to_string(static_cast<int>(l)));
+            WriteField(fd, m);
+            WriteField(fd, std::to_string(static_cast<int>(l)));
         }
         ::_exit(0);
-    }
-    ::close(fds[1]);
+    });
+    if (!child.Started()) return std::nullopt;
+    const int from = child.ReadFd();
     SaveOutcome out;
     std::string saved, message, level;
-    const bool ok = ReadField(fds[0], saved) && ReadField(fds[0], out.Result.NoteNo) &&
-                    ReadField(fds[0], out.Result.Path);
-    while (ok && ReadField(fds[0], message) && ReadField(fds[0], level))
+    const bool ok =
+        ReadField(from, saved) && ReadField(from, out.Result.NoteNo) && ReadField(from, out.Result.Path);
+    while (ok && ReadField(from, message) && ReadField(from, level))
         out.Log.emplace_back(message, static_cast<LogLevel>(std::stoi(level)));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!ok || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    if (!ok || child.Wait() != 0) return std::nullopt;
     out.Result.Saved = saved == "1";
     return out;
 }
