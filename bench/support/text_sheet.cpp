@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/screens/kit/kit.h"
-#include "app/screens/ui.h"
+#include "app/screens/kit/sheet.h"
 #include "engine/platform/gl_context.h"
 #include "engine/render/gl_backend.h"
 #include "engine/render/null_backend.h"
@@ -17,7 +17,9 @@
 
 namespace tommerly::bench {
 
-using app::Ui;
+using app::Kit;
+using app::Place;
+namespace palette = app::palette;
 
 TextSheet::TextSheet(bool withGl) {
     platform.Log.SetPrinting(false);
@@ -37,24 +39,27 @@ TextSheet::TextSheet(bool withGl) {
     engine::GameObject* es = ui->CreateChild("EventSystem");
     es->AddComponent<engine::EventSystem>();
     es->AddComponent<engine::PointerInputModule>();
-    engine::RectTransform* content = nullptr;
-    Ui::Overlay(
-        *ui, "Folk", content, [] {}, "Folk");
+    Kit& kit = Kit::Of(*ui);
+    engine::RectTransform* content = app::Sheet::Build(kit, *ui, "Folk", "Folk", [] {}).Content.Get();
     float y = 16;
     for (int section = 0; section < 4; ++section) {
-        Ui::Eyebrow(content->Object(), fmt::format("Ansatte på prosjekt {}", section + 1), y);
+        kit.Eyebrow(content->Object(), fmt::format("Ansatte på prosjekt {}", section + 1), y);
+        y += 30;
         for (int row = 0; row < 4; ++row) {
-            engine::RectTransform* card = Ui::Card(content->Object(), 16, y, 357, 62);
-            Ui::Text(card->Object(), fmt::format("Kari Nordmann {}", row), 16, engine::TextAnchor::UpperLeft,
-                     Ui::Ink, 62, 11, 200, 22, true);
-            Ui::Text(card->Object(), "Prosjektleder · bas på Linbakken 15", 12, engine::TextAnchor::UpperLeft,
-                     Ui::Dim, 62, 35, 280, 18, false)
-                ->Font = app::Kit::Of(*ui).Fonts().Mono();
+            engine::RectTransform* card = kit.Card(content->Object(), {16, y, 357, 62});
+            kit.Text(
+                card->Object(), fmt::format("Kari Nordmann {}", row), {62, 11, 200, 22},
+                {.Size = 16, .Bold = true, .Color = palette::Ink, .Align = engine::TextAnchor::UpperLeft});
+            kit.Text(
+                   card->Object(), "Prosjektleder · bas på Linbakken 15", {62, 35, 280, 18},
+                   {.Size = 12, .Bold = false, .Color = palette::Dim, .Align = engine::TextAnchor::UpperLeft})
+                ->Font = kit.Fonts().Mono();
             y += 70;
         }
     }
-    Ui::Button(content->Object(), "Inviter ansatt", 16, y, 357, 50, Ui::Timber, Ui::Ground, [] {});
-    Ui::Height(*content, y + 74);
+    kit.Button(content->Object(), "Inviter ansatt", {16, y, 357, 50},
+               {.Fill = palette::Timber, .Ink = palette::Ground}, [] {});
+    content->SizeDelta.y = y + 74;
     for (int i = 0; i < 3; ++i)
         Step();  // lay out and rasterise once
 }

@@ -39,7 +39,6 @@ namespace tommerly::app {
 using engine::GameObject;
 using engine::TextAnchor;
 using Step = PlacementFlow::Step;
-using W = CheckWidgets;
 
 namespace {
 
@@ -51,15 +50,26 @@ bool CornerStep(Step s) {
     return s == Step::FirstCorner || s == Step::SecondCorner;
 }
 
-W::LabelStyle Style(float size, glm::vec4 colour, TextAnchor align = TextAnchor::MiddleLeft,
-                    bool bold = false, bool wrap = false) {
-    return {size, colour, align, bold, wrap};
+// The check screen's labels are called "Label"; they read one line unless they wrap.
+constexpr const char* LabelName = "Label";
+
+TextStyle Style(float size, glm::vec4 colour, TextAnchor align = TextAnchor::MiddleLeft, bool bold = false,
+                bool wrap = false, FontRole font = FontRole::Body) {
+    return {.Size = size, .Font = font, .Bold = bold, .Color = colour, .Align = align, .Wrap = wrap};
 }
 
-// A rectangle across the bottom edge of its parent, `from` to `to` units above it.
-engine::RectTransform* BottomBand(GameObject& parent, const std::string& name, float from, float to,
-                                  glm::vec4 colour) {
-    return W::Panel(parent, name, {0, 0}, {1, 0}, {0, from}, {0, to}, colour);
+// The check screen's buttons: a bold one-line caption, 17 points unless given, and an outline inside the
+// edge that shows over the transparent and the translucent fills alike.
+ButtonStyle Filled(glm::vec4 fill, glm::vec4 ink, std::optional<glm::vec4> outline = std::nullopt,
+                   float size = 17) {
+    return {.Fill = fill,
+            .Ink = ink,
+            .Size = size,
+            .Bold = true,
+            .Font = FontRole::Body,
+            .Wrap = false,
+            .Outline = outline,
+            .OutlineInside = true};
 }
 
 }  // namespace
@@ -120,10 +130,10 @@ void CheckUi::Build(GameObject& parent) {
     BuildPlaceBar(*_canvas);
     BuildAdjustBar(*_canvas);
     _kontroller =
-        &W::Button(*_canvas, "Kontroller", {W::Anchor::BottomRight, -10, KontrollerOverBar, 110, 34}, Timber,
-                   OnTimber, std::nullopt, [this] { ShowControls(true); })
-             .Rect->Object();
-    W::Show(_kontroller, false);
+        &kit->Button(*_canvas, "Kontroller", {-10, -KontrollerOverBar, 110, 34, Anchor::BottomRight},
+                     Filled(Timber, OnTimber), [this] { ShowControls(true); })
+             ->Object();
+    Kit::Show(_kontroller, false);
     BuildRoleAndLog(*_canvas);
     BuildLogPanel(*_canvas);
     LaunchCard::Parts launch = LaunchCard::Build(*_canvas);
@@ -142,10 +152,10 @@ void CheckUi::Build(GameObject& parent) {
     if (_app) {
         _subscriptions.push_back(_app->Failed.Subscribe([this](const std::string& m) {
             SetHint(m, Bad);
-            W::SetText(_stageLine, m);
+            Kit::SetText(_stageLine, m);
         }));
         _subscriptions.push_back(
-            _app->Progress.Subscribe([this](const std::string& stage) { W::SetText(_stageLine, stage); }));
+            _app->Progress.Subscribe([this](const std::string& stage) { Kit::SetText(_stageLine, stage); }));
         _subscriptions.push_back(
             _app->WhoChanged.Subscribe([this](const core::PrincipalPtr&) { RefreshRole(); }));
     }
@@ -160,26 +170,29 @@ void CheckUi::Build(GameObject& parent) {
 }
 
 void CheckUi::BuildTopBar(GameObject& canvas) {
-    _topBar = &W::Panel(canvas, "TopBar", {0, 1}, {1, 1}, {0, -56}, {0, 0}, Ground)->Object();
-    W::Button(*_topBar, "\u2039", W::Left(6, -8, 38, 40), Clear, Timber, std::nullopt,
-              [this] { BackRequested.Raise(); });
-    W::Label(*_topBar, "TOMMERLY", W::Left(48, -8, 200, 18), Style(13, Ink, TextAnchor::MiddleLeft, true));
-    W::Label(*_topBar, "VU Zorid", W::Left(48, -26, 200, 16), Style(11, Dim));
-    _uncertainty = W::Label(*_topBar, "ikke plassert", W::Right(-14, -12, 140, 18),
-                            Style(13, Dim, TextAnchor::MiddleRight));
-    _outboxLine = W::Label(*_topBar, "Alt er sendt", W::Right(-14, -30, 140, 16),
-                           Style(11, Dim, TextAnchor::MiddleRight));
+    Kit& kit = Kit::Of(canvas);
+    _topBar = &kit.Block(canvas, "TopBar", Place::Across(0, 56), Ground)->Object();
+    kit.Button(*_topBar, "\u2039", {6, 8, 38, 40}, Filled(Clear, Timber), [this] { BackRequested.Raise(); });
+    kit.Text(*_topBar, "TOMMERLY", {48, 8, 200, 18}, Style(13, Ink, TextAnchor::MiddleLeft, true), LabelName);
+    kit.Text(*_topBar, "VU Zorid", {48, 26, 200, 16}, Style(11, Dim), LabelName);
+    _uncertainty = kit.Text(*_topBar, "ikke plassert", {-14, 12, 140, 18, Anchor::TopRight},
+                            Style(13, Dim, TextAnchor::MiddleRight), LabelName);
+    _outboxLine = kit.Text(*_topBar, "Alt er sendt", {-14, 30, 140, 16, Anchor::TopRight},
+                           Style(11, Dim, TextAnchor::MiddleRight), LabelName);
 }
 
 void CheckUi::BuildHint(GameObject& canvas) {
-    engine::RectTransform* reticle = W::Block(canvas, "Reticle", W::Centre(0, 0, 12, 12), ReticleColour);
+    Kit& kit = Kit::Of(canvas);
+    engine::RectTransform* reticle =
+        kit.Block(canvas, "Reticle", {0, 0, 12, 12, Anchor::Centre}, ReticleColour);
     reticle->Object().GetComponent<engine::Image>()->RaycastTarget = false;
     _reticle = &reticle->Object();
-    engine::RectTransform* panel = W::Block(canvas, "HintPanel", W::Centre(0, 150, 340, 74), HintPanelColour);
+    engine::RectTransform* panel =
+        kit.Block(canvas, "HintPanel", {0, -150, 340, 74, Anchor::Centre}, HintPanelColour);
     panel->Object().GetComponent<engine::Image>()->RaycastTarget = false;
     _hintPanel = &panel->Object();
-    _hintText = W::Label(canvas, "", W::Centre(0, 150, 330, 60),
-                         Style(13, Ink, TextAnchor::MiddleCenter, false, true));
+    _hintText = kit.Text(canvas, "", {0, -150, 330, 60, Anchor::Centre},
+                         Style(13, Ink, TextAnchor::MiddleCenter, false, true), LabelName);
     // Over the number prompt's veil (level 1) while a refusal is shown; off otherwise.
     for (GameObject* o : {_hintPanel, &_hintText->Object()}) {
         auto* top = o->AddComponent<engine::KeepOnTop>();
@@ -189,80 +202,83 @@ void CheckUi::BuildHint(GameObject& canvas) {
 }
 
 void CheckUi::BuildCard(GameObject& canvas) {
-    _card = &BottomBand(canvas, "Card", 0, 296, Ground)->Object();
-    _title = W::Label(*_card, "", W::Left(16, -18, 320, 24), Style(17, Ink, TextAnchor::MiddleLeft, true));
-    _sizeLine = W::Label(*_card, "", W::Left(16, -50, 340, 36), Style(30, Ink, TextAnchor::MiddleLeft, true));
-    _sizeLine->Font = Kit::Of(canvas).Fonts().Mono();
-    _facts =
-        W::Label(*_card, "", W::Left(16, -84, 340, 34), Style(12, Dim, TextAnchor::UpperLeft, false, true));
+    Kit& kit = Kit::Of(canvas);
+    _card = &kit.Block(canvas, "Card", Place::AcrossBottom(0, 296), Ground)->Object();
+    _title = kit.Text(*_card, "", {16, 18, 320, 24}, Style(17, Ink, TextAnchor::MiddleLeft, true), LabelName);
+    _sizeLine = kit.Text(*_card, "", {16, 50, 340, 36},
+                         Style(30, Ink, TextAnchor::MiddleLeft, true, false, FontRole::Mono), LabelName);
+    _facts = kit.Text(*_card, "", {16, 84, 340, 34}, Style(12, Dim, TextAnchor::UpperLeft, false, true),
+                      LabelName);
 
     // The measured value, in a field that brings up the decimal keyboard.
-    engine::RectTransform* field = W::Block(*_card, "Measured", W::Left(16, -124, 200, 44), FieldFill);
-    GameObject& f = field->Object();
-    engine::Text* placeholder = W::Label(f, "Skriv målt verdi i mm", {}, Style(15, Dim));
-    W::Inset(placeholder, 10);
-    engine::Text* typed = W::Label(f, "", {}, Style(18, Ink));
-    W::Inset(typed, 10);
-    _valueField = f.AddComponent<engine::InputField>();
-    _valueField->TextComponent = typed;
-    _valueField->Placeholder = placeholder;
-    _valueField->ContentType = engine::InputContentType::DecimalNumber;
+    _valueField = kit.Field(*_card, {16, 124, 200, 44},
+                            {.Fill = FieldFill,
+                             .Text = Style(18, Ink),
+                             .Placeholder = "Skriv målt verdi i mm",
+                             .PlaceholderText = Style(15, Dim),
+                             .Inset = 10,
+                             .Content = engine::InputContentType::DecimalNumber},
+                            "Measured");
     _valueField->OnValueChanged.Add([this](const std::string&) { Recompute(); });
 
-    _deviation = W::Label(*_card, "\u2014", W::Right(-16, -124, 140, 44),
-                          Style(22, Dim, TextAnchor::MiddleRight, true));
-    _priceLine = W::Label(*_card, "", W::Left(16, -178, 340, 40),
-                          Style(12, Timber, TextAnchor::UpperLeft, false, true));
-    W::Button(*_card, "Godkjent", W::Left(16, -226, 170, 56), Ok, OnOk, std::nullopt,
-              [this] { Record(core::Verdict::Godkjent); });
-    W::Button(*_card, "Avvik", W::Right(-16, -226, 170, 56), Ground, Bad, Bad,
-              [this] { Record(core::Verdict::Avvik); });
+    _deviation = kit.Text(*_card, "\u2014", {-16, 124, 140, 44, Anchor::TopRight},
+                          Style(22, Dim, TextAnchor::MiddleRight, true), LabelName);
+    _priceLine = kit.Text(*_card, "", {16, 178, 340, 40},
+                          Style(12, Timber, TextAnchor::UpperLeft, false, true), LabelName);
+    kit.Button(*_card, "Godkjent", {16, 226, 170, 56}, Filled(Ok, OnOk),
+               [this] { Record(core::Verdict::Godkjent); });
+    kit.Button(*_card, "Avvik", {-16, 226, 170, 56, Anchor::TopRight}, Filled(Ground, Bad, Bad),
+               [this] { Record(core::Verdict::Avvik); });
 }
 
 void CheckUi::BuildPlaceBar(GameObject& canvas) {
-    _placeBar = &BottomBand(canvas, "PlaceBar", 0, 96, Ground)->Object();
+    Kit& kit = Kit::Of(canvas);
+    _placeBar = &kit.Block(canvas, "PlaceBar", Place::AcrossBottom(0, 96), Ground)->Object();
     // The left button stops short of the right one (16 + 240 would run 2 units under its outline).
     constexpr float LeftWidth = 230;
-    _action = W::Button(*_placeBar, "Sikt punkt", W::Left(16, -20, LeftWidth, 56), Timber, OnTimber,
-                        std::nullopt, [this] {
-                            if (_flow) _flow->MarkCorner();
-                        });
-    _aimAgain =
-        W::Button(*_placeBar, "Sikt på nytt", W::Right(-16, -20, 120, 56), Ground, Timber, Timber, [this] {
-            if (_flow) _flow->AimAgain();
-        });
-    _flip = W::Button(*_placeBar, "Snu 180°", W::Left(16, -20, LeftWidth, 56), Ground, Ink, Timber, [this] {
+    _action = kit.Button(*_placeBar, "Sikt punkt", {16, 20, LeftWidth, 56}, Filled(Timber, OnTimber), [this] {
+        if (_flow) _flow->MarkCorner();
+    });
+    _aimAgain = kit.Button(*_placeBar, "Sikt på nytt", {-16, 20, 120, 56, Anchor::TopRight},
+                           Filled(Ground, Timber, Timber), [this] {
+                               if (_flow) _flow->AimAgain();
+                           });
+    _flip = kit.Button(*_placeBar, "Snu 180°", {16, 20, LeftWidth, 56}, Filled(Ground, Ink, Timber), [this] {
         if (_flow) _flow->Flip();
     });
-    _restart = W::Button(*_placeBar, "Start på nytt", W::Right(-16, -20, 120, 56), Ground, Dim, Dim, [this] {
-        if (_flow) _flow->Restart();
-    });
+    _restart = kit.Button(*_placeBar, "Start på nytt", {-16, 20, 120, 56, Anchor::TopRight},
+                          Filled(Ground, Dim, Dim), [this] {
+                              if (_flow) _flow->Restart();
+                          });
     // Under the buttons, inside the bar's 96 units.
-    _walked = W::Label(*_placeBar, "", W::Right(-16, -77, 200, 18), Style(15, Dim, TextAnchor::MiddleRight));
-    _walked->Font = Kit::Of(canvas).Fonts().Mono();
+    _walked = kit.Text(*_placeBar, "", {-16, 77, 200, 18, Anchor::TopRight},
+                       Style(15, Dim, TextAnchor::MiddleRight, false, false, FontRole::Mono), LabelName);
 }
 
 void CheckUi::BuildAdjustBar(GameObject& canvas) {
-    _adjustBar = &BottomBand(canvas, "AdjustBar", 96, 452, AdjustBarColour)->Object();
+    Kit& kit = Kit::Of(canvas);
+    _adjustBar = &kit.Block(canvas, "AdjustBar", Place::AcrossBottom(96, 356), AdjustBarColour)->Object();
     GameObject& bar = *_adjustBar;
-    W::Button(bar, "Skjul", W::Right(-10, -8, 66, 30), Ground, Dim, Dim, [this] { ShowControls(false); });
-    W::Button(bar, "\u25C0 Vri", W::Left(12, -8, 80, 42), Ground, Timber, Timber, [this] { TurnMm(-1); });
-    W::Button(bar, "Vri \u25B6", W::Right(-100, -8, 80, 42), Ground, Timber, Timber, [this] { TurnMm(+1); });
+    kit.Button(bar, "Skjul", {-10, 8, 66, 30, Anchor::TopRight}, Filled(Ground, Dim, Dim),
+               [this] { ShowControls(false); });
+    kit.Button(bar, "\u25C0 Vri", {12, 8, 80, 42}, Filled(Ground, Timber, Timber), [this] { TurnMm(-1); });
+    kit.Button(bar, "Vri \u25B6", {-100, 8, 80, 42, Anchor::TopRight}, Filled(Ground, Timber, Timber),
+               [this] { TurnMm(+1); });
     // Between the two turn buttons (which stand at 12..92 and 210..290).
-    _turnNote = W::Label(bar, "venter på målene", W::Left(98, -10, 106, 36),
-                         Style(10, Dim, TextAnchor::UpperCenter, false, true));
-    _turnNote->Font = Kit::Of(canvas).Fonts().Mono();
+    _turnNote = kit.Text(bar, "venter på målene", {98, 10, 106, 36},
+                         Style(10, Dim, TextAnchor::UpperCenter, false, true, FontRole::Mono), LabelName);
 
     // The direction pad: "▲" always moves the model away from the viewer along the ground.
-    W::Button(bar, "\u25B2", W::Left(167, -56, 56, 40), Ground, Ink, Dim, [this] { Move(0, +1); });
-    W::Button(bar, "\u25BC", W::Left(167, -148, 56, 40), Ground, Ink, Dim, [this] { Move(0, -1); });
-    W::Button(bar, "\u25C0", W::Left(82, -100, 60, 44), Ground, Ink, Dim, [this] { Move(-1, 0); });
-    W::Button(bar, "\u25B6", W::Left(248, -100, 60, 44), Ground, Ink, Dim, [this] { Move(+1, 0); });
-    _stepCaption = W::Button(bar, CheckNumberFormat::Float(_stepMm) + " mm", W::Left(147, -100, 96, 44),
-                             Ground, Timber, Timber, [this] { CycleStep(); })
+    const ButtonStyle pad = Filled(Ground, Ink, Dim);
+    kit.Button(bar, "\u25B2", {167, 56, 56, 40}, pad, [this] { Move(0, +1); });
+    kit.Button(bar, "\u25BC", {167, 148, 56, 40}, pad, [this] { Move(0, -1); });
+    kit.Button(bar, "\u25C0", {82, 100, 60, 44}, pad, [this] { Move(-1, 0); });
+    kit.Button(bar, "\u25B6", {248, 100, 60, 44}, pad, [this] { Move(+1, 0); });
+    _stepCaption = kit.Button(bar, CheckNumberFormat::Float(_stepMm) + " mm", {147, 100, 96, 44},
+                              Filled(Ground, Timber, Timber), [this] { CycleStep(); })
                        .Caption;
 
-    W::Label(bar, "Vatring \u2014 hev eller senk et hjørne", W::Left(14, -196, 300, 16), Style(11, Dim));
+    kit.Text(bar, "Vatring \u2014 hev eller senk et hjørne", {14, 196, 300, 16}, Style(11, Dim), LabelName);
     const struct {
         const char* Letter;
         int Cx, Cz;
@@ -270,44 +286,42 @@ void CheckUi::BuildAdjustBar(GameObject& canvas) {
     for (int i = 0; i < 4; ++i) {
         const auto& c = corners[i];
         const float x = 14 + 91.0f * static_cast<float>(i);
-        GameObject* column = bar.CreateChild(std::string("Corner ") + c.Letter);
-        column->AddComponent<engine::RectTransform>()->Stretch();
-        W::Button(*column, "\u25B2", W::Left(x, -216, 84, 30), Ground, Ink, Dim,
-                  [this, c] { Corner(c.Cx, c.Cz, +1); });
-        engine::Text* letter = W::Label(*column, c.Letter, W::Left(x, -248, 84, 20),
-                                        Style(13, Timber, TextAnchor::MiddleCenter, true));
-        letter->Font = Kit::Of(canvas).Fonts().Mono();
-        W::Button(*column, "\u25BC", W::Left(x, -270, 84, 30), Ground, Ink, Dim,
-                  [this, c] { Corner(c.Cx, c.Cz, -1); });
+        GameObject& column = kit.Area(bar, std::string("Corner ") + c.Letter, Place::Fill())->Object();
+        kit.Button(column, "\u25B2", {x, 216, 84, 30}, pad, [this, c] { Corner(c.Cx, c.Cz, +1); });
+        kit.Text(column, c.Letter, {x, 248, 84, 20},
+                 Style(13, Timber, TextAnchor::MiddleCenter, true, false, FontRole::Mono), LabelName);
+        kit.Button(column, "\u25BC", {x, 270, 84, 30}, pad, [this, c] { Corner(c.Cx, c.Cz, -1); });
     }
-    W::Button(bar, "Nullstill alle justeringer", W::Left(14, -312, 362, 34), Ground, Dim, Dim, [this] {
+    kit.Button(bar, "Nullstill alle justeringer", {14, 312, 362, 34}, Filled(Ground, Dim, Dim), [this] {
         if (_placement) _placement->ResetNudge();
     });
 }
 
 void CheckUi::BuildRoleAndLog(GameObject& canvas) {
     if (!_app) return;
-    W::ButtonParts chip = W::Button(
-        canvas, "DEV", W::Right(-62, -106, 110, 26), Clear, Timber, Timber, [this] { CycleRole(); }, 11);
+    Kit& kit = Kit::Of(canvas);
+    const ButtonParts chip = kit.Button(canvas, "DEV", {-62, 106, 110, 26, Anchor::TopRight},
+                                        Filled(Clear, Timber, Timber, 11), [this] { CycleRole(); });
     _roleChip = &chip.Rect->Object();
     _roleChip->SetName("RoleChip");
     _roleText = chip.Caption;
     RefreshRole();
     // The caption at the chip's size: 17 points do not fit 48 × 26.
-    _logButton = &W::Button(
-                      canvas, "Logg", W::Right(-10, -106, 48, 26), Clear, Dim, Dim, [this] { ShowLog(); }, 11)
-                      .Rect->Object();
+    _logButton = &kit.Button(canvas, "Logg", {-10, 106, 48, 26, Anchor::TopRight},
+                             Filled(Clear, Dim, Dim, 11), [this] { ShowLog(); })
+                      ->Object();
 }
 
 void CheckUi::BuildLogPanel(GameObject& canvas) {
-    _logPanel = &W::Panel(canvas, "Log", {0, 0}, {1, 1}, {8, 150}, {-8, -110}, LogPanelColour)->Object();
+    Kit& kit = Kit::Of(canvas);
+    _logPanel = &kit.Block(canvas, "Log", Place::Fill(8, 110, 8, 150), LogPanelColour)->Object();
     _logPanel->AddComponent<engine::RectMask>();
     // Below "Lukk", so that the button covers none of the lines.
-    _logText = W::Label(*_logPanel, _logLines.Text(), W::Left(10, -50, 354, 900),
-                        Style(11, Ink, TextAnchor::UpperLeft, false, true));
-    W::Button(*_logPanel, "Lukk", W::Right(-8, -8, 76, 36), LogCloseFill, Ink, Dim,
-              [this] { TryCloseLog(); });
-    W::Show(_logPanel, false);
+    _logText = kit.Text(*_logPanel, _logLines.Text(), {10, 50, 354, 900},
+                        Style(11, Ink, TextAnchor::UpperLeft, false, true), LabelName);
+    kit.Button(*_logPanel, "Lukk", {-8, 8, 76, 36, Anchor::TopRight}, Filled(LogCloseFill, Ink, Dim),
+               [this] { TryCloseLog(); });
+    Kit::Show(_logPanel, false);
     _logListening = GetPlatform().Log.Listen(
         [this](const std::string& m, const std::string& s, engine::LogLevel l) { OnLogLine(m, s, l); });
 }
@@ -320,15 +334,15 @@ void CheckUi::OnDestroy() {
 // --- Steps and visibility ---------------------------------------------------------------------------------
 
 bool CheckUi::CardOpen() const {
-    return W::Showing(_card);
+    return Kit::Showing(_card);
 }
 
 bool CheckUi::LogOpen() const {
-    return W::Showing(_logPanel);
+    return Kit::Showing(_logPanel);
 }
 
 bool CheckUi::LaunchShowing() const {
-    return W::Showing(_launch);
+    return Kit::Showing(_launch);
 }
 
 void CheckUi::OnStep(Step step) {
@@ -353,13 +367,13 @@ void CheckUi::ShowCard(bool on) {
             es && es->Selected() == &_valueField->Object())
             es->SetSelected(nullptr);
     }
-    W::Show(_card, show);
+    Kit::Show(_card, show);
     RefreshAdjust();
 }
 
 void CheckUi::ShowPlaceBar(bool on) {
     const bool stepHasBar = CornerStep(_step) || _step == Step::Placed;
-    W::Show(_placeBar, on && _kontrollVisible && stepHasBar && !CardOpen());
+    Kit::Show(_placeBar, on && _kontrollVisible && stepHasBar && !CardOpen());
 }
 
 void CheckUi::ShowControls(bool on) {
@@ -369,8 +383,8 @@ void CheckUi::ShowControls(bool on) {
 
 void CheckUi::RefreshAdjust() {
     const bool placed = _kontrollVisible && _step == Step::Placed;
-    W::Show(_adjustBar, placed && _controlsOpen);
-    W::Show(_kontroller, placed && !_controlsOpen);
+    Kit::Show(_adjustBar, placed && _controlsOpen);
+    Kit::Show(_kontroller, placed && !_controlsOpen);
     // Above the placement bar, or above the element card while that is open.
     if (_kontroller)
         if (auto* rt = _kontroller->GetComponent<engine::RectTransform>())
@@ -379,9 +393,9 @@ void CheckUi::RefreshAdjust() {
 
 void CheckUi::SetKontrollVisible(bool on) {
     _kontrollVisible = on;
-    W::Show(_reticle, on);
-    if (_hintText) W::Show(&_hintText->Object(), on);
-    W::Show(_hintPanel, on && !_hint.empty());
+    Kit::Show(_reticle, on);
+    if (_hintText) Kit::Show(&_hintText->Object(), on);
+    Kit::Show(_hintPanel, on && !_hint.empty());
     if (!on) {
         ShowCard(false);
         ShowPlaceBar(false);
@@ -391,8 +405,8 @@ void CheckUi::SetKontrollVisible(bool on) {
 
 void CheckUi::SetHint(std::string_view text, glm::vec4 colour) {
     _hint.assign(text);
-    W::SetText(_hintText, _hint, colour);
-    W::Show(_hintPanel, _kontrollVisible && !_hint.empty());
+    Kit::SetText(_hintText, _hint, colour);
+    Kit::Show(_hintPanel, _kontrollVisible && !_hint.empty());
 }
 
 void CheckUi::OnWarned(const std::string& message) {
@@ -406,17 +420,17 @@ void CheckUi::OnWarned(const std::string& message) {
 }
 
 void CheckUi::SetTopBarVisible(bool on) {
-    W::Show(_topBar, on);
-    W::Show(_roleChip, on);
-    W::Show(_logButton, on);
+    Kit::Show(_topBar, on);
+    Kit::Show(_roleChip, on);
+    Kit::Show(_logButton, on);
     if (!on) {
         CloseAsk();
-        W::Show(_logPanel, false);
+        Kit::Show(_logPanel, false);
     }
 }
 
 void CheckUi::HideLaunch() {
-    W::Show(_launch, false);
+    Kit::Show(_launch, false);
 }
 
 void CheckUi::SayFromOutside(std::string_view text, float) {
@@ -427,13 +441,13 @@ void CheckUi::SayFromOutside(std::string_view text, float) {
 void CheckUi::RefreshPlaceButtons() {
     const bool pending = _flow && _flow->Pending().has_value();
     const PlaceBarButtons b = PlaceBarButtons::For(_step, _kontrollVisible, pending);
-    W::Show(&_action.Rect->Object(), b.Action);
-    W::Show(&_aimAgain.Rect->Object(), b.AimAgain);
-    W::Show(&_flip.Rect->Object(), b.Flip);
-    W::Show(&_restart.Rect->Object(), b.Restart);
+    Kit::Show(&_action.Rect->Object(), b.Action);
+    Kit::Show(&_aimAgain.Rect->Object(), b.AimAgain);
+    Kit::Show(&_flip.Rect->Object(), b.Flip);
+    Kit::Show(&_restart.Rect->Object(), b.Restart);
     if (_flow && _shown.PendingPoint != int(pending)) {
         _shown.PendingPoint = int(pending);
-        W::SetText(_action.Caption, _flow->ActionLabel());
+        Kit::SetText(_action.Caption, _flow->ActionLabel());
     }
 }
 
@@ -448,15 +462,15 @@ void CheckUi::OnSelected(const core::ElementPtr& e) {
     }
     ShowPlaceBar(false);
     const CheckSession::SpecifiedSize spec = _session->Specified();
-    W::SetText(_title, ElementCardText::Title(*e));
-    W::SetText(_sizeLine, ElementCardText::SizeLine(*e, spec.WidthMm, spec.HeightMm));
-    W::SetText(_facts, ElementCardText::FactsLine(spec.Source, _session->ToleranceFor(e)));
+    Kit::SetText(_title, ElementCardText::Title(*e));
+    Kit::SetText(_sizeLine, ElementCardText::SizeLine(*e, spec.WidthMm, spec.HeightMm));
+    Kit::SetText(_facts, ElementCardText::FactsLine(spec.Source, _session->ToleranceFor(e)));
     _valueField->SetTextWithoutNotify("");
     ShowDeviation("\u2014", Dim);
     std::string prices;
     if (_features)
         prices = ElementCardText::PriceLine(_features->Prices(), e.get(), _features->ChosenTilvalg());
-    W::SetText(_priceLine, prices);
+    Kit::SetText(_priceLine, prices);
     ShowCard(true);
     ShowPlaceBar(false);
     // The adjustment bar would lie over the card's numbers: it gives way, and "Kontroller" brings it back.
@@ -464,7 +478,7 @@ void CheckUi::OnSelected(const core::ElementPtr& e) {
 }
 
 void CheckUi::ShowDeviation(std::string_view text, glm::vec4 colour) {
-    W::SetText(_deviation, text, colour);
+    Kit::SetText(_deviation, text, colour);
 }
 
 void CheckUi::Recompute() {
@@ -562,7 +576,7 @@ void CheckUi::Lift(bool up) {
 void CheckUi::CycleStep() {
     AskFor("Hvor langt flytter ett trykk?", "mm", _stepMm, MinStepMm, MaxStepMm, [this](float v) {
         _stepMm = v;
-        W::SetText(_stepCaption, CheckNumberFormat::Float(_stepMm) + " mm");
+        Kit::SetText(_stepCaption, CheckNumberFormat::Float(_stepMm) + " mm");
     });
 }
 
@@ -613,19 +627,19 @@ void CheckUi::CloseAsk() {
 
 void CheckUi::OnLogLine(const std::string& message, const std::string& stack, engine::LogLevel level) {
     const bool opens = _logLines.Add(message, stack, level);
-    W::SetText(_logText, _logLines.Text());
+    Kit::SetText(_logText, _logLines.Text());
     if (opens) ShowLog();
 }
 
 void CheckUi::ShowLog() {
     if (!_logPanel) return;
-    W::Show(_logPanel, true);
+    Kit::Show(_logPanel, true);
     _logPanel->GetTransform().SetAsLastSibling();
 }
 
 bool CheckUi::TryCloseLog() {
     if (!LogOpen()) return false;
-    W::Show(_logPanel, false);
+    Kit::Show(_logPanel, false);
     _stall.Dismissed();
     return true;
 }
@@ -646,20 +660,21 @@ void CheckUi::CycleRole() {
 }
 
 void CheckUi::RefreshRole() {
-    if (_app) W::SetText(_roleText, "DEV \u00B7 " + _app->PersonaLabel());
+    if (_app) Kit::SetText(_roleText, "DEV \u00B7 " + _app->PersonaLabel());
     if (_scopeButton)
-        W::Show(_scopeButton, _app && _app->HasOpenProject() && _app->May(core::Can::RecordObservation));
+        Kit::Show(_scopeButton, _app && _app->HasOpenProject() && _app->May(core::Can::RecordObservation));
 }
 
 void CheckUi::ConnectScope(ScopeLadder* scope) {
     _scope = scope;
     if (!_card || !_scope || _scopeButton) return;
     _scopeButton =
-        &W::Button(*_card, "Sjekkliste her", W::Right(-16, -18, 150, 40), Timber, OnTimber, std::nullopt,
-                   [this] {
-                       if (_scope) _scope->OpenForCurrent();
-                   })
-             .Rect->Object();
+        &Kit::Of(*_card)
+             .Button(*_card, "Sjekkliste her", {-16, 18, 150, 40, Anchor::TopRight}, Filled(Timber, OnTimber),
+                     [this] {
+                         if (_scope) _scope->OpenForCurrent();
+                     })
+             ->Object();
     RefreshRole();
 }
 
@@ -693,11 +708,11 @@ void CheckUi::RefreshReadouts() {
         const int tenths = static_cast<int>(std::lround(m * 10));
         if (tenths != _shown.WalkedTenths) {
             _shown.WalkedTenths = tenths;
-            W::SetText(_walked, DeviceFixed(m, 1) + " m fra første punkt", m < 2 ? Timber : Dim);
+            Kit::SetText(_walked, DeviceFixed(m, 1) + " m fra første punkt", m < 2 ? Timber : Dim);
         }
     } else if (_shown.WalkedTenths != -1) {
         _shown.WalkedTenths = -1;
-        W::SetText(_walked, "");
+        Kit::SetText(_walked, "");
     }
 
     RefreshPlaceButtons();
@@ -709,9 +724,9 @@ void CheckUi::RefreshReadouts() {
         if (tenths != _shown.TurnTenths || _stepMm != _shown.TurnStep) {
             _shown.TurnTenths = tenths;
             _shown.TurnStep = _stepMm;
-            W::SetText(_turnNote,
-                       r > 0 ? CheckNumberFormat::Float(_stepMm) + " mm målt over " + DeviceFixed(r, 1) + " m"
-                             : "venter på målene");
+            Kit::SetText(_turnNote, r > 0 ? CheckNumberFormat::Float(_stepMm) + " mm målt over " +
+                                                DeviceFixed(r, 1) + " m"
+                                          : "venter på målene");
         }
     }
 
@@ -720,14 +735,14 @@ void CheckUi::RefreshReadouts() {
     if (c != _shown.Confidence) {
         _shown.Confidence = c;
         const UncertaintyLine line = UncertaintyLine::For(c);
-        W::SetText(_uncertainty, line.Text, line.TooLarge ? Bad : Dim);
+        Kit::SetText(_uncertainty, line.Text, line.TooLarge ? Bad : Dim);
     }
 
     // The outbox.
     const int pending = _queue.PendingCount();
     if (pending != _shown.Pending) {
         _shown.Pending = pending;
-        W::SetText(_outboxLine, _queue.StatusLineNo(), pending > 0 ? Timber : Dim);
+        Kit::SetText(_outboxLine, _queue.StatusLineNo(), pending > 0 ? Timber : Dim);
     }
 }
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/placement/placement_flow.h"
-#include "app/screens/check/check_widgets.h"
 #include "app/screens/check/log_lines.h"
 #include "app/screens/check/stall_watcher.h"
+#include "app/screens/kit/kit.h"
 #include "app/screens/kit/number_prompt.h"
 #include "app/screens/palette.h"
 #include "core/checking/observation.h"
@@ -235,7 +235,7 @@ class CheckUi : public engine::Component {
     engine::Text* _priceLine = nullptr;
     engine::GameObject* _scopeButton = nullptr;
     engine::GameObject* _placeBar = nullptr;
-    CheckWidgets::ButtonParts _action, _aimAgain, _flip, _restart;
+    ButtonParts _action, _aimAgain, _flip, _restart;
     engine::Text* _walked = nullptr;
     engine::GameObject* _adjustBar = nullptr;
     engine::Text* _turnNote = nullptr;

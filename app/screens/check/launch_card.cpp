@@ -1,7 +1,6 @@
 #include "app/screens/check/launch_card.h"
 
 #include "app/screens/check/check_ui.h"
-#include "app/screens/check/check_widgets.h"
 #include "app/screens/kit/kit.h"
 #include "engine/platform/platform.h"
 #include "engine/render/texture.h"
@@ -16,63 +15,59 @@ namespace tommerly::app {
 
 using engine::GameObject;
 using engine::TextAnchor;
-using W = CheckWidgets;
 
 namespace {
 
 constexpr float Rule = 1.5f;
 
-// A dimension rule: a line `length` long from x (centre-relative) at height y, with a tick at each end.
-void DimensionRule(GameObject& parent, float x, float y, float length) {
-    GameObject* rule = parent.CreateChild("Rule");
-    rule->AddComponent<engine::RectTransform>()->Stretch();
-    W::Block(*rule, "Line", W::Centre(x + length / 2, y, length, Rule), CheckUi::Dimension);
-    W::Block(*rule, "Tick", W::Centre(x + Rule / 2, y, Rule, 9), CheckUi::Dimension);
-    W::Block(*rule, "Tick", W::Centre(x + length - Rule / 2, y, Rule, 9), CheckUi::Dimension);
+// A dimension rule: a line `length` long from x (centre-relative) at y below the centre, with a tick at
+// each end.
+void DimensionRule(Kit& kit, GameObject& parent, float x, float y, float length) {
+    GameObject& rule = kit.Area(parent, "Rule", Place::Fill())->Object();
+    kit.Block(rule, "Line", {x + length / 2, y, length, Rule, Anchor::Centre}, CheckUi::Dimension);
+    kit.Block(rule, "Tick", {x + Rule / 2, y, Rule, 9, Anchor::Centre}, CheckUi::Dimension);
+    kit.Block(rule, "Tick", {x + length - Rule / 2, y, Rule, 9, Anchor::Centre}, CheckUi::Dimension);
+}
+
+// One centred line of the card; its labels are called "Label" like the rest of the check screen's.
+engine::Text* Line(Kit& kit, GameObject& card, std::string_view s, float y, float w, float h, float size,
+                   glm::vec4 colour, FontRole font, bool bold = false) {
+    return kit.Text(card, s, {0, y, w, h, Anchor::Centre},
+                    {.Size = size,
+                     .Font = font,
+                     .Bold = bold,
+                     .Color = colour,
+                     .Align = TextAnchor::MiddleCenter,
+                     .Wrap = false},
+                    "Label");
 }
 
 }  // namespace
 
 LaunchCard::Parts LaunchCard::Build(GameObject& canvas) {
     engine::Platform& platform = canvas.GetWorld().GetPlatform();
+    Kit& kit = Kit::Of(canvas);
     Parts parts;
-    GameObject& card =
-        W::Panel(canvas, "Launch", {0, 0}, {1, 1}, {0, 0}, {0, 0}, CheckUi::LaunchColour)->Object();
+    GameObject& card = kit.Block(canvas, "Launch", Place::Fill(), CheckUi::LaunchColour)->Object();
     parts.Root = &card;
 
     if (std::shared_ptr<engine::Texture> mark =
             engine::Texture::FromResource(platform.PackageFolder, "mark")) {
-        GameObject* o = card.CreateChild("Mark");
-        auto* rt = o->AddComponent<engine::RectTransform>();
-        rt->AnchorAt({0.5f, 0.5f});
-        rt->AnchoredPosition = {0, 150};
-        rt->SizeDelta = {150, 150};
-        auto* picture = o->AddComponent<engine::RawImage>();
+        GameObject& o = kit.Area(card, "Mark", {0, -150, 150, 150, Anchor::Centre})->Object();
+        auto* picture = o.AddComponent<engine::RawImage>();
         picture->Texture = std::move(mark);
         picture->RaycastTarget = false;
         parts.HasMark = true;
     }
 
-    const W::LabelStyle word{30, CheckUi::Ink, TextAnchor::MiddleCenter, true, false};
-    W::Label(card, "TOMMER", W::Centre(0, 30, 360, 40), word);
-    W::LabelStyle ly = word;
-    ly.Colour = CheckUi::Timber;
-    W::Label(card, "LY", W::Centre(0, -8, 360, 40), ly);
+    Line(kit, card, "TOMMER", -30, 360, 40, 30, CheckUi::Ink, FontRole::Body, true);
+    Line(kit, card, "LY", 8, 360, 40, 30, CheckUi::Timber, FontRole::Body, true);
 
-    DimensionRule(card, -150, -46, 118);
-    DimensionRule(card, 32, -46, 118);
-    engine::Text* ar = W::Label(card, "AR", W::Centre(0, -46, 60, 20),
-                                {11, CheckUi::Dimension, TextAnchor::MiddleCenter, true});
-    Typo& fonts = Kit::Of(card).Fonts();
-    ar->Font = fonts.Mono();
-
-    engine::Text* hand =
-        W::Label(card, "VU Zorid", W::Centre(0, -84, 360, 30), {19, CheckUi::Dim, TextAnchor::MiddleCenter});
-    hand->Font = fonts.Hand();
-
-    parts.Stage = W::Label(card, "starter \u2026", W::Centre(0, -150, 360, 22),
-                           {11, CheckUi::Dim, TextAnchor::MiddleCenter});
-    parts.Stage->Font = fonts.Mono();
+    DimensionRule(kit, card, -150, 46, 118);
+    DimensionRule(kit, card, 32, 46, 118);
+    Line(kit, card, "AR", 46, 60, 20, 11, CheckUi::Dimension, FontRole::Mono, true);
+    Line(kit, card, "VU Zorid", 84, 360, 30, 19, CheckUi::Dim, FontRole::Hand);
+    parts.Stage = Line(kit, card, "starter \u2026", 150, 360, 22, 11, CheckUi::Dim, FontRole::Mono);
     return parts;
 }
 

@@ -75,14 +75,6 @@ RectTransform* Span(Kit& kit, GameObject& parent, std::string name, float from, 
     return rt;
 }
 
-// A rectangle with an inner "bg" inset by `inset`: a frame round a fill.
-RectTransform* Framed(Kit& kit, GameObject& parent, std::string name, const Place& at, glm::vec4 frame,
-                      glm::vec4 fill, float inset) {
-    RectTransform* outer = kit.Block(parent, std::move(name), at, frame);
-    kit.Block(outer->Object(), "bg", Place::Fill(inset, inset, inset, inset), fill);
-    return outer;
-}
-
 void OnTap(GameObject& o, std::function<void()> f) {
     o.AddComponent<engine::Button>()->OnClick.Add(std::move(f));
 }
@@ -175,7 +167,7 @@ void DrawingMode::BuildTop(Kit& kit, GameObject& ui) {
     GameObject& top = kit.Block(ui, "Top", Place::Across(0, 56), Ground)->Object();
     // A chip: a Line rectangle round a Panel fill with a centred bold label.
     auto chip = [&](const std::string& label, const Place& at, std::function<void()> onTap) {
-        RectTransform* c = Framed(kit, top, "Chip " + label, at, Line, Panel, 1);
+        RectTransform* c = kit.Framed(top, "Chip " + label, at, Line, Panel, 1);
         const float size = core::Unicode::ToUtf16(label).size() < 3 ? 17.0f : 13.0f;
         kit.Text(c->Object(), label, Place::Fill(),
                  {.Size = size, .Bold = true, .Color = Ink, .Align = TextAnchor::MiddleCenter});
@@ -235,7 +227,7 @@ void DrawingMode::SetDock(bool withSjekk) {
 GameObject& DrawingMode::BuildCard(Kit& kit, GameObject& ui, const std::string& name) {
     // Across the bottom, 12 in from each side, from 12 to 168 above the bottom edge: a Timber frame 1.5 wide
     // round a Ground fill.
-    RectTransform* card = Framed(kit, ui, name, Place::AcrossBottom(12, 156, 12, 12), Timber, Ground, 1.5f);
+    RectTransform* card = kit.Framed(ui, name, Place::AcrossBottom(12, 156, 12, 12), Timber, Ground, 1.5f);
     card->Object().SetActive(false);
     return card->Object();
 }
@@ -249,7 +241,7 @@ void DrawingMode::BuildLayers(Kit& kit, GameObject& ui) {
     kit.Block(sheet, "hair", Place::Across(0, 1), Line);
     kit.Text(sheet, "Lag", {20, 20, 200, 26}, {.Size = 19, .Bold = true, .Color = Ink});
 
-    RectTransform* errors = Framed(kit, sheet, "Errors", {16, 58, 358, 62}, Line, Panel, 1);
+    RectTransform* errors = kit.Framed(sheet, "Errors", {16, 58, 358, 62}, Line, Panel, 1);
     _errRow = &errors->Object();
     kit.Text(errors->Object(), "Vis feil", {14, 10, 140, 22}, {.Size = 16, .Bold = true, .Color = Ink});
     _errCount = kit.Text(errors->Object(), "(0)", {160, 10, 180, 22},
@@ -286,7 +278,7 @@ void DrawingMode::BuildPrompt(Kit& kit, GameObject& ui) {
              {.Size = 13, .Color = Dim});
     auto option = [&](const std::string& name, const Place& at, const std::string& title, float descY,
                       const std::string& description) {
-        RectTransform* card = Framed(kit, sheet, name, at, Line, Panel, 1);
+        RectTransform* card = kit.Framed(sheet, name, at, Line, Panel, 1);
         kit.Text(card->Object(), title, {14, 12, 180, 22}, {.Size = 16, .Bold = true, .Color = Ink});
         kit.Text(card->Object(), description, {14, descY, 330, 40}, {.Size = 12, .Color = Dim});
         return &card->Object();

@@ -35,14 +35,6 @@ T* Takes(T* piece, float advance) {
     return piece;
 }
 
-// A rectangle with an inner "bg" inset by `inset`: a frame round a fill.
-RectTransform* Framed(Kit& kit, GameObject& parent, std::string name, const Place& at, glm::vec4 frame,
-                      glm::vec4 fill, float inset) {
-    RectTransform* outer = kit.Block(parent, std::move(name), at, frame);
-    kit.Block(outer->Object(), "bg", Place::Fill(inset, inset, inset, inset), fill);
-    return outer;
-}
-
 bool IsStaff(const core::PrincipalPtr& who) {
     if (!who) return false;
     const core::Role r = who->Role();
@@ -90,7 +82,7 @@ void HomeUi::Build(GameObject& canvas) {
     Kit::VerticalScroll(scroll->Object(), content, scroll);
 
     // 3: the role chip stays put while the page scrolls.
-    RectTransform* chip = Framed(kit, root, "RoleChip", {238, 14, 136, 30}, Timber, Ground, 1.5f);
+    RectTransform* chip = kit.Framed(root, "RoleChip", {238, 14, 136, 30}, Timber, Ground, 1.5f);
     _roleLabel =
         kit.Text(chip->Object(), "", Place::Fill(),
                  {.Size = 11, .Font = FontRole::Mono, .Color = Timber, .Align = TextAnchor::MiddleCenter});
@@ -227,7 +219,7 @@ void HomeUi::Render() {
     // 8: how long a guest's visit lasts.
     if (_model.SessionNo && !_model.SessionNo->empty()) {
         RectTransform* box =
-            Takes(Framed(kit, content, "Session", {16, 0, 357, 38}, Timber, Ground, 1.5f), 48);
+            Takes(kit.Framed(content, "Session", {16, 0, 357, 38}, Timber, Ground, 1.5f), 48);
         kit.Text(box->Object(), *_model.SessionNo, Place::Fill(),
                  {.Size = 13,
                   .Font = FontRole::Mono,
@@ -239,7 +231,7 @@ void HomeUi::Render() {
     Takes(HomeArt::Frame(kit, content, 16, 0), 136 + 12);
     // 10: the search; typing redraws only the list, so the field keeps its focus.
     if (_model.ShowSearch) {
-        RectTransform* box = Takes(Framed(kit, content, "Search", {16, 0, 357, 52}, Line, Panel, 1), 62);
+        RectTransform* box = Takes(kit.Framed(content, "Search", {16, 0, 357, 52}, Line, Panel, 1), 62);
         GameObject& bg = *box->Object().FindChild("bg");
         engine::Text* placeholder =
             kit.Text(bg, "Søk etter prosjekt", {16, 0, 325, 52},
@@ -311,12 +303,12 @@ void HomeUi::DrawCard(GameObject& list, const core::HomeCard& c, float y) {
     const HomeCardLook look = HomeCardLook::For(c);
     const float h = look.Height;
     // 1: the frame, which takes the tap.
-    RectTransform* frame = Framed(kit, list, "Card " + c.Id, {16, y, 357, h}, look.Frame, look.Fill, 1);
+    RectTransform* frame = kit.Framed(list, "Card " + c.Id, {16, y, 357, h}, look.Frame, look.Fill, 1);
     GameObject& card = frame->Object();
     card.AddComponent<engine::Button>()->OnClick.Add([this, c] { Press(c); });
     // 2: the thumbnail.
     const float t = look.Thumb;
-    RectTransform* thumb = Framed(kit, card, "Thumb", {13, 12, t, t}, look.ThumbFrame, look.ThumbFill, 1);
+    RectTransform* thumb = kit.Framed(card, "Thumb", {13, 12, t, t}, look.ThumbFrame, look.ThumbFill, 1);
     DrawThumb(thumb->Object(), c, t, look.Icon);
     // 3-5: title, subtitle and meta.
     const float x = look.TextX;
@@ -333,7 +325,7 @@ void HomeUi::DrawCard(GameObject& list, const core::HomeCard& c, float y) {
         const float w = look.BadgeW;
         const Place at{344 - w, h - 34, w, 22};
         RectTransform* badge = look.BadgeFilled ? kit.Block(card, "Badge", at, Timber)
-                                                : Framed(kit, card, "Badge", at, Line, Panel, 1);
+                                                : kit.Framed(card, "Badge", at, Line, Panel, 1);
         kit.Text(badge->Object(), *c.BadgeNo, Place::Fill(),
                  {.Size = 11, .Bold = true, .Color = look.BadgeInk, .Align = TextAnchor::MiddleCenter});
     }

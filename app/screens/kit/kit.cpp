@@ -28,6 +28,31 @@ RectTransform* Placed(GameObject& parent, std::string name, const Place& at) {
     return rt;
 }
 
+// Four edges `width` wide inside the rectangle of `parent`, in "Outline": they take no touches.
+void InnerEdges(GameObject& parent, glm::vec4 colour, float width) {
+    GameObject* frame = parent.CreateChild("Outline");
+    frame->AddComponent<RectTransform>()->Stretch();
+    const struct {
+        glm::vec2 Min, Max, OffMin, OffMax;
+    } edges[] = {
+        {{0, 1}, {1, 1}, {0, -width}, {0, 0}},  // top
+        {{0, 0}, {1, 0}, {0, 0}, {0, width}},   // bottom
+        {{0, 0}, {0, 1}, {0, 0}, {width, 0}},   // left
+        {{1, 0}, {1, 1}, {-width, 0}, {0, 0}},  // right
+    };
+    for (const auto& e : edges) {
+        GameObject* edge = frame->CreateChild("Edge");
+        auto* rt = edge->AddComponent<RectTransform>();
+        rt->AnchorMin = e.Min;
+        rt->AnchorMax = e.Max;
+        rt->Pivot = {0.5f, 0.5f};
+        rt->SetOffsets(e.OffMin, e.OffMax);
+        auto* image = edge->AddComponent<engine::Image>();
+        image->Color = colour;
+        image->RaycastTarget = false;
+    }
+}
+
 }  // namespace
 
 Kit::Kit(engine::Platform& platform, std::shared_ptr<Typo> fonts, Palette colors)
@@ -67,8 +92,9 @@ RectTransform* Kit::Block(GameObject& parent, std::string name, const Place& at,
     return rt;
 }
 
-engine::Text* Kit::Text(GameObject& parent, std::string_view s, const Place& at, const TextStyle& style) {
-    RectTransform* rt = Placed(parent, "Text", at);
+engine::Text* Kit::Text(GameObject& parent, std::string_view s, const Place& at, const TextStyle& style,
+                        std::string name) {
+    RectTransform* rt = Placed(parent, std::move(name), at);
     auto* t = rt->Object().AddComponent<engine::Text>();
     t->Content = std::string(s);
     t->Font = _fonts->For(style.Font);
@@ -85,29 +111,37 @@ engine::Text* Kit::Text(GameObject& parent, std::string_view s, const Place& at,
     return t;
 }
 
-RectTransform* Kit::Button(GameObject& parent, std::string_view label, const Place& at,
-                           const ButtonStyle& style, std::function<void()> onClick) {
+ButtonParts Kit::Button(GameObject& parent, std::string_view label, const Place& at, const ButtonStyle& style,
+                        std::function<void()> onClick) {
     RectTransform* b = Block(parent, "Button " + std::string(label), at, style.Fill);
-    if (style.Outline) {
+    if (style.Outline && style.OutlineInside) {
+        InnerEdges(b->Object(), *style.Outline, style.OutlineWidth);
+    } else if (style.Outline) {
         auto* o = b->Object().AddComponent<engine::Outline>();
         o->EffectColor = *style.Outline;
         o->EffectDistance = {style.OutlineWidth, -style.OutlineWidth};
     }
-    Text(b->Object(), label, Place::Fill(),
-         {.Size = style.Size,
-          .Font = style.Font,
-          .Bold = style.Bold,
-          .Color = style.Ink,
-          .Align = engine::TextAnchor::MiddleCenter});
+    engine::Text* caption = Text(b->Object(), label, Place::Fill(),
+                                 {.Size = style.Size,
+                                  .Font = style.Font,
+                                  .Bold = style.Bold,
+                                  .Color = style.Ink,
+                                  .Align = engine::TextAnchor::MiddleCenter,
+                                  .Wrap = style.Wrap});
     auto* behaviour = b->Object().AddComponent<engine::Button>();
     if (onClick) behaviour->OnClick.Add(std::move(onClick));
-    return b;
+    return {b, caption};
+}
+
+RectTransform* Kit::Framed(GameObject& parent, std::string name, const Place& at, glm::vec4 frame,
+                           glm::vec4 fill, float inset) {
+    RectTransform* outer = Block(parent, std::move(name), at, frame);
+    Block(outer->Object(), "bg", Place::Fill(inset, inset, inset, inset), fill);
+    return outer;
 }
 
 RectTransform* Kit::Card(GameObject& parent, const Place& at) {
-    RectTransform* card = Block(parent, "Card", at, _colors.Line);
-    Block(card->Object(), "bg", Place::Fill(1, 1, 1, 1), _colors.Panel);
-    return card;
+    return Framed(parent, "Card", at, _colors.Line, _colors.Panel, 1);
 }
 
 engine::Text* Kit::Eyebrow(GameObject& parent, std::string_view s, float y) {
@@ -121,8 +155,9 @@ engine::Text* Kit::Eyebrow(GameObject& parent, std::string_view s, float y) {
     return t;
 }
 
-engine::InputField* Kit::Field(GameObject& parent, const Place& at, const FieldStyle& style) {
-    RectTransform* box = Block(parent, "Field", at, style.Fill);
+engine::InputField* Kit::Field(GameObject& parent, const Place& at, const FieldStyle& style,
+                               std::string name) {
+    RectTransform* box = Block(parent, std::move(name), at, style.Fill);
     auto* field = box->Object().AddComponent<engine::InputField>();
     field->ContentType = style.Content;
     engine::Text* placeholder = Text(box->Object(), style.Placeholder,
@@ -163,6 +198,23 @@ engine::ScrollRect* Kit::VerticalScroll(engine::GameObject& on, engine::RectTran
     sr->DecelerationRate = 0.135f;
     sr->ScrollSensitivity = 20;
     return sr;
+}
+
+void Kit::SetText(engine::Text* t, std::string_view s) {
+    if (t && t->Content != s) t->Content.assign(s);
+}
+
+void Kit::SetText(engine::Text* t, std::string_view s, glm::vec4 colour) {
+    SetText(t, s);
+    if (t) t->Color = colour;
+}
+
+void Kit::Show(GameObject* o, bool on) {
+    if (o && o->ActiveSelf() != on) o->SetActive(on);
+}
+
+bool Kit::Showing(const GameObject* o) {
+    return o && o->ActiveSelf();
 }
 
 void Kit::Clear(GameObject& parent) {

@@ -27,6 +27,15 @@ class Toast;
 
 namespace tommerly::app {
 
+// What `Kit::Button` made: the block and its label. It stands for the block where a rectangle is wanted.
+struct ButtonParts {
+    engine::RectTransform* Rect = nullptr;
+    engine::Text* Caption = nullptr;
+
+    operator engine::RectTransform*() const { return Rect; }
+    engine::RectTransform* operator->() const { return Rect; }
+};
+
 // A text field: a filled block with the typed text and a placeholder inside it.
 struct FieldStyle {
     glm::vec4 Fill{0.137f, 0.169f, 0.216f, 1};
@@ -40,9 +49,9 @@ struct FieldStyle {
 
 // The app's look on one canvas: the platform it runs on, the font roles, the sheets' palette and the back
 // stack, and the builders every screen makes its pieces with. Everything made is parented under the given
-// parent with an identity pose; positions are reference units (`Place`). The screens hang under one canvas
-// but keep their own palettes: they pass their colours in the styles, and `Colors()` is the look of `Ui`
-// (cards, eyebrows, sheets).
+// parent with an identity pose; positions are reference units (`Place`, y downward). The screens hang under
+// one canvas but keep their own colours: they pass them in the styles, and `Colors()` is the look of the
+// kit's own pieces (cards, eyebrows, sheets).
 class Kit : public engine::Component {
   public:
     // `fonts` may be shared with the other canvases of the world; null makes a fresh set.
@@ -65,20 +74,25 @@ class Kit : public engine::Component {
     // A rectangle called `name` filled with `fill`; it takes touches, even when fully transparent.
     engine::RectTransform* Block(engine::GameObject& parent, std::string name, const Place& at,
                                  glm::vec4 fill);
-    // A label object "Text".
+    // A label object called `name`.
     engine::Text* Text(engine::GameObject& parent, std::string_view s, const Place& at,
-                       const TextStyle& style);
+                       const TextStyle& style, std::string name = "Text");
     // A block "Button " + label with a label filling it that runs `onClick` (nothing when empty).
-    engine::RectTransform* Button(engine::GameObject& parent, std::string_view label, const Place& at,
-                                  const ButtonStyle& style, std::function<void()> onClick);
+    ButtonParts Button(engine::GameObject& parent, std::string_view label, const Place& at,
+                       const ButtonStyle& style, std::function<void()> onClick);
+    // A rectangle called `name` in `frame` with an inner "bg" in `fill`, inset by `inset`: a frame round a
+    // fill. Returns the outer rectangle.
+    engine::RectTransform* Framed(engine::GameObject& parent, std::string name, const Place& at,
+                                  glm::vec4 frame, glm::vec4 fill, float inset);
     // A card: "Card" in `Line` with "bg" in `Panel` inset by 1, a panel with a one-unit border. Returns the
     // outer rectangle; the card's content goes in it.
     engine::RectTransform* Card(engine::GameObject& parent, const Place& at);
     // A section label at y: upper case, letter-spaced, size 11, bold, bottom-left, `Dim`, one line; it takes
     // 30 units of a stack.
     engine::Text* Eyebrow(engine::GameObject& parent, std::string_view s, float y);
-    // A text field called "Field".
-    engine::InputField* Field(engine::GameObject& parent, const Place& at, const FieldStyle& style);
+    // A text field called `name`.
+    engine::InputField* Field(engine::GameObject& parent, const Place& at, const FieldStyle& style,
+                              std::string name = "Field");
     // A veil called `name` filling `parent`, hidden, that closes on a tap outside its panel; build the panel
     // under its object and set `Panel`.
     engine::ModalLayer* Modal(engine::GameObject& parent, std::string name, glm::vec4 veil = palette::Veil);
@@ -94,6 +108,14 @@ class Kit : public engine::Component {
 
     // The eyebrow's text: upper case by invariant rules, one space between every two characters.
     static std::string Spaced(std::string_view s);
+
+    // Changes a label's text (and colour) only when it differs, so that a steady frame lays nothing out
+    // again. A null label is left alone.
+    static void SetText(engine::Text* t, std::string_view s);
+    static void SetText(engine::Text* t, std::string_view s, glm::vec4 colour);
+    // Switches an object on or off only when that changes it; a null object is left alone.
+    static void Show(engine::GameObject* o, bool on);
+    static bool Showing(const engine::GameObject* o);
 
   private:
     engine::Platform& _platform;

@@ -30,8 +30,12 @@ struct ButtonStyle {
     float Size = 14;
     bool Bold = true;
     FontRole Font = FontRole::Display;
+    bool Wrap = true;                    // off: the label is one line that may run past the block
     std::optional<glm::vec4> Outline{};  // drawn around the fill, `OutlineWidth` units out
     float OutlineWidth = 1.5f;
+    // On: the outline is four edges `OutlineWidth` wide inside the block's edge instead, drawn over the
+    // fill, so that it shows whatever the fill (a transparent one too).
+    bool OutlineInside = false;
 };
 
 }  // namespace tommerly::app

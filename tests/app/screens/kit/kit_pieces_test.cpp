@@ -1,10 +1,10 @@
-#include "app/screens/ui.h"
+#include "app/screens/kit/kit.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "app/screens/kit/kit.h"
+#include "app/screens/kit/sheet.h"
 #include "app/screens/typo.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/world.h"
@@ -14,6 +14,7 @@
 #include "engine/ui/font.h"
 #include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/image.h"
+#include "engine/ui/layout_element.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
@@ -25,9 +26,9 @@ namespace {
 using engine::GameObject;
 using engine::RectTransform;
 
-class UiTest : public ::testing::Test {
+class KitPieces : public ::testing::Test {
   protected:
-    UiTest() {
+    KitPieces() {
         platform.Log.SetPrinting(false);
         platform.PackageFolder = TOMMERLY_ASSETS_DIR;
         platform.Screen.Width = 390;
@@ -43,7 +44,8 @@ class UiTest : public ::testing::Test {
         es->AddComponent<engine::EventSystem>();
         es->AddComponent<engine::PointerInputModule>();
     }
-    Typo& Fonts() { return Kit::Of(*canvas).Fonts(); }
+    Kit& K() { return Kit::Of(*canvas); }
+    Typo& Fonts() { return K().Fonts(); }
 
     void Finger(engine::TouchPhase phase, float x, float y) {
         const glm::vec2 at(x, 844 - y);
@@ -66,43 +68,43 @@ class UiTest : public ::testing::Test {
     glm::vec2 last{0};
 };
 
-TEST_F(UiTest, EyebrowIsUpperCaseLetterSpacedAndAdvancesTheRunningY) {
-    EXPECT_EQ(Ui::Spaced("På prosjektet"), "P Å   P R O S J E K T E T");
-    EXPECT_EQ(Ui::Spaced(""), "");
-    EXPECT_EQ(Ui::Spaced("æøå"), "Æ Ø Å");
-    EXPECT_EQ(Ui::Spaced("Straße"), "S T R A ß E");  // one capital for each letter, as in the KS report
-    float y = 40;
-    Ui::Eyebrow(*canvas, "På prosjektet", y);
-    EXPECT_EQ(y, 70);
-    auto* t = canvas->Children().back()->GetComponent<engine::Text>();
+TEST_F(KitPieces, EyebrowIsUpperCaseLetterSpacedAndAdvancesTheRunningY) {
+    EXPECT_EQ(Kit::Spaced("På prosjektet"), "P Å   P R O S J E K T E T");
+    EXPECT_EQ(Kit::Spaced(""), "");
+    EXPECT_EQ(Kit::Spaced("æøå"), "Æ Ø Å");
+    EXPECT_EQ(Kit::Spaced("Straße"), "S T R A ß E");  // one capital for each letter, as in the KS report
+    engine::Text* t = K().Eyebrow(*canvas, "På prosjektet", 40);
     ASSERT_TRUE(t);
+    EXPECT_EQ(t, canvas->Children().back()->GetComponent<engine::Text>());
+    ASSERT_TRUE(t->Object().GetComponent<engine::LayoutElement>());
+    EXPECT_EQ(t->Object().GetComponent<engine::LayoutElement>()->Advance, 30) << "what it takes of a stack";
     EXPECT_EQ(t->Content, "P Å   P R O S J E K T E T");
     EXPECT_EQ(t->FontSize, 11);
     EXPECT_EQ(t->Style, engine::FontStyle::Bold);
     EXPECT_EQ(t->Alignment, engine::TextAnchor::LowerLeft);
     EXPECT_EQ(t->HorizontalOverflow, engine::HorizontalWrapMode::Overflow);
-    EXPECT_EQ(t->Color, Ui::Dim);
+    EXPECT_EQ(t->Color, palette::Dim);
     const engine::UiRect r = t->Rect()->CanvasRect();
     EXPECT_EQ(r.Min.x, 16);
     EXPECT_EQ(r.Max.y, 844 - 40);
     EXPECT_EQ(r.Size(), glm::vec2(357, 24));
 }
 
-TEST_F(UiTest, BuildersPlaceTopLeftWithYDownward) {
-    RectTransform* card = Ui::Card(*canvas, 16, 100, 357, 62);
+TEST_F(KitPieces, BuildersPlaceTopLeftWithYDownward) {
+    RectTransform* card = K().Card(*canvas, {16, 100, 357, 62});
     EXPECT_EQ(card->Object().Name(), "Card");
-    EXPECT_EQ(card->Object().GetComponent<engine::Image>()->Color, Ui::Line);
+    EXPECT_EQ(card->Object().GetComponent<engine::Image>()->Color, palette::Line);
     GameObject* bg = card->Object().FindChild("bg");
     ASSERT_TRUE(bg);
     const engine::UiRect outer = card->CanvasRect(), inner = bg->GetComponent<RectTransform>()->CanvasRect();
     EXPECT_EQ(outer.Min, glm::vec2(16, 844 - 162));
     EXPECT_EQ(inner.Min, outer.Min + glm::vec2(1));
     EXPECT_EQ(inner.Max, outer.Max - glm::vec2(1));
-    EXPECT_EQ(bg->GetComponent<engine::Image>()->Color, Ui::Panel);
+    EXPECT_EQ(bg->GetComponent<engine::Image>()->Color, palette::Panel);
 
     int clicks = 0;
-    RectTransform* b =
-        Ui::Button(*canvas, "Lagre", 16, 300, 200, 50, Ui::Timber, Ui::Ground, [&] { ++clicks; });
+    RectTransform* b = K().Button(*canvas, "Lagre", {16, 300, 200, 50},
+                                  {.Fill = palette::Timber, .Ink = palette::Ground}, [&] { ++clicks; });
     EXPECT_EQ(b->Object().Name(), "Button Lagre");
     auto* label = b->Object().Children()[0]->GetComponent<engine::Text>();
     EXPECT_EQ(label->FontSize, 14);
@@ -114,7 +116,8 @@ TEST_F(UiTest, BuildersPlaceTopLeftWithYDownward) {
     EXPECT_EQ(clicks, 1);
 
     engine::Text* t =
-        Ui::Text(*canvas, "Hei", 13, engine::TextAnchor::UpperRight, Ui::Ink, 10, 20, 100, 30, false);
+        K().Text(*canvas, "Hei", {10, 20, 100, 30},
+                 {.Size = 13, .Bold = false, .Color = palette::Ink, .Align = engine::TextAnchor::UpperRight});
     EXPECT_EQ(t->Object().Name(), "Text");
     EXPECT_EQ(t->HorizontalOverflow, engine::HorizontalWrapMode::Wrap);
     EXPECT_EQ(t->VerticalOverflow, engine::VerticalWrapMode::Overflow);
@@ -123,7 +126,7 @@ TEST_F(UiTest, BuildersPlaceTopLeftWithYDownward) {
     // Cleared at once: nothing of the old content is left to find in this frame.
     GameObject* old = card->Object().FindChild("bg");
     engine::WeakRef<GameObject> gone = old;
-    Ui::Clear(*canvas);
+    Kit::Clear(*canvas);
     EXPECT_TRUE(canvas->Children().empty());
     EXPECT_FALSE(canvas->FindChild("Card"));
     EXPECT_FALSE(gone) << "a handle to a cleared piece reads empty";
@@ -131,12 +134,14 @@ TEST_F(UiTest, BuildersPlaceTopLeftWithYDownward) {
     EXPECT_TRUE(canvas->Children().empty());
 }
 
-TEST_F(UiTest, OverlaySheetScrollsUnderItsTopBarAndSpringsBack) {
+TEST_F(KitPieces, OverlaySheetScrollsUnderItsTopBarAndSpringsBack) {
     RectTransform* content = nullptr;
     engine::Text* title = nullptr;
     int backs = 0;
-    GameObject* sheet = Ui::Overlay(
-        *canvas, "Folk", content, [&] { ++backs; }, "Folk", title);
+    const Sheet built = Sheet::Build(K(), *canvas, "Folk", "Folk", [&] { ++backs; });
+    GameObject* sheet = built.Root.Get();
+    content = built.Content.Get();
+    title = built.Title.Get();
     ASSERT_TRUE(sheet && content && title);
     EXPECT_EQ(title->Content, "Folk");
     EXPECT_EQ(sheet->GetComponent<RectTransform>()->CanvasRect(), engine::UiRect({0, 0}, {390, 844}));
@@ -156,9 +161,10 @@ TEST_F(UiTest, OverlaySheetScrollsUnderItsTopBarAndSpringsBack) {
 
     // A short sheet pulled down and up comes back to the top; the bar stays over it all the while.
     float y = 16;
-    Ui::Eyebrow(content->Object(), "Ansatte", y);
-    Ui::Card(content->Object(), 16, y, 357, 62);
-    Ui::Height(*content, y + 62 + 24);
+    K().Eyebrow(content->Object(), "Ansatte", y);
+    y += 30;
+    K().Card(content->Object(), {16, y, 357, 62});
+    content->SizeDelta.y = y + 62 + 24;
     for (float to : {500.0f, 150.0f}) {
         Finger(engine::TouchPhase::Began, 200, 300);
         for (int i = 1; i <= 5; ++i)
@@ -174,15 +180,14 @@ TEST_F(UiTest, OverlaySheetScrollsUnderItsTopBarAndSpringsBack) {
     Finger(engine::TouchPhase::Ended, 40, 28);
     EXPECT_EQ(backs, 1);
     // Without a back action the button is there and does nothing.
-    RectTransform* c2 = nullptr;
-    GameObject* quiet = Ui::Overlay(*canvas, "Salg", c2, nullptr, "");
+    GameObject* quiet = Sheet::Build(K(), *canvas, "Salg", "", nullptr).Root.Get();
     EXPECT_TRUE(quiet->FindChild("Top")->FindChild("Back")->GetComponent<engine::Button>());
     Finger(engine::TouchPhase::Began, 40, 28);
     Finger(engine::TouchPhase::Ended, 40, 28);
     EXPECT_EQ(backs, 1);
 }
 
-TEST_F(UiTest, AMissingFaceFallsBackToTheBuiltInFontWithOneWarningPerRole) {
+TEST_F(KitPieces, AMissingFaceFallsBackToTheBuiltInFontWithOneWarningPerRole) {
     tommerly::testing::TempDir package;
     std::filesystem::create_directories(package.Path() + "/fonts");
     for (const char* f : {"archivo-latin-400-normal.woff2", "archivo-latin-700-normal.woff2"}) {
@@ -192,8 +197,9 @@ TEST_F(UiTest, AMissingFaceFallsBackToTheBuiltInFontWithOneWarningPerRole) {
     platform.PackageFolder = package.Path();
     std::vector<engine::Text*> labels;
     for (int i = 0; i < 5; ++i) {
-        engine::Text* t = Ui::Text(*canvas, "1190 × 1190", 14, engine::TextAnchor::UpperLeft, Ui::Ink, 0, 0,
-                                   100, 20, false);
+        engine::Text* t = K().Text(
+            *canvas, "1190 × 1190", {0, 0, 100, 20},
+            {.Size = 14, .Bold = false, .Color = palette::Ink, .Align = engine::TextAnchor::UpperLeft});
         t->Font = Fonts().Mono();
         labels.push_back(t);
     }

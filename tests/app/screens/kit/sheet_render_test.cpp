@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/screens/kit/kit.h"
-#include "app/screens/ui.h"
+#include "app/screens/kit/sheet.h"
 #include "engine/render/gl_fixture.h"
 #include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
@@ -28,22 +28,27 @@ class SheetRender : public engine::testing::GlFixture {
         if (IsSkipped()) return;
         GameObject* ui = world->CreateObject("UI");
         ui->AddComponent<engine::Canvas>();
-        RectTransform* content = nullptr;
-        Ui::Overlay(*ui, "Sheet", content, nullptr, "Folk");
+        Kit& kit = Kit::Of(*ui);
+        RectTransform* content = Sheet::Build(kit, *ui, "Sheet", "Folk", nullptr).Content.Get();
         float y = 16;
-        Ui::Eyebrow(content->Object(), "På prosjektet", y);
-        RectTransform* card = Ui::Card(content->Object(), 16, y, 357, 120);
-        display = Ui::Text(card->Object(), "Måling æøå ÆØÅ ± × — –", 16, engine::TextAnchor::UpperLeft,
-                           Ui::Ink, 12, 10, 330, 24, false);
-        mono = Ui::Text(card->Object(), "1190 × 1190 ±10 — 3,5", 16, engine::TextAnchor::UpperLeft, Ui::Ink,
-                        12, 44, 330, 24, true);
-        mono->Font = Kit::Of(*ui).Fonts().Mono();
-        hand = Ui::Text(card->Object(), "VU Zorid æøå", 19, engine::TextAnchor::UpperLeft, Ui::Ink, 12, 78,
-                        330, 30, false);
-        hand->Font = Kit::Of(*ui).Fonts().Hand();
+        kit.Eyebrow(content->Object(), "På prosjektet", y);
+        y += 30;
+        RectTransform* card = kit.Card(content->Object(), {16, y, 357, 120});
+        display = kit.Text(
+            card->Object(), "Måling æøå ÆØÅ ± × — –", {12, 10, 330, 24},
+            {.Size = 16, .Bold = false, .Color = palette::Ink, .Align = engine::TextAnchor::UpperLeft});
+        mono = kit.Text(
+            card->Object(), "1190 × 1190 ±10 — 3,5", {12, 44, 330, 24},
+            {.Size = 16, .Bold = true, .Color = palette::Ink, .Align = engine::TextAnchor::UpperLeft});
+        mono->Font = kit.Fonts().Mono();
+        hand = kit.Text(
+            card->Object(), "VU Zorid æøå", {12, 78, 330, 30},
+            {.Size = 19, .Bold = false, .Color = palette::Ink, .Align = engine::TextAnchor::UpperLeft});
+        hand->Font = kit.Fonts().Hand();
         cardTop = 56 + y;
         y += 130;
-        Ui::Button(content->Object(), "Lagre satser", 16, y, 200, 50, Ui::Timber, Ui::Ground, [] {});
+        kit.Button(content->Object(), "Lagre satser", {16, y, 200, 50},
+                   {.Fill = palette::Timber, .Ink = palette::Ground}, [] {});
         buttonTop = 56 + y;
     }
 
@@ -62,19 +67,20 @@ class SheetRender : public engine::testing::GlFixture {
 
 TEST_F(SheetRender, TopBarBackLabelCardBorderAndButtonShowTheirColours) {
     Draw();
-    EXPECT_TRUE(Near(At(300, 5), Ui::Ground)) << "top bar";
-    EXPECT_TRUE(Near(At(300, 55), Ui::Line)) << "hairline under the top bar";
-    EXPECT_TRUE(Near(At(300, 57), Ui::Ground)) << "sheet below the bar";
-    EXPECT_GT(Count(16, 10, 110, 46, Ui::Timber), 40) << "the ‹ Tilbake label is drawn in Timber";
-    EXPECT_GT(Count(150, 10, 250, 46, Ui::Ink), 20) << "the title";
+    EXPECT_TRUE(Near(At(300, 5), palette::Ground)) << "top bar";
+    EXPECT_TRUE(Near(At(300, 55), palette::Line)) << "hairline under the top bar";
+    EXPECT_TRUE(Near(At(300, 57), palette::Ground)) << "sheet below the bar";
+    EXPECT_GT(Count(16, 10, 110, 46, palette::Timber), 40) << "the ‹ Tilbake label is drawn in Timber";
+    EXPECT_GT(Count(150, 10, 250, 46, palette::Ink), 20) << "the title";
     const int top = int(cardTop);
-    EXPECT_TRUE(Near(At(16, top + 60), Ui::Line)) << "the card's left border";
-    EXPECT_TRUE(Near(At(372, top + 60), Ui::Line)) << "the card's right border";
-    EXPECT_TRUE(Near(At(200, top), Ui::Line)) << "the card's top border";
-    EXPECT_TRUE(Near(At(360, top + 115), Ui::Panel)) << "inside the card";
-    EXPECT_TRUE(Near(At(20, int(buttonTop) + 3), Ui::Timber)) << "the button's fill";
-    EXPECT_GT(Count(16, int(buttonTop), 216, int(buttonTop) + 50, Ui::Ground, 20), 30) << "its dark label";
-    EXPECT_GT(Count(16, 56 + 16, 200, 56 + 40, Ui::Dim), 15) << "the eyebrow";
+    EXPECT_TRUE(Near(At(16, top + 60), palette::Line)) << "the card's left border";
+    EXPECT_TRUE(Near(At(372, top + 60), palette::Line)) << "the card's right border";
+    EXPECT_TRUE(Near(At(200, top), palette::Line)) << "the card's top border";
+    EXPECT_TRUE(Near(At(360, top + 115), palette::Panel)) << "inside the card";
+    EXPECT_TRUE(Near(At(20, int(buttonTop) + 3), palette::Timber)) << "the button's fill";
+    EXPECT_GT(Count(16, int(buttonTop), 216, int(buttonTop) + 50, palette::Ground, 20), 30)
+        << "its dark label";
+    EXPECT_GT(Count(16, 56 + 16, 200, 56 + 40, palette::Dim), 15) << "the eyebrow";
     // Fills and text share one atlas: the sheet, its clipped content and the bar over it are three calls.
     EXPECT_EQ(backend->Stats().UiDrawCalls, 3);
     if (const char* dir = std::getenv("TOMMERLY_TEST_PICTURES")) {
@@ -94,7 +100,7 @@ TEST_F(SheetRender, NorwegianLettersAndSignsAreGlyphsInAllThreeFaces) {
         EXPECT_EQ(t->MissingGlyphs(), 0) << t->Content;
         const engine::UiRect r = t->Rect()->CanvasRect();
         const int x0 = int(r.Min.x), x1 = int(r.Max.x), y0 = 844 - int(r.Max.y), y1 = 844 - int(r.Min.y);
-        EXPECT_GT(Count(x0, y0, x1, y1, Ui::Ink), 60) << t->Content;
+        EXPECT_GT(Count(x0, y0, x1, y1, palette::Ink), 60) << t->Content;
     }
     for (char32_t c : {U'æ', U'ø', U'å', U'Æ', U'Ø', U'Å', U'±', U'×', U'—', U'–', U'‹', U'·'}) {
         EXPECT_TRUE(display->Font->HasCharacter(c)) << "Archivo lacks U+" << std::hex << uint32_t(c);
@@ -108,7 +114,7 @@ TEST_F(SheetRender, TheMarkShowsAsARawImage) {
     auto mark = engine::Texture::FromResource(platform.PackageFolder, "mark");
     ASSERT_TRUE(mark);
     GameObject* ui = world->Find("UI");
-    RectTransform* box = Ui::Block(*ui, "Mark", 120, 600, 150, 150, {1, 1, 1, 1});
+    RectTransform* box = Kit::Of(*ui).Block(*ui, "Mark", {120, 600, 150, 150}, {1, 1, 1, 1});
     box->Object().GetComponent<engine::Image>()->SetEnabled(false);
     GameObject* pic = box->Object().CreateChild("Picture");
     pic->AddComponent<RectTransform>()->Stretch();
@@ -120,7 +126,7 @@ TEST_F(SheetRender, TheMarkShowsAsARawImage) {
     const glm::vec4 want(mark->Pixels[i] / 255.0f, mark->Pixels[i + 1] / 255.0f, mark->Pixels[i + 2] / 255.0f,
                          1);
     EXPECT_TRUE(Near(At(120 + 150 * 19 / 100, 600 + 150 * 45 / 100), want, 12));
-    EXPECT_TRUE(Near(At(120 + 150 * 19 / 100, 600 + 150 * 45 / 100), Ui::Timber, 30));
+    EXPECT_TRUE(Near(At(120 + 150 * 19 / 100, 600 + 150 * 45 / 100), palette::Timber, 30));
     EXPECT_EQ(backend->Stats().UiDrawCalls, 4) << "the picture is a call of its own";
 }
 
