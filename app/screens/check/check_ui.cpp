@@ -114,13 +114,13 @@ void CheckUi::Build(GameObject& parent) {
     if (const Kit* other = parent.GetWorld().FindComponent<Kit>(true)) fonts = other->SharedFonts();
     Kit* kit = _canvas->AddComponent<Kit>(platform, std::move(fonts));
     NumberPromptStyle prompt;
-    prompt.Backdrop = PromptBackdrop;
-    prompt.Card = Ground;
-    prompt.Ink = Ink;
-    prompt.Dim = Dim;
-    prompt.Accent = Timber;
-    prompt.OnAccent = OnTimber;
-    prompt.FieldFill = FieldFill;
+    prompt.Backdrop = palette::Veil;
+    prompt.Card = palette::CameraBar;
+    prompt.Ink = palette::Ink;
+    prompt.Dim = palette::CameraDim;
+    prompt.Accent = palette::CameraTimber;
+    prompt.OnAccent = palette::CameraGround;
+    prompt.FieldFill = palette::Panel2;
     _prompt = std::make_unique<NumberPrompt>(*kit, *_canvas, prompt);
 
     // 4: the regions, later ones over earlier ones.
@@ -131,7 +131,7 @@ void CheckUi::Build(GameObject& parent) {
     BuildAdjustBar(*_canvas);
     _kontroller =
         &kit->Button(*_canvas, "Kontroller", {-10, -KontrollerOverBar, 110, 34, Anchor::BottomRight},
-                     Filled(Timber, OnTimber), [this] { ShowControls(true); })
+                     Filled(palette::CameraTimber, palette::CameraGround), [this] { ShowControls(true); })
              ->Object();
     Kit::Show(_kontroller, false);
     BuildRoleAndLog(*_canvas);
@@ -151,7 +151,7 @@ void CheckUi::Build(GameObject& parent) {
         _subscriptions.push_back(_placement->Warned.Subscribe([this](const std::string& m) { OnWarned(m); }));
     if (_app) {
         _subscriptions.push_back(_app->Failed.Subscribe([this](const std::string& m) {
-            SetHint(m, Bad);
+            SetHint(m, palette::Bad);
             Kit::SetText(_stageLine, m);
         }));
         _subscriptions.push_back(
@@ -160,39 +160,42 @@ void CheckUi::Build(GameObject& parent) {
             _app->WhoChanged.Subscribe([this](const core::PrincipalPtr&) { RefreshRole(); }));
     }
     if (_flow) {
-        _subscriptions.push_back(_flow->Hint.Subscribe([this](const std::string& m) { SetHint(m, Dim); }));
+        _subscriptions.push_back(
+            _flow->Hint.Subscribe([this](const std::string& m) { SetHint(m, palette::CameraDim); }));
         _subscriptions.push_back(_flow->StepChanged.Subscribe([this](Step s) { OnStep(s); }));
     }
 
     // 7: the first words; the card closed, the placement bar allowed.
-    SetHint(FirstHint, Dim);
+    SetHint(FirstHint, palette::CameraDim);
     ShowCard(false);
 }
 
 void CheckUi::BuildTopBar(GameObject& canvas) {
     Kit& kit = Kit::Of(canvas);
-    _topBar = &kit.Block(canvas, "TopBar", Place::Across(0, 56), Ground)->Object();
-    kit.Button(*_topBar, "\u2039", {6, 8, 38, 40}, Filled(Clear, Timber), [this] { BackRequested.Raise(); });
-    kit.Text(*_topBar, "TOMMERLY", {48, 8, 200, 18}, Style(13, Ink, TextAnchor::MiddleLeft, true), LabelName);
-    kit.Text(*_topBar, "VU Zorid", {48, 26, 200, 16}, Style(11, Dim), LabelName);
+    _topBar = &kit.Block(canvas, "TopBar", Place::Across(0, 56), palette::CameraBar)->Object();
+    kit.Button(*_topBar, "\u2039", {6, 8, 38, 40}, Filled(palette::Clear, palette::CameraTimber),
+               [this] { BackRequested.Raise(); });
+    kit.Text(*_topBar, "TOMMERLY", {48, 8, 200, 18}, Style(13, palette::Ink, TextAnchor::MiddleLeft, true),
+             LabelName);
+    kit.Text(*_topBar, "VU Zorid", {48, 26, 200, 16}, Style(11, palette::CameraDim), LabelName);
     _uncertainty = kit.Text(*_topBar, "ikke plassert", {-14, 12, 140, 18, Anchor::TopRight},
-                            Style(13, Dim, TextAnchor::MiddleRight), LabelName);
+                            Style(13, palette::CameraDim, TextAnchor::MiddleRight), LabelName);
     _outboxLine = kit.Text(*_topBar, "Alt er sendt", {-14, 30, 140, 16, Anchor::TopRight},
-                           Style(11, Dim, TextAnchor::MiddleRight), LabelName);
+                           Style(11, palette::CameraDim, TextAnchor::MiddleRight), LabelName);
 }
 
 void CheckUi::BuildHint(GameObject& canvas) {
     Kit& kit = Kit::Of(canvas);
     engine::RectTransform* reticle =
-        kit.Block(canvas, "Reticle", {0, 0, 12, 12, Anchor::Centre}, ReticleColour);
+        kit.Block(canvas, "Reticle", {0, 0, 12, 12, Anchor::Centre}, palette::Reticle);
     reticle->Object().GetComponent<engine::Image>()->RaycastTarget = false;
     _reticle = &reticle->Object();
     engine::RectTransform* panel =
-        kit.Block(canvas, "HintPanel", {0, -150, 340, 74, Anchor::Centre}, HintPanelColour);
+        kit.Block(canvas, "HintPanel", {0, -150, 340, 74, Anchor::Centre}, palette::CameraHint);
     panel->Object().GetComponent<engine::Image>()->RaycastTarget = false;
     _hintPanel = &panel->Object();
     _hintText = kit.Text(canvas, "", {0, -150, 330, 60, Anchor::Centre},
-                         Style(13, Ink, TextAnchor::MiddleCenter, false, true), LabelName);
+                         Style(13, palette::Ink, TextAnchor::MiddleCenter, false, true), LabelName);
     // Over the number prompt's veil (level 1) while a refusal is shown; off otherwise.
     for (GameObject* o : {_hintPanel, &_hintText->Object()}) {
         auto* top = o->AddComponent<engine::KeepOnTop>();
@@ -203,82 +206,95 @@ void CheckUi::BuildHint(GameObject& canvas) {
 
 void CheckUi::BuildCard(GameObject& canvas) {
     Kit& kit = Kit::Of(canvas);
-    _card = &kit.Block(canvas, "Card", Place::AcrossBottom(0, 296), Ground)->Object();
-    _title = kit.Text(*_card, "", {16, 18, 320, 24}, Style(17, Ink, TextAnchor::MiddleLeft, true), LabelName);
-    _sizeLine = kit.Text(*_card, "", {16, 50, 340, 36},
-                         Style(30, Ink, TextAnchor::MiddleLeft, true, false, FontRole::Mono), LabelName);
-    _facts = kit.Text(*_card, "", {16, 84, 340, 34}, Style(12, Dim, TextAnchor::UpperLeft, false, true),
+    _card = &kit.Block(canvas, "Card", Place::AcrossBottom(0, 296), palette::CameraBar)->Object();
+    _title = kit.Text(*_card, "", {16, 18, 320, 24}, Style(17, palette::Ink, TextAnchor::MiddleLeft, true),
                       LabelName);
+    _sizeLine =
+        kit.Text(*_card, "", {16, 50, 340, 36},
+                 Style(30, palette::Ink, TextAnchor::MiddleLeft, true, false, FontRole::Mono), LabelName);
+    _facts = kit.Text(*_card, "", {16, 84, 340, 34},
+                      Style(12, palette::CameraDim, TextAnchor::UpperLeft, false, true), LabelName);
 
     // The measured value, in a field that brings up the decimal keyboard.
     _valueField = kit.Field(*_card, {16, 124, 200, 44},
-                            {.Fill = FieldFill,
-                             .Text = Style(18, Ink),
+                            {.Fill = palette::Panel2,
+                             .Text = Style(18, palette::Ink),
                              .Placeholder = "Skriv målt verdi i mm",
-                             .PlaceholderText = Style(15, Dim),
+                             .PlaceholderText = Style(15, palette::CameraDim),
                              .Inset = 10,
                              .Content = engine::InputContentType::DecimalNumber},
                             "Measured");
     _valueField->OnValueChanged.Add([this](const std::string&) { Recompute(); });
 
     _deviation = kit.Text(*_card, "\u2014", {-16, 124, 140, 44, Anchor::TopRight},
-                          Style(22, Dim, TextAnchor::MiddleRight, true), LabelName);
+                          Style(22, palette::CameraDim, TextAnchor::MiddleRight, true), LabelName);
     _priceLine = kit.Text(*_card, "", {16, 178, 340, 40},
-                          Style(12, Timber, TextAnchor::UpperLeft, false, true), LabelName);
-    kit.Button(*_card, "Godkjent", {16, 226, 170, 56}, Filled(Ok, OnOk),
+                          Style(12, palette::CameraTimber, TextAnchor::UpperLeft, false, true), LabelName);
+    kit.Button(*_card, "Godkjent", {16, 226, 170, 56}, Filled(palette::Ok, palette::OnOk),
                [this] { Record(core::Verdict::Godkjent); });
-    kit.Button(*_card, "Avvik", {-16, 226, 170, 56, Anchor::TopRight}, Filled(Ground, Bad, Bad),
+    kit.Button(*_card, "Avvik", {-16, 226, 170, 56, Anchor::TopRight},
+               Filled(palette::CameraBar, palette::Bad, palette::Bad),
                [this] { Record(core::Verdict::Avvik); });
 }
 
 void CheckUi::BuildPlaceBar(GameObject& canvas) {
     Kit& kit = Kit::Of(canvas);
-    _placeBar = &kit.Block(canvas, "PlaceBar", Place::AcrossBottom(0, 96), Ground)->Object();
+    _placeBar = &kit.Block(canvas, "PlaceBar", Place::AcrossBottom(0, 96), palette::CameraBar)->Object();
     // The left button stops short of the right one (16 + 240 would run 2 units under its outline).
     constexpr float LeftWidth = 230;
-    _action = kit.Button(*_placeBar, "Sikt punkt", {16, 20, LeftWidth, 56}, Filled(Timber, OnTimber), [this] {
-        if (_flow) _flow->MarkCorner();
-    });
+    _action = kit.Button(*_placeBar, "Sikt punkt", {16, 20, LeftWidth, 56},
+                         Filled(palette::CameraTimber, palette::CameraGround), [this] {
+                             if (_flow) _flow->MarkCorner();
+                         });
     _aimAgain = kit.Button(*_placeBar, "Sikt på nytt", {-16, 20, 120, 56, Anchor::TopRight},
-                           Filled(Ground, Timber, Timber), [this] {
+                           Filled(palette::CameraBar, palette::CameraTimber, palette::CameraTimber), [this] {
                                if (_flow) _flow->AimAgain();
                            });
-    _flip = kit.Button(*_placeBar, "Snu 180°", {16, 20, LeftWidth, 56}, Filled(Ground, Ink, Timber), [this] {
-        if (_flow) _flow->Flip();
-    });
+    _flip = kit.Button(*_placeBar, "Snu 180°", {16, 20, LeftWidth, 56},
+                       Filled(palette::CameraBar, palette::Ink, palette::CameraTimber), [this] {
+                           if (_flow) _flow->Flip();
+                       });
     _restart = kit.Button(*_placeBar, "Start på nytt", {-16, 20, 120, 56, Anchor::TopRight},
-                          Filled(Ground, Dim, Dim), [this] {
+                          Filled(palette::CameraBar, palette::CameraDim, palette::CameraDim), [this] {
                               if (_flow) _flow->Restart();
                           });
     // Under the buttons, inside the bar's 96 units.
     _walked = kit.Text(*_placeBar, "", {-16, 77, 200, 18, Anchor::TopRight},
-                       Style(15, Dim, TextAnchor::MiddleRight, false, false, FontRole::Mono), LabelName);
+                       Style(15, palette::CameraDim, TextAnchor::MiddleRight, false, false, FontRole::Mono),
+                       LabelName);
 }
 
 void CheckUi::BuildAdjustBar(GameObject& canvas) {
     Kit& kit = Kit::Of(canvas);
-    _adjustBar = &kit.Block(canvas, "AdjustBar", Place::AcrossBottom(96, 356), AdjustBarColour)->Object();
+    _adjustBar = &kit.Block(canvas, "AdjustBar", Place::AcrossBottom(96, 356), palette::DeepGround)->Object();
     GameObject& bar = *_adjustBar;
-    kit.Button(bar, "Skjul", {-10, 8, 66, 30, Anchor::TopRight}, Filled(Ground, Dim, Dim),
+    kit.Button(bar, "Skjul", {-10, 8, 66, 30, Anchor::TopRight},
+               Filled(palette::CameraBar, palette::CameraDim, palette::CameraDim),
                [this] { ShowControls(false); });
-    kit.Button(bar, "\u25C0 Vri", {12, 8, 80, 42}, Filled(Ground, Timber, Timber), [this] { TurnMm(-1); });
-    kit.Button(bar, "Vri \u25B6", {-100, 8, 80, 42, Anchor::TopRight}, Filled(Ground, Timber, Timber),
+    kit.Button(bar, "\u25C0 Vri", {12, 8, 80, 42},
+               Filled(palette::CameraBar, palette::CameraTimber, palette::CameraTimber),
+               [this] { TurnMm(-1); });
+    kit.Button(bar, "Vri \u25B6", {-100, 8, 80, 42, Anchor::TopRight},
+               Filled(palette::CameraBar, palette::CameraTimber, palette::CameraTimber),
                [this] { TurnMm(+1); });
     // Between the two turn buttons (which stand at 12..92 and 210..290).
     _turnNote = kit.Text(bar, "venter på målene", {98, 10, 106, 36},
-                         Style(10, Dim, TextAnchor::UpperCenter, false, true, FontRole::Mono), LabelName);
+                         Style(10, palette::CameraDim, TextAnchor::UpperCenter, false, true, FontRole::Mono),
+                         LabelName);
 
     // The direction pad: "▲" always moves the model away from the viewer along the ground.
-    const ButtonStyle pad = Filled(Ground, Ink, Dim);
+    const ButtonStyle pad = Filled(palette::CameraBar, palette::Ink, palette::CameraDim);
     kit.Button(bar, "\u25B2", {167, 56, 56, 40}, pad, [this] { Move(0, +1); });
     kit.Button(bar, "\u25BC", {167, 148, 56, 40}, pad, [this] { Move(0, -1); });
     kit.Button(bar, "\u25C0", {82, 100, 60, 44}, pad, [this] { Move(-1, 0); });
     kit.Button(bar, "\u25B6", {248, 100, 60, 44}, pad, [this] { Move(+1, 0); });
     _stepCaption = kit.Button(bar, CheckNumberFormat::Float(_stepMm) + " mm", {147, 100, 96, 44},
-                              Filled(Ground, Timber, Timber), [this] { CycleStep(); })
+                              Filled(palette::CameraBar, palette::CameraTimber, palette::CameraTimber),
+                              [this] { CycleStep(); })
                        .Caption;
 
-    kit.Text(bar, "Vatring \u2014 hev eller senk et hjørne", {14, 196, 300, 16}, Style(11, Dim), LabelName);
+    kit.Text(bar, "Vatring \u2014 hev eller senk et hjørne", {14, 196, 300, 16},
+             Style(11, palette::CameraDim), LabelName);
     const struct {
         const char* Letter;
         int Cx, Cz;
@@ -289,38 +305,42 @@ void CheckUi::BuildAdjustBar(GameObject& canvas) {
         GameObject& column = kit.Area(bar, std::string("Corner ") + c.Letter, Place::Fill())->Object();
         kit.Button(column, "\u25B2", {x, 216, 84, 30}, pad, [this, c] { Corner(c.Cx, c.Cz, +1); });
         kit.Text(column, c.Letter, {x, 248, 84, 20},
-                 Style(13, Timber, TextAnchor::MiddleCenter, true, false, FontRole::Mono), LabelName);
+                 Style(13, palette::CameraTimber, TextAnchor::MiddleCenter, true, false, FontRole::Mono),
+                 LabelName);
         kit.Button(column, "\u25BC", {x, 270, 84, 30}, pad, [this, c] { Corner(c.Cx, c.Cz, -1); });
     }
-    kit.Button(bar, "Nullstill alle justeringer", {14, 312, 362, 34}, Filled(Ground, Dim, Dim), [this] {
-        if (_placement) _placement->ResetNudge();
-    });
+    kit.Button(bar, "Nullstill alle justeringer", {14, 312, 362, 34},
+               Filled(palette::CameraBar, palette::CameraDim, palette::CameraDim), [this] {
+                   if (_placement) _placement->ResetNudge();
+               });
 }
 
 void CheckUi::BuildRoleAndLog(GameObject& canvas) {
     if (!_app) return;
     Kit& kit = Kit::Of(canvas);
-    const ButtonParts chip = kit.Button(canvas, "DEV", {-62, 106, 110, 26, Anchor::TopRight},
-                                        Filled(Clear, Timber, Timber, 11), [this] { CycleRole(); });
+    const ButtonParts chip = kit.Button(
+        canvas, "DEV", {-62, 106, 110, 26, Anchor::TopRight},
+        Filled(palette::Clear, palette::CameraTimber, palette::CameraTimber, 11), [this] { CycleRole(); });
     _roleChip = &chip.Rect->Object();
     _roleChip->SetName("RoleChip");
     _roleText = chip.Caption;
     RefreshRole();
     // The caption at the chip's size: 17 points do not fit 48 × 26.
-    _logButton = &kit.Button(canvas, "Logg", {-10, 106, 48, 26, Anchor::TopRight},
-                             Filled(Clear, Dim, Dim, 11), [this] { ShowLog(); })
-                      ->Object();
+    _logButton =
+        &kit.Button(canvas, "Logg", {-10, 106, 48, 26, Anchor::TopRight},
+                    Filled(palette::Clear, palette::CameraDim, palette::CameraDim, 11), [this] { ShowLog(); })
+             ->Object();
 }
 
 void CheckUi::BuildLogPanel(GameObject& canvas) {
     Kit& kit = Kit::Of(canvas);
-    _logPanel = &kit.Block(canvas, "Log", Place::Fill(8, 110, 8, 150), LogPanelColour)->Object();
+    _logPanel = &kit.Block(canvas, "Log", Place::Fill(8, 110, 8, 150), palette::LogGround)->Object();
     _logPanel->AddComponent<engine::RectMask>();
     // Below "Lukk", so that the button covers none of the lines.
     _logText = kit.Text(*_logPanel, _logLines.Text(), {10, 50, 354, 900},
-                        Style(11, Ink, TextAnchor::UpperLeft, false, true), LabelName);
-    kit.Button(*_logPanel, "Lukk", {-8, 8, 76, 36, Anchor::TopRight}, Filled(LogCloseFill, Ink, Dim),
-               [this] { TryCloseLog(); });
+                        Style(11, palette::Ink, TextAnchor::UpperLeft, false, true), LabelName);
+    kit.Button(*_logPanel, "Lukk", {-8, 8, 76, 36, Anchor::TopRight},
+               Filled(palette::Panel, palette::Ink, palette::CameraDim), [this] { TryCloseLog(); });
     Kit::Show(_logPanel, false);
     _logListening = GetPlatform().Log.Listen(
         [this](const std::string& m, const std::string& s, engine::LogLevel l) { OnLogLine(m, s, l); });
@@ -416,7 +436,7 @@ void CheckUi::OnWarned(const std::string& message) {
     const bool repeated = message == _lastWarning && frame <= _lastWarningFrame + 1;
     _lastWarning = message;
     _lastWarningFrame = frame;
-    if (!repeated) SetHint(message, Bad);
+    if (!repeated) SetHint(message, palette::Bad);
 }
 
 void CheckUi::SetTopBarVisible(bool on) {
@@ -434,7 +454,7 @@ void CheckUi::HideLaunch() {
 }
 
 void CheckUi::SayFromOutside(std::string_view text, float) {
-    SetHint(text, Timber);
+    SetHint(text, palette::CameraTimber);
     _stall.Restart();
 }
 
@@ -466,7 +486,7 @@ void CheckUi::OnSelected(const core::ElementPtr& e) {
     Kit::SetText(_sizeLine, ElementCardText::SizeLine(*e, spec.WidthMm, spec.HeightMm));
     Kit::SetText(_facts, ElementCardText::FactsLine(spec.Source, _session->ToleranceFor(e)));
     _valueField->SetTextWithoutNotify("");
-    ShowDeviation("\u2014", Dim);
+    ShowDeviation("\u2014", palette::CameraDim);
     std::string prices;
     if (_features)
         prices = ElementCardText::PriceLine(_features->Prices(), e.get(), _features->ChosenTilvalg());
@@ -484,22 +504,24 @@ void CheckUi::ShowDeviation(std::string_view text, glm::vec4 colour) {
 void CheckUi::Recompute() {
     const std::optional<double> value = CheckNumberFormat::ReadTyped(_valueField->GetText());
     if (!value) {
-        ShowDeviation("\u2014", Dim);
+        ShowDeviation("\u2014", palette::CameraDim);
         return;
     }
     const std::optional<core::Delta> delta = _session ? _session->Evaluate(*value) : std::nullopt;
     if (!delta) {
-        ShowDeviation("\u2014", Dim);
-        SetHint(core::Strings::Get("check.no_spec"), Dim);
+        ShowDeviation("\u2014", palette::CameraDim);
+        SetHint(core::Strings::Get("check.no_spec"), palette::CameraDim);
         return;
     }
     const core::Grade g = delta->Grade();
-    ShowDeviation(delta->Text(), g == core::Grade::Ok ? Ok : g == core::Grade::Warn ? Timber : Bad);
+    ShowDeviation(delta->Text(), g == core::Grade::Ok     ? palette::Ok
+                                 : g == core::Grade::Warn ? palette::CameraTimber
+                                                          : palette::Bad);
     const std::string hint = _session->TooUncertainToJudge()
                                  ? "Plasseringen er \u00B1" + DeviceFixed(_session->ConfidenceMm(), 0) +
                                        " mm \u2014 mål med utstyr før du dømmer"
                                  : core::ChecklistRules::Wording(*delta, false);
-    SetHint(hint, g == core::Grade::Ok ? Dim : Timber);
+    SetHint(hint, g == core::Grade::Ok ? palette::CameraDim : palette::CameraTimber);
 }
 
 void CheckUi::Record(core::Verdict verdict) {
@@ -510,15 +532,15 @@ void CheckUi::Record(core::Verdict verdict) {
     _session->Record(verdict, value, std::nullopt);
     const bool godkjent = verdict == core::Verdict::Godkjent;
     if (_recordedNow && _keptNow)
-        SetHint(godkjent ? "Godkjent lagret" : "Avvik lagret", godkjent ? Ok : Bad);
+        SetHint(godkjent ? "Godkjent lagret" : "Avvik lagret", godkjent ? palette::Ok : palette::Bad);
     else if (_recordedNow)
         // "lagret" only for what reached the disk; the error lines are in the log panel, which they opened.
         SetHint(std::string(godkjent ? "Godkjent" : "Avvik") +
                     " er registrert, men kunne ikke lagres på telefonen. Se loggen.",
-                Bad);
+                palette::Bad);
     else if (something)
         // The session refused the write (its warning is in the log): say so, not nothing.
-        SetHint("Ikke lagret \u2014 bare de som er med på et åpent prosjekt kan registrere.", Bad);
+        SetHint("Ikke lagret \u2014 bare de som er med på et åpent prosjekt kan registrere.", palette::Bad);
     ShowCard(false);
     ShowPlaceBar(true);  // the bar comes back in the card's place
 }
@@ -597,7 +619,7 @@ void CheckUi::Accept(const std::optional<std::string>& text) {
 }
 
 void CheckUi::OnRefused(const NumberAnswer& answer) {
-    SetHint(answer.Refusal, Bad);
+    SetHint(answer.Refusal, palette::Bad);
     // The prompt's veil would dim the hint: it comes over the veil while the prompt is open.
     if (!_hintRaised && _hintPanel && _hintText) {
         _hintRaised = true;
@@ -668,13 +690,13 @@ void CheckUi::RefreshRole() {
 void CheckUi::ConnectScope(ScopeLadder* scope) {
     _scope = scope;
     if (!_card || !_scope || _scopeButton) return;
-    _scopeButton =
-        &Kit::Of(*_card)
-             .Button(*_card, "Sjekkliste her", {-16, 18, 150, 40, Anchor::TopRight}, Filled(Timber, OnTimber),
-                     [this] {
-                         if (_scope) _scope->OpenForCurrent();
-                     })
-             ->Object();
+    _scopeButton = &Kit::Of(*_card)
+                        .Button(*_card, "Sjekkliste her", {-16, 18, 150, 40, Anchor::TopRight},
+                                Filled(palette::CameraTimber, palette::CameraGround),
+                                [this] {
+                                    if (_scope) _scope->OpenForCurrent();
+                                })
+                        ->Object();
     RefreshRole();
 }
 
@@ -708,7 +730,8 @@ void CheckUi::RefreshReadouts() {
         const int tenths = static_cast<int>(std::lround(m * 10));
         if (tenths != _shown.WalkedTenths) {
             _shown.WalkedTenths = tenths;
-            Kit::SetText(_walked, DeviceFixed(m, 1) + " m fra første punkt", m < 2 ? Timber : Dim);
+            Kit::SetText(_walked, DeviceFixed(m, 1) + " m fra første punkt",
+                         m < 2 ? palette::CameraTimber : palette::CameraDim);
         }
     } else if (_shown.WalkedTenths != -1) {
         _shown.WalkedTenths = -1;
@@ -735,14 +758,15 @@ void CheckUi::RefreshReadouts() {
     if (c != _shown.Confidence) {
         _shown.Confidence = c;
         const UncertaintyLine line = UncertaintyLine::For(c);
-        Kit::SetText(_uncertainty, line.Text, line.TooLarge ? Bad : Dim);
+        Kit::SetText(_uncertainty, line.Text, line.TooLarge ? palette::Bad : palette::CameraDim);
     }
 
     // The outbox.
     const int pending = _queue.PendingCount();
     if (pending != _shown.Pending) {
         _shown.Pending = pending;
-        Kit::SetText(_outboxLine, _queue.StatusLineNo(), pending > 0 ? Timber : Dim);
+        Kit::SetText(_outboxLine, _queue.StatusLineNo(),
+                     pending > 0 ? palette::CameraTimber : palette::CameraDim);
     }
 }
 

@@ -47,27 +47,6 @@ class PlacementController;
 // log. Other screens switch its parts on and off; it lives for the whole run. Main thread only.
 class CheckUi : public engine::Component {
   public:
-    // The palette of the screens drawn over the camera image.
-    static constexpr glm::vec4 Ground = palette::CheckGround;
-    static constexpr glm::vec4 Ink = palette::Ink;
-    static constexpr glm::vec4 Dim = palette::CameraDim;
-    static constexpr glm::vec4 Ok = palette::Ok;
-    static constexpr glm::vec4 Bad = palette::Bad;
-    static constexpr glm::vec4 Timber = palette::CameraTimber;
-    static constexpr glm::vec4 Dimension = palette::Dimension;
-    // Colours used only here.
-    static constexpr glm::vec4 HintPanelColour{0.07f, 0.086f, 0.114f, 0.88f};
-    static constexpr glm::vec4 OnTimber{0.07f, 0.086f, 0.114f, 1};  // dark text on Timber fills
-    static constexpr glm::vec4 OnOk{0.027f, 0.149f, 0.047f, 1};     // "Godkjent" on its Ok fill
-    static constexpr glm::vec4 AdjustBarColour{0.055f, 0.067f, 0.090f, 1};
-    static constexpr glm::vec4 LogPanelColour{0.03f, 0.04f, 0.06f, 0.93f};
-    static constexpr glm::vec4 LogCloseFill{0.106f, 0.129f, 0.169f, 1};
-    static constexpr glm::vec4 LaunchColour{0.071f, 0.086f, 0.114f, 1};
-    static constexpr glm::vec4 PromptBackdrop{0.02f, 0.03f, 0.04f, 0.86f};
-    static constexpr glm::vec4 FieldFill{0.137f, 0.169f, 0.216f, 1};
-    static constexpr glm::vec4 ReticleColour{1, 1, 1, 0.55f};
-    static constexpr glm::vec4 Clear{0, 0, 0, 0};
-
     // Limits of the two number prompts.
     static constexpr float MinStepMm = 0.1f;
     static constexpr float MaxStepMm = 1000000;
@@ -127,7 +106,7 @@ class CheckUi : public engine::Component {
     // The back key: closes the log panel, else an open number prompt; false when there was neither.
     bool TryBack();
     bool TryCloseLog();
-    // A hint from another screen, in Timber; the stall clock starts again. The seconds are not used.
+    // A hint from another screen, in the accent; the stall clock starts again. The seconds are not used.
     void SayFromOutside(std::string_view text, float seconds);
     // Applies the current step again.
     void Resync();

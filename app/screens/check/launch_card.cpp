@@ -24,9 +24,9 @@ constexpr float Rule = 1.5f;
 // each end.
 void DimensionRule(Kit& kit, GameObject& parent, float x, float y, float length) {
     GameObject& rule = kit.Area(parent, "Rule", Place::Fill())->Object();
-    kit.Block(rule, "Line", {x + length / 2, y, length, Rule, Anchor::Centre}, CheckUi::Dimension);
-    kit.Block(rule, "Tick", {x + Rule / 2, y, Rule, 9, Anchor::Centre}, CheckUi::Dimension);
-    kit.Block(rule, "Tick", {x + length - Rule / 2, y, Rule, 9, Anchor::Centre}, CheckUi::Dimension);
+    kit.Block(rule, "Line", {x + length / 2, y, length, Rule, Anchor::Centre}, palette::Blueprint);
+    kit.Block(rule, "Tick", {x + Rule / 2, y, Rule, 9, Anchor::Centre}, palette::Blueprint);
+    kit.Block(rule, "Tick", {x + length - Rule / 2, y, Rule, 9, Anchor::Centre}, palette::Blueprint);
 }
 
 // One centred line of the card; its labels are called "Label" like the rest of the check screen's.
@@ -48,7 +48,7 @@ LaunchCard::Parts LaunchCard::Build(GameObject& canvas) {
     engine::Platform& platform = canvas.GetWorld().GetPlatform();
     Kit& kit = Kit::Of(canvas);
     Parts parts;
-    GameObject& card = kit.Block(canvas, "Launch", Place::Fill(), CheckUi::LaunchColour)->Object();
+    GameObject& card = kit.Block(canvas, "Launch", Place::Fill(), palette::CameraGround)->Object();
     parts.Root = &card;
 
     if (std::shared_ptr<engine::Texture> mark =
@@ -60,14 +60,14 @@ LaunchCard::Parts LaunchCard::Build(GameObject& canvas) {
         parts.HasMark = true;
     }
 
-    Line(kit, card, "TOMMER", -30, 360, 40, 30, CheckUi::Ink, FontRole::Body, true);
-    Line(kit, card, "LY", 8, 360, 40, 30, CheckUi::Timber, FontRole::Body, true);
+    Line(kit, card, "TOMMER", -30, 360, 40, 30, palette::Ink, FontRole::Body, true);
+    Line(kit, card, "LY", 8, 360, 40, 30, palette::CameraTimber, FontRole::Body, true);
 
     DimensionRule(kit, card, -150, 46, 118);
     DimensionRule(kit, card, 32, 46, 118);
-    Line(kit, card, "AR", 46, 60, 20, 11, CheckUi::Dimension, FontRole::Mono, true);
-    Line(kit, card, "VU Zorid", 84, 360, 30, 19, CheckUi::Dim, FontRole::Hand);
-    parts.Stage = Line(kit, card, "starter \u2026", 150, 360, 22, 11, CheckUi::Dim, FontRole::Mono);
+    Line(kit, card, "AR", 46, 60, 20, 11, palette::Blueprint, FontRole::Mono, true);
+    Line(kit, card, "VU Zorid", 84, 360, 30, 19, palette::CameraDim, FontRole::Hand);
+    parts.Stage = Line(kit, card, "starter \u2026", 150, 360, 22, 11, palette::CameraDim, FontRole::Mono);
     return parts;
 }
 

@@ -26,27 +26,29 @@ void AvvikView::Fill(engine::GameObject& content, const core::AvvikBoard& board,
                      const core::DateTimeOffset& now) {
     Kit& kit = Kit::Of(content);
     if (board.All().empty())
-        kit.Text(content, "Ingen avvik registrert", {16, 16, 340, 22}, L::Label(13, L::Dim, true));
+        kit.Text(content, "Ingen avvik registrert", {16, 16, 340, 22},
+                 L::Label(13, palette::CameraDim, true));
     else
-        kit.Text(content, board.SummaryNo(now), {16, 16, 340, 22}, L::Label(13, L::Ink, true));
+        kit.Text(content, board.SummaryNo(now), {16, 16, 340, 22}, L::Label(13, palette::Ink, true));
 
     RowList rows(kit, content, 52, L::Rows());
     for (const core::AvvikPtr& a : board.All()) {
         // Two lines of text fit the row; a longer text makes it taller, so nothing runs into the next.
         const float longer = 15.0f * float(std::max(0, L::LinesOf(kit, a->TextNo, 12, false, 250) - 2));
         engine::GameObject& row = rows.Add(74 + longer)->Object();  // tapping does nothing
-        kit.Text(row, a->TextNo, {16, 12, 250, 32 + longer}, L::Label(12, L::Ink, false, true));
+        kit.Text(row, a->TextNo, {16, 12, 250, 32 + longer}, L::Label(12, palette::Ink, false, true));
         std::string owner = "ikke tildelt";
         if (const auto to = a->AssignedTo(); to && !to->empty()) {
             owner = *to;
             if (const auto due = a->Due()) owner += " · frist " + core::DateFormat::DayMonth(*due);
         }
-        kit.Text(row, owner, {16, 46 + longer, 250, 18}, L::Label(10, a->Orphaned() ? L::Timber : L::Dim));
+        kit.Text(row, owner, {16, 46 + longer, 250, 18},
+                 L::Label(10, a->Orphaned() ? palette::CameraTimber : palette::CameraDim));
         kit.Text(row, StatusName(a->Status()), {-16, 26 + longer / 2, 90, 20, Anchor::TopRight},
-                 L::Label(11, a->IsOpen() ? L::Bad : L::Ok, true, false, L::Align::Right));
+                 L::Label(11, a->IsOpen() ? palette::Bad : palette::Ok, true, false, L::Align::Right));
         if (a->DeviationMm)
             kit.Text(row, FeatureTexts::Signed(*a->DeviationMm), {-16, 50 + longer, 90, 20, Anchor::TopRight},
-                     L::Label(13, L::Bad, false, false, L::Align::Right));
+                     L::Label(13, palette::Bad, false, false, L::Align::Right));
     }
 }
 

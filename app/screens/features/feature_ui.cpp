@@ -83,17 +83,20 @@ void FeatureUi::BuildTabRow(GameObject& canvas) {
     std::vector<std::string> labels;
     for (int i = 0; i < TabCount; ++i)
         labels.emplace_back(app::TabLabel(static_cast<Tab>(i)));
-    TabRow* row = TabRow::Build(
-        Kit::Of(canvas), canvas, "Tabs", Place::Across(56, 44), labels,
-        {.Fill = L::Ground, .Size = 12, .Font = FontRole::Body, .Chosen = L::Ink, .Other = L::Dim});
+    TabRow* row = TabRow::Build(Kit::Of(canvas), canvas, "Tabs", Place::Across(56, 44), labels,
+                                {.Fill = palette::CameraGround,
+                                 .Size = 12,
+                                 .Font = FontRole::Body,
+                                 .Chosen = palette::Ink,
+                                 .Other = palette::CameraDim});
     _tabRow = row;
     _tapped = row->Tapped.Subscribe([this](size_t i) { Show(static_cast<Tab>(i)); });
 }
 
 void FeatureUi::BuildScreen(GameObject& canvas, Tab t) {
     Kit& kit = Kit::Of(canvas);
-    RectTransform* viewport =
-        kit.Block(canvas, std::string("Screen") + TabScreenName(t), Place::Fill(0, 100, 0, 0), L::Ground);
+    RectTransform* viewport = kit.Block(canvas, std::string("Screen") + TabScreenName(t),
+                                        Place::Fill(0, 100, 0, 0), palette::CameraGround);
     GameObject& screen = viewport->Object();
     screen.AddComponent<engine::RectMask>();
     RectTransform* content = kit.Area(screen, "Content", Place::Across(0, 1200));
@@ -110,7 +113,7 @@ void FeatureUi::BuildScreen(GameObject& canvas, Tab t) {
 
 void FeatureUi::BuildAloneBar(GameObject& canvas) {
     Kit& kit = Kit::Of(canvas);
-    GameObject& bar = kit.Block(canvas, "Alone", Place::Across(0, 100), L::Ground)->Object();
+    GameObject& bar = kit.Block(canvas, "Alone", Place::Across(0, 100), palette::CameraGround)->Object();
     // The back button over the bar's lower 56 units, from x 8 to 96: transparent, but it takes the tap.
     GameObject& back = kit.Block(bar, "Back", {8, 44, 88, 56}, palette::Clear)->Object();
     back.AddComponent<engine::Button>()->OnClick.Add([this] { CloseAlone(); });
@@ -118,14 +121,14 @@ void FeatureUi::BuildAloneBar(GameObject& canvas) {
              {.Size = 15,
               .Font = FontRole::Body,
               .Bold = true,
-              .Color = L::Timber,
+              .Color = palette::CameraTimber,
               .Align = engine::TextAnchor::MiddleLeft,
               .Wrap = false});
     _aloneTitle = kit.Text(bar, "", Place::Fill(100, 44, 100, 0),
                            {.Size = 15,
                             .Font = FontRole::Body,
                             .Bold = true,
-                            .Color = L::Ink,
+                            .Color = palette::Ink,
                             .Align = engine::TextAnchor::MiddleCenter,
                             .Wrap = false});
     _aloneBar = &bar;

@@ -21,7 +21,7 @@ void Figure(Kit& kit, engine::GameObject& parent, const char* s, float size, con
     kit.Text(parent, s, at,
              {.Size = size,
               .Font = FontRole::Mono,
-              .Color = HomeUi::Blueprint,
+              .Color = palette::Blueprint,
               .Align = engine::TextAnchor::MiddleCenter,
               .Wrap = false});
 }
@@ -36,18 +36,18 @@ engine::RectTransform* HomeArt::Mark(Kit& kit, engine::GameObject& parent, float
         {{18, 22, 68, 7}, {14, 60, 68, 7}, {22, 29, 7, 31}, {46.5f, 29, 7, 31}, {71, 29, 7, 31}}};
     constexpr std::array<Piece, 3> blueprint{{{18, 75, 64, 2}, {18, 71, 2, 9}, {80, 71, 2, 9}}};
     for (const Piece& p : timber)
-        kit.Block(mark->Object(), "piece", {p.x * k, p.y * k, p.w * k, p.h * k}, HomeUi::Timber);
+        kit.Block(mark->Object(), "piece", {p.x * k, p.y * k, p.w * k, p.h * k}, palette::Timber);
     for (const Piece& p : blueprint)
-        kit.Block(mark->Object(), "line", {p.x * k, p.y * k, p.w * k, p.h * k}, HomeUi::Blueprint);
+        kit.Block(mark->Object(), "line", {p.x * k, p.y * k, p.w * k, p.h * k}, palette::Blueprint);
     return mark;
 }
 
 engine::RectTransform* HomeArt::Rule(Kit& kit, engine::GameObject& parent, float y) {
     engine::RectTransform* rule = kit.Area(parent, "Rule", {0, y, 390, 14});
     for (float from : {85.0f, 209.0f}) {
-        kit.Block(rule->Object(), "dim", {from, 6, 96, 1}, HomeUi::Blueprint);
-        kit.Block(rule->Object(), "tick", {from, 2, 1, 9}, HomeUi::Blueprint);
-        kit.Block(rule->Object(), "tick", {from + 95, 2, 1, 9}, HomeUi::Blueprint);
+        kit.Block(rule->Object(), "dim", {from, 6, 96, 1}, palette::Blueprint);
+        kit.Block(rule->Object(), "tick", {from, 2, 1, 9}, palette::Blueprint);
+        kit.Block(rule->Object(), "tick", {from + 95, 2, 1, 9}, palette::Blueprint);
     }
     Figure(kit, rule->Object(), "AR", 10, {181, 0, 28, 14});
     return rule;
@@ -55,7 +55,7 @@ engine::RectTransform* HomeArt::Rule(Kit& kit, engine::GameObject& parent, float
 
 engine::RectTransform* HomeArt::Frame(Kit& kit, engine::GameObject& parent, float x, float y) {
     constexpr float k = 0.92f;
-    const glm::vec4 wood{HomeUi::Timber.r * 0.52f, HomeUi::Timber.g * 0.44f, HomeUi::Timber.b * 0.26f, 1};
+    const glm::vec4 wood{palette::Timber.r * 0.52f, palette::Timber.g * 0.44f, palette::Timber.b * 0.26f, 1};
     engine::RectTransform* frame = kit.Area(parent, "Frame", {x, y, 357, 132});
     engine::GameObject& f = frame->Object();
     std::vector<Piece> pieces{{16, 26, 308, 11},                      // top plate
@@ -68,13 +68,13 @@ engine::RectTransform* HomeArt::Frame(Kit& kit, engine::GameObject& parent, floa
         pieces.push_back({studX, 37, 9, 89});
     for (const Piece& p : pieces) {
         engine::RectTransform* piece =
-            kit.Block(f, "piece", {p.x * k, p.y * k, p.w * k, p.h * k}, HomeUi::Timber);
+            kit.Block(f, "piece", {p.x * k, p.y * k, p.w * k, p.h * k}, palette::Timber);
         kit.Block(piece->Object(), "wood", Place::Fill(1.5f, 1.5f, 1.5f, 1.5f), wood);
     }
     // The window pane stands where it is drawn, unscaled: a Blueprint outline round a faint Blueprint wash.
     // The wash is mixed with the ground, so that it does not show the outline's fill through it.
-    engine::RectTransform* glass = kit.Block(f, "glass", {115, 60.72f, 83.72f, 31.28f}, HomeUi::Blueprint);
-    const glm::vec4 wash = glm::mix(HomeUi::Ground, HomeUi::Blueprint, 0.14f);
+    engine::RectTransform* glass = kit.Block(f, "glass", {115, 60.72f, 83.72f, 31.28f}, palette::Blueprint);
+    const glm::vec4 wash = glm::mix(palette::Ground, palette::Blueprint, 0.14f);
     kit.Block(glass->Object(), "pane", {1, 1, 81.72f, 29.28f}, {glm::vec3(wash), 1});
     // "c/c 600" across the first stud spacing and "1190" across the window, below the frame: a line with
     // end ticks, the figure above it. Scaled with the frame in both directions: unscaled, the lines would
@@ -85,9 +85,9 @@ engine::RectTransform* HomeArt::Frame(Kit& kit, engine::GameObject& parent, floa
     };
     for (const Dimension& d : {Dimension{20.5f, 70.5f, "c/c 600"}, Dimension{125, 216, "1190"}}) {
         const float a = d.a * k, b = d.b * k;
-        kit.Block(f, "dim", {a, 152 * k, b - a, 1}, HomeUi::Blueprint);
-        kit.Block(f, "tick", {a, 148 * k, 1, 9}, HomeUi::Blueprint);
-        kit.Block(f, "tick", {b - 1, 148 * k, 1, 9}, HomeUi::Blueprint);
+        kit.Block(f, "dim", {a, 152 * k, b - a, 1}, palette::Blueprint);
+        kit.Block(f, "tick", {a, 148 * k, 1, 9}, palette::Blueprint);
+        kit.Block(f, "tick", {b - 1, 148 * k, 1, 9}, palette::Blueprint);
         Figure(kit, f, d.label, 9, {a, 136 * k, b - a, 12});
     }
     return frame;

@@ -25,7 +25,7 @@ HomeCardLook HomeCardLook::For(const core::HomeCard& c) {
     k.Meta = Faded(p::Dim, on);
     // A status about deviations stands out in the accent, whatever else the card is.
     k.Status = c.StatusNo && c.StatusNo->find("avvik") != std::string::npos ? p::Timber : Faded(p::Dim, on);
-    k.Icon = on ? p::Timber : DisabledIcon;
+    k.Icon = on ? p::Timber : palette::DisabledIcon;
     if (c.BadgeNo) {
         const auto chars = core::Unicode::ToUtf16(*c.BadgeNo).size();
         k.BadgeW = 7.5f * static_cast<float>(chars) + 14;

@@ -11,7 +11,6 @@ namespace tommerly::app {
 // colours. A disabled card is faded: its frame, fill and secondary texts keep 45 % of their alpha.
 struct HomeCardLook {
     static constexpr float Fade = 0.45f;
-    static constexpr glm::vec4 DisabledIcon{0.35f, 0.40f, 0.46f, 1};
 
     float Height = 76;
     float Thumb = 52;

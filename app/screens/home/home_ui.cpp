@@ -66,7 +66,7 @@ void HomeUi::Build(GameObject& canvas) {
     if (_root) return;
     Kit& kit = Kit::Of(canvas);
     // 1: the page over the whole screen.
-    GameObject& root = kit.Block(canvas, "Home", Place::Fill(), Ground)->Object();
+    GameObject& root = kit.Block(canvas, "Home", Place::Fill(), palette::Ground)->Object();
     _root = &root;
     // Opaque over the whole screen: while it shows, no 3D is drawn under it.
     root.AddComponent<engine::SceneCover>();
@@ -82,10 +82,11 @@ void HomeUi::Build(GameObject& canvas) {
     Kit::VerticalScroll(scroll->Object(), content, scroll);
 
     // 3: the role chip stays put while the page scrolls.
-    RectTransform* chip = kit.Framed(root, "RoleChip", {238, 14, 136, 30}, Timber, Ground, 1.5f);
-    _roleLabel =
-        kit.Text(chip->Object(), "", Place::Fill(),
-                 {.Size = 11, .Font = FontRole::Mono, .Color = Timber, .Align = TextAnchor::MiddleCenter});
+    RectTransform* chip =
+        kit.Framed(root, "RoleChip", {238, 14, 136, 30}, palette::Timber, palette::Ground, 1.5f);
+    _roleLabel = kit.Text(
+        chip->Object(), "", Place::Fill(),
+        {.Size = 11, .Font = FontRole::Mono, .Color = palette::Timber, .Align = TextAnchor::MiddleCenter});
     chip->Object().AddComponent<engine::Button>()->OnClick.Add([this] {
         _refusal.reset();
         _query.clear();
@@ -146,7 +147,7 @@ void HomeUi::ShowFoot() {
     engine::Text* foot = _foot.Get();
     if (!foot) return;
     foot->Content = _refusal ? *_refusal : HintNo();
-    foot->Color = _refusal ? Timber : Dim;
+    foot->Color = _refusal ? palette::Timber : palette::Dim;
 }
 
 void HomeUi::ScrollToFoot() {
@@ -205,41 +206,42 @@ void HomeUi::Render() {
     _model = Decide();
     // 2, 3: the mark and the wordmark.
     Takes(HomeArt::Mark(kit, content, 151, 0), 100);
-    Centred(content, "TOMMER", 31, Ink, 36, true);
-    Centred(content, "LY", 31, Timber, 40, true);
+    Centred(content, "TOMMER", 31, palette::Ink, 36, true);
+    Centred(content, "LY", 31, palette::Timber, 40, true);
     // 4: the rule with "AR".
     Takes(HomeArt::Rule(kit, content, 0), 20);
     // 5: the handwritten line, with a little air under it.
-    Takes(Centred(content, "VU Zorid", 23, Dim, 34, false, FontRole::Hand), 40);
+    Takes(Centred(content, "VU Zorid", 23, palette::Dim, 34, false, FontRole::Hand), 40);
     // 6, 7: greeting and lead.
-    Centred(content, _model.GreetingNo, 15, Ink, 22, true);
+    Centred(content, _model.GreetingNo, 15, palette::Ink, 22, true);
     if (!_model.LeadNo.empty())
-        Centred(content, _model.LeadNo, 15, Dim,
+        Centred(content, _model.LeadNo, 15, palette::Dim,
                 static_cast<float>(HomeListLayout::Lines(_model.LeadNo, 40)) * 22 + 8, false);
     // 8: how long a guest's visit lasts.
     if (_model.SessionNo && !_model.SessionNo->empty()) {
-        RectTransform* box =
-            Takes(kit.Framed(content, "Session", {16, 0, 357, 38}, Timber, Ground, 1.5f), 48);
+        RectTransform* box = Takes(
+            kit.Framed(content, "Session", {16, 0, 357, 38}, palette::Timber, palette::Ground, 1.5f), 48);
         kit.Text(box->Object(), *_model.SessionNo, Place::Fill(),
                  {.Size = 13,
                   .Font = FontRole::Mono,
                   .Bold = true,
-                  .Color = Timber,
+                  .Color = palette::Timber,
                   .Align = TextAnchor::MiddleCenter});
     }
     // 9: the frame drawing.
     Takes(HomeArt::Frame(kit, content, 16, 0), 136 + 12);
     // 10: the search; typing redraws only the list, so the field keeps its focus.
     if (_model.ShowSearch) {
-        RectTransform* box = Takes(kit.Framed(content, "Search", {16, 0, 357, 52}, Line, Panel, 1), 62);
+        RectTransform* box =
+            Takes(kit.Framed(content, "Search", {16, 0, 357, 52}, palette::Line, palette::Panel, 1), 62);
         GameObject& bg = *box->Object().FindChild("bg");
         engine::Text* placeholder =
             kit.Text(bg, "Søk etter prosjekt", {16, 0, 325, 52},
-                     {.Size = 16, .Color = Dim, .Align = TextAnchor::MiddleLeft, .Wrap = false});
+                     {.Size = 16, .Color = palette::Dim, .Align = TextAnchor::MiddleLeft, .Wrap = false});
         placeholder->Object().SetName("Placeholder");
         engine::Text* typed =
             kit.Text(bg, "", {16, 0, 325, 52},
-                     {.Size = 16, .Color = Ink, .Align = TextAnchor::MiddleLeft, .Wrap = false});
+                     {.Size = 16, .Color = palette::Ink, .Align = TextAnchor::MiddleLeft, .Wrap = false});
         auto* field = bg.AddComponent<engine::InputField>();
         field->TextComponent = typed;
         field->Placeholder = placeholder;
@@ -270,25 +272,28 @@ void HomeUi::RenderList() {
         using Kind = HomeListLayout::Kind;
         switch (item.What) {
             case Kind::Heading:
-                kit.Text(
-                    *list, item.Text, {16, item.Y, 357, 24},
-                    {.Size = 11, .Bold = true, .Color = Dim, .Align = TextAnchor::LowerLeft, .Wrap = false});
+                kit.Text(*list, item.Text, {16, item.Y, 357, 24},
+                         {.Size = 11,
+                          .Bold = true,
+                          .Color = palette::Dim,
+                          .Align = TextAnchor::LowerLeft,
+                          .Wrap = false});
                 break;
             case Kind::Empty:
-                kit.Text(*list, item.Text, {18, item.Y, 340, 40}, {.Size = 13, .Color = Dim});
+                kit.Text(*list, item.Text, {18, item.Y, 340, 40}, {.Size = 13, .Color = palette::Dim});
                 break;
             case Kind::Card:
                 DrawCard(*list, *item.Card, item.Y);
                 break;
             case Kind::NoMatch:
-                kit.Text(*list, item.Text, {18, item.Y, 340, 24}, {.Size = 14, .Color = Dim});
+                kit.Text(*list, item.Text, {18, item.Y, 340, 24}, {.Size = 14, .Color = palette::Dim});
                 break;
             case Kind::Footer:
                 kit.Text(*list, item.Text, {16, item.Y, 357, 22},
-                         {.Size = 13, .Font = FontRole::Mono, .Bold = true, .Color = Timber});
+                         {.Size = 13, .Font = FontRole::Mono, .Bold = true, .Color = palette::Timber});
                 break;
             case Kind::Foot:
-                _foot = kit.Text(*list, "", {16, item.Y, 357, 56}, {.Size = 12, .Color = Dim});
+                _foot = kit.Text(*list, "", {16, item.Y, 357, 56}, {.Size = 12, .Color = palette::Dim});
                 _foot->Object().SetName("Foot");
                 break;
         }
@@ -324,8 +329,9 @@ void HomeUi::DrawCard(GameObject& list, const core::HomeCard& c, float y) {
     if (c.BadgeNo) {
         const float w = look.BadgeW;
         const Place at{344 - w, h - 34, w, 22};
-        RectTransform* badge = look.BadgeFilled ? kit.Block(card, "Badge", at, Timber)
-                                                : kit.Framed(card, "Badge", at, Line, Panel, 1);
+        RectTransform* badge = look.BadgeFilled
+                                   ? kit.Block(card, "Badge", at, palette::Timber)
+                                   : kit.Framed(card, "Badge", at, palette::Line, palette::Panel, 1);
         kit.Text(badge->Object(), *c.BadgeNo, Place::Fill(),
                  {.Size = 11, .Bold = true, .Color = look.BadgeInk, .Align = TextAnchor::MiddleCenter});
     }

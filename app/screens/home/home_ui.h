@@ -34,16 +34,6 @@ class Kit;
 // shown, the principal changes or loading ends. Main thread only.
 class HomeUi : public engine::Component {
   public:
-    static constexpr glm::vec4 Ground = palette::Ground;
-    static constexpr glm::vec4 Panel = palette::Panel;
-    static constexpr glm::vec4 Panel2 = palette::Panel2;
-    static constexpr glm::vec4 Line = palette::Line;
-    static constexpr glm::vec4 Ink = palette::Ink;
-    static constexpr glm::vec4 Dim = palette::Dim;
-    static constexpr glm::vec4 Timber = palette::Timber;
-    static constexpr glm::vec4 Blueprint = palette::Blueprint;
-    static constexpr glm::vec4 OnTimber = palette::OnTimber;
-
     static constexpr const char* StaffHintNo =
         "Trykk et prosjekt for å åpne 3D-tegningen. Sjekklister finnes inne i prosjektet — de hører til ett "
         "bestemt bygg.";

@@ -38,7 +38,7 @@ struct ButtonParts {
 
 // A text field: a filled block with the typed text and a placeholder inside it.
 struct FieldStyle {
-    glm::vec4 Fill{0.137f, 0.169f, 0.216f, 1};
+    glm::vec4 Fill = palette::Panel2;
     TextStyle Text{.Size = 18, .Align = engine::TextAnchor::MiddleLeft, .Wrap = false};
     std::string Placeholder{};
     TextStyle PlaceholderText{

@@ -25,12 +25,12 @@ class Kit;
 // The colours of a number prompt; the defaults are the check screen's.
 struct NumberPromptStyle {
     glm::vec4 Backdrop = palette::Veil;
-    glm::vec4 Card = palette::CheckGround;
+    glm::vec4 Card = palette::CameraBar;
     glm::vec4 Ink = palette::Ink;
     glm::vec4 Dim = palette::CameraDim;
     glm::vec4 Accent = palette::CameraTimber;
-    glm::vec4 OnAccent{0.07f, 0.086f, 0.114f, 1};
-    glm::vec4 FieldFill{0.137f, 0.169f, 0.216f, 1};
+    glm::vec4 OnAccent = palette::CameraGround;
+    glm::vec4 FieldFill = palette::Panel2;
 };
 
 // Asks for one number between limits, on a veil of its own that is made when it opens and destroyed when

@@ -31,7 +31,7 @@ Sheet Sheet::Build(Kit& kit, GameObject& canvas, std::string name, std::string_v
     kit.Block(top, "hair", Place::Across(55, 1), p.Line);
 
     // The back button, invisible but taking touches.
-    RectTransform* backRect = kit.Block(top, "Back", {6, 10, 104, 36}, {0, 0, 0, 0.001f});
+    RectTransform* backRect = kit.Block(top, "Back", {6, 10, 104, 36}, palette::Invisible);
     kit.Text(backRect->Object(), "\u2039 Tilbake", {10, 0, 94, 36},
              {.Size = 15, .Bold = true, .Color = p.Timber, .Align = engine::TextAnchor::MiddleLeft});
     backRect->Object().AddComponent<engine::Button>()->OnClick.Add([back = std::move(back)] {

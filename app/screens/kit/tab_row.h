@@ -26,7 +26,7 @@ class Kit;
 
 // How a tab row looks: its fill, the labels' size and face, and the chosen and the other labels' colours.
 struct TabRowStyle {
-    glm::vec4 Fill = palette::FeatureGround;
+    glm::vec4 Fill = palette::CameraGround;
     float Size = 12;
     FontRole Font = FontRole::Body;
     glm::vec4 Chosen = palette::Ink;  // bold

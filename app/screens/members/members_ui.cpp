@@ -113,7 +113,7 @@ void MembersUi::Render() {
     float y = 16;
     y = _project ? RenderProject(content, y, now) : RenderFirm(content, y, now);
     if (_note) {
-        _kit->Text(content, *_note, {16, y, 357, 44}, {.Size = 13, .Color = Timber});
+        _kit->Text(content, *_note, {16, y, 357, 44}, {.Size = 13, .Color = palette::Timber});
         y += 54;
     }
     _sheet.Content->SizeDelta.y = y + 40;
@@ -126,11 +126,11 @@ RectTransform* MembersUi::Person(GameObject& content, float& y, std::string_view
     GameObject& c = card->Object();
     // Named after the person, so that a script reaches one row's button: "Demo Bas/Button Avslutt".
     if (!navn.empty()) c.SetName(std::string(navn));
-    RectTransform* initial = kit.Block(c, "Initial", {12, 12, 38, 38}, Panel2);
+    RectTransform* initial = kit.Block(c, "Initial", {12, 12, 38, 38}, palette::Panel2);
     kit.Text(initial->Object(), Initial(navn), Place::Fill(),
-             {.Size = 16, .Bold = true, .Color = Ink, .Align = TextAnchor::MiddleCenter});
-    engine::Text* name =
-        kit.Text(c, navn, {62, 11, 200, 22}, {.Size = 16, .Bold = true, .Color = Ink, .Wrap = false});
+             {.Size = 16, .Bold = true, .Color = palette::Ink, .Align = TextAnchor::MiddleCenter});
+    engine::Text* name = kit.Text(c, navn, {62, 11, 200, 22},
+                                  {.Size = 16, .Bold = true, .Color = palette::Ink, .Wrap = false});
     if (bas) {
         // The badge follows the name with a small gap. The name is measured in its own face: an estimate
         // by its number of characters leaves the badge touching a name of wide letters ("Demo Bas") and far
@@ -139,11 +139,11 @@ RectTransform* MembersUi::Person(GameObject& content, float& y, std::string_view
         const float chars = float(core::Unicode::ToUtf16(navn).size());
         const float x =
             measured > 0 ? std::min(240.0f, 62 + measured + BadgeGap) : 70 + std::min(170.0f, 9.2f * chars);
-        RectTransform* badge = kit.Block(c, "Bas", {x, 12, 38, 20}, Timber);
+        RectTransform* badge = kit.Block(c, "Bas", {x, 12, 38, 20}, palette::Timber);
         kit.Text(badge->Object(), "bas", Place::Fill(),
-                 {.Size = 11, .Bold = true, .Color = OnTimber, .Align = TextAnchor::MiddleCenter});
+                 {.Size = 11, .Bold = true, .Color = palette::OnTimber, .Align = TextAnchor::MiddleCenter});
     }
-    kit.Text(c, rolle, {62, 35, 200, 18}, {.Size = 12, .Color = Dim});
+    kit.Text(c, rolle, {62, 35, 200, 18}, {.Size = 12, .Color = palette::Dim});
     y += 70;
     return card;
 }
@@ -165,8 +165,8 @@ float MembersUi::RenderProject(GameObject& content, float y, const core::DateTim
         const std::string& navn = konto && !konto->Navn.empty() ? konto->Navn : paa->Navn;
         RectTransform* card = Person(content, y, navn, konto ? Org::RolleNo(konto->Rolle) : "", paa->ErBas);
         if (mayAppoint && konto && konto->Rolle == core::Role::Arbeider && !paa->ErBas) {
-            _kit->Button(card->Object(), "Gjør til bas", {237, 14, 108, 34}, {.Fill = Panel2, .Ink = Ink},
-                         [self, konto = konto] {
+            _kit->Button(card->Object(), "Gjør til bas", {237, 14, 108, 34},
+                         {.Fill = palette::Panel2, .Ink = palette::Ink}, [self, konto = konto] {
                              if (!self || !self->_project) return;
                              AppRoot* a = self->_app.Get();
                              self->Say(self->_project
@@ -177,7 +177,7 @@ float MembersUi::RenderProject(GameObject& content, float y, const core::DateTim
         }
     }
 
-    _kit->Text(content, BasExplainNo, {16, y, 357, 36}, {.Size = 12, .Color = Dim});
+    _kit->Text(content, BasExplainNo, {16, y, 357, 36}, {.Size = 12, .Color = palette::Dim});
     y += 46;
 
     if (!mayStaff) return y;
@@ -196,7 +196,8 @@ float MembersUi::RenderProject(GameObject& content, float y, const core::DateTim
     for (const KontoPtr& k : candidates) {
         RectTransform* card = Person(content, y, k->Navn, Org::RolleNo(k->Rolle), false);
         _kit->Button(
-            card->Object(), "Sett på", {261, 14, 84, 34}, {.Fill = Timber, .Ink = OnTimber}, [self, k] {
+            card->Object(), "Sett på", {261, 14, 84, 34}, {.Fill = palette::Timber, .Ink = palette::OnTimber},
+            [self, k] {
                 if (!self || !self->_project) return;
                 AppRoot* a = self->_app.Get();
                 self->Say(self->_project
@@ -217,7 +218,7 @@ float MembersUi::RenderFirm(GameObject& content, float y, const core::DateTimeOf
                            " er hovedkontoen. Den betaler, og gir innlogging til prosjektledere og "
                            "arbeidere."
                      : "",
-               {16, y, 357, 40}, {.Size = 13, .Color = Dim});
+               {16, y, 357, 40}, {.Size = 13, .Color = palette::Dim});
     y += 50;
 
     // The firm's people: only an employee principal has a firm, so a customer or a guest sees nobody.
@@ -235,18 +236,18 @@ float MembersUi::RenderFirm(GameObject& content, float y, const core::DateTimeOf
         RectTransform* card = Person(content, y, k->Navn, Org::RolleNo(k->Rolle), false);
         if (!Access::MayRemove(who, k.get(), now)) continue;
         const bool pending = _pending == k->Id;
-        _kit->Button(
-            card->Object(), pending ? "Trykk igjen" : "Avslutt", {245, 14, 100, 34},
-            pending ? ButtonStyle{.Fill = Timber, .Ink = OnTimber} : ButtonStyle{.Fill = Panel2, .Ink = Ink},
-            [self, k] {
-                if (self) self->EndTapped(k);
-            });
+        _kit->Button(card->Object(), pending ? "Trykk igjen" : "Avslutt", {245, 14, 100, 34},
+                     pending ? ButtonStyle{.Fill = palette::Timber, .Ink = palette::OnTimber}
+                             : ButtonStyle{.Fill = palette::Panel2, .Ink = palette::Ink},
+                     [self, k] {
+                         if (self) self->EndTapped(k);
+                     });
     }
 
     for (const core::Role role : {core::Role::Prosjektleder, core::Role::Arbeider}) {
         if (!Access::MayInvite(who, role, now)) continue;
-        _kit->Button(content, "Inviter " + Org::RolleNo(role), {16, y, 357, 48}, {.Fill = Panel2, .Ink = Ink},
-                     [self] {
+        _kit->Button(content, "Inviter " + Org::RolleNo(role), {16, y, 357, 48},
+                     {.Fill = palette::Panel2, .Ink = palette::Ink}, [self] {
                          if (!self) return;
                          self->_pending.reset();
                          self->Say(InviteNoteNo);

@@ -38,12 +38,6 @@ class Kit;
 // in place and never saved. Main thread only.
 class MembersUi : public engine::Component {
   public:
-    static constexpr glm::vec4 Panel2 = palette::Panel2;
-    static constexpr glm::vec4 Ink = palette::Ink;
-    static constexpr glm::vec4 Dim = palette::Dim;
-    static constexpr glm::vec4 Timber = palette::Timber;
-    static constexpr glm::vec4 OnTimber = palette::OnTimber;
-
     // Between the end of a foreman's name and the "bas" badge after it.
     static constexpr float BadgeGap = 8;
 

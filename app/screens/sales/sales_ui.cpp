@@ -79,54 +79,55 @@ void SalesUi::Render() {
         core::SalesView::For(app ? app->Who() : nullptr, houses, prices, invites, GetPlatform().Clock.Now());
 
     if (!view) {
-        kit->Text(content, RefusalNo, {16, 16, 357, 24}, {.Size = 15, .Color = Dim});
+        kit->Text(content, RefusalNo, {16, 16, 357, 24}, {.Size = 15, .Color = palette::Dim});
         size.SizeDelta.y = 76;
         return;
     }
 
-    kit->Text(content, IntroNo, {16, 16, 357, 40}, {.Size = 13, .Color = Dim});
+    kit->Text(content, IntroNo, {16, 16, 357, 40}, {.Size = 13, .Color = palette::Dim});
     float y = 64;
 
     kit->Eyebrow(content, "Visningshus", y);
     y += 30;
     if (view->Houses.empty()) {
         kit->Text(content, "Firmaet har ingen visningshus ennå.", {18, y, 340, 22},
-                  {.Size = 13, .Color = Dim});
+                  {.Size = 13, .Color = palette::Dim});
         y += 34;
     }
     for (const core::SalesHouse& h : view->Houses) {
         GameObject& card = kit->Card(content, {16, y, 357, 104})->Object();
-        kit->Text(card, h.NavnNo, {14, 14, 330, 22}, {.Size = 17, .Bold = true, .Color = Ink});
-        kit->Text(card, h.AdresseNo, {14, 38, 330, 20}, {.Size = 13, .Color = Dim});
+        kit->Text(card, h.NavnNo, {14, 14, 330, 22}, {.Size = 17, .Bold = true, .Color = palette::Ink});
+        kit->Text(card, h.AdresseNo, {14, 38, 330, 20}, {.Size = 13, .Color = palette::Dim});
         if (h.FraIncMva) {
             kit->Text(card, "Fra " + Kr(*h.FraIncMva) + " inkl. mva", {14, 62, 330, 20},
-                      {.Size = 15, .Font = FontRole::Mono, .Bold = true, .Color = Timber});
+                      {.Size = 15, .Font = FontRole::Mono, .Bold = true, .Color = palette::Timber});
         } else {
             kit->Text(card, "Grunnpris er ikke satt i prislisten", {14, 62, 330, 20},
-                      {.Size = 14, .Font = FontRole::Mono, .Bold = true, .Color = Dim});
+                      {.Size = 14, .Font = FontRole::Mono, .Bold = true, .Color = palette::Dim});
         }
         kit->Text(card, std::to_string(h.Tilvalg) + " tilvalg å velge mellom", {14, 84, 330, 16},
-                  {.Size = 12, .Color = Dim});
+                  {.Size = 12, .Color = palette::Dim});
         y += 114;
     }
 
     if (view->PriceListNo) {
         kit->Text(content, *view->PriceListNo, {16, y, 357, 18},
-                  {.Size = 11, .Font = FontRole::Mono, .Color = Dim});
+                  {.Size = 11, .Font = FontRole::Mono, .Color = palette::Dim});
         y += 30;
     }
 
     if (view->MayShareLink) {
         engine::WeakRef<SalesUi> self(this);
-        kit->Button(content, "Del AR-lenke", {16, y, 357, 52}, {.Fill = Timber, .Ink = OnTimber}, [self] {
-            if (!self) return;
-            // No link or invite is made: redeeming one needs the server.
-            self->_note = ShareNoteNo;
-            self->Render();
-        });
+        kit->Button(content, "Del AR-lenke", {16, y, 357, 52},
+                    {.Fill = palette::Timber, .Ink = palette::OnTimber}, [self] {
+                        if (!self) return;
+                        // No link or invite is made: redeeming one needs the server.
+                        self->_note = ShareNoteNo;
+                        self->Render();
+                    });
         y += 62;
         if (_note) {
-            kit->Text(content, *_note, {16, y, 357, 44}, {.Size = 13, .Color = Timber});
+            kit->Text(content, *_note, {16, y, 357, 44}, {.Size = 13, .Color = palette::Timber});
             y += 54;
         }
     }
@@ -134,13 +135,15 @@ void SalesUi::Render() {
     kit->Eyebrow(content, "AR-lenker", y);
     y += 30;
     if (view->Links.empty()) {
-        kit->Text(content, "Ingen lenker er delt ennå.", {18, y, 340, 22}, {.Size = 13, .Color = Dim});
+        kit->Text(content, "Ingen lenker er delt ennå.", {18, y, 340, 22},
+                  {.Size = 13, .Color = palette::Dim});
         y += 34;
     }
     for (const core::SalesLink& link : view->Links) {
         GameObject& card = kit->Card(content, {16, y, 357, 56})->Object();
-        kit->Text(card, link.HouseNo, {14, 10, 220, 22}, {.Size = 15, .Bold = true, .Color = Ink});
-        kit->Text(card, link.StateNo, {14, 32, 300, 18}, {.Size = 12, .Color = link.Active ? Timber : Dim});
+        kit->Text(card, link.HouseNo, {14, 10, 220, 22}, {.Size = 15, .Bold = true, .Color = palette::Ink});
+        kit->Text(card, link.StateNo, {14, 32, 300, 18},
+                  {.Size = 12, .Color = link.Active ? palette::Timber : palette::Dim});
         y += 64;
     }
 

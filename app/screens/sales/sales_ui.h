@@ -33,14 +33,6 @@ class Kit;
 // sentence saying whom it is for. Main thread only.
 class SalesUi : public engine::Component {
   public:
-    static constexpr glm::vec4 Ground = palette::Ground;
-    static constexpr glm::vec4 Panel = palette::Panel;
-    static constexpr glm::vec4 Line = palette::Line;
-    static constexpr glm::vec4 Ink = palette::Ink;
-    static constexpr glm::vec4 Dim = palette::Dim;
-    static constexpr glm::vec4 Timber = palette::Timber;
-    static constexpr glm::vec4 OnTimber = palette::OnTimber;
-
     static constexpr const char* RefusalNo = "Salg er for prosjektledere og firmaet.";
     static constexpr const char* IntroNo =
         "Laget for å vises til kunden. Siden viser aldri innkjøpspris eller avvik.";

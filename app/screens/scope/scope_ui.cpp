@@ -32,7 +32,7 @@ TextStyle Style(float size, glm::vec4 colour, engine::TextAnchor align, bool bol
 RectTransform* Row(Kit& kit, GameObject& area, const char* name, float y, float h) {
     RectTransform* row = kit.Block(area, name, {0, y, AreaWidth, h}, palette::Clear);
     row->Object().AddComponent<engine::Button>();
-    kit.Block(row->Object(), "hair", {0, h - 1, AreaWidth, 1}, ScopeUi::Line);
+    kit.Block(row->Object(), "hair", {0, h - 1, AreaWidth, 1}, palette::Line);
     return row;
 }
 
@@ -50,9 +50,10 @@ RectTransform* SheetButton(Kit& kit, GameObject& parent, std::string_view label,
 ScopeUi::ScopeUi(const Deps& deps) : _session(deps.Session), _app(deps.App) {}
 
 ScopeUi::ButtonColours ScopeUi::ColoursFor(std::optional<core::Verdict> current) {
-    if (!current) return {Panel, Dim, Panel, Dim};
-    if (*current == core::Verdict::Avvik) return {Panel, Dim, Bad, Ground};
-    return {Ok, Ground, Panel, Dim};
+    if (!current) return {palette::Panel, palette::Dim, palette::Panel, palette::Dim};
+    if (*current == core::Verdict::Avvik)
+        return {palette::Panel, palette::Dim, palette::Bad, palette::DeepGround};
+    return {palette::Ok, palette::DeepGround, palette::Panel, palette::Dim};
 }
 
 void ScopeUi::Build(GameObject& canvas) {
@@ -62,19 +63,21 @@ void ScopeUi::Build(GameObject& canvas) {
 
     // The veil over the whole screen: a tap on it, or on the sheet where no row or button takes it, closes
     // the sheet (the veil has no panel, so every tap that reaches it closes).
-    engine::ModalLayer* veil = kit.Modal(canvas, "ScopeVeil", VeilColour);
+    engine::ModalLayer* veil = kit.Modal(canvas, "ScopeVeil", palette::Veil);
     _veil = veil;
 
     // The sheet along the bottom edge, with its hairline along the top.
     GameObject& sheet =
-        kit.Block(veil->Object(), "Sheet", Place::AcrossBottom(0, SheetHeight), Ground)->Object();
-    kit.Block(sheet, "hair", Place::Across(0, 1), Line);
+        kit.Block(veil->Object(), "Sheet", Place::AcrossBottom(0, SheetHeight), palette::DeepGround)
+            ->Object();
+    kit.Block(sheet, "hair", Place::Across(0, 1), palette::Line);
     _sheet = &sheet;
 
-    _title = kit.Text(sheet, "", {18, 16, 300, 26}, Style(19, Ink, engine::TextAnchor::UpperLeft, true));
+    _title =
+        kit.Text(sheet, "", {18, 16, 300, 26}, Style(19, palette::Ink, engine::TextAnchor::UpperLeft, true));
     _sub = kit.Text(sheet, "", {18, 44, 340, 18},
-                    Style(11, Dim, engine::TextAnchor::UpperLeft, false, FontRole::Mono));
-    SheetButton(kit, sheet, "Lukk", {300, 14, 74, 30}, Line, Dim, 12, [this] { Close(); });
+                    Style(11, palette::Dim, engine::TextAnchor::UpperLeft, false, FontRole::Mono));
+    SheetButton(kit, sheet, "Lukk", {300, 14, 74, 30}, palette::Line, palette::Dim, 12, [this] { Close(); });
 
     _ladder = &kit.Area(sheet, "Ladder", {14, 70, AreaWidth, 5 * RungHeight})->Object();
     _items = &kit.Area(sheet, "Items", {14, 266, AreaWidth, 4 * QuestionHeight})->Object();
@@ -177,9 +180,9 @@ void ScopeUi::BuildRung(GameObject& area, const Rung& r, int position, bool chos
     Kit& kit = Kit::Of(area);
     GameObject& o = Row(kit, area, "r", RungHeight * float(position), RungHeight)->Object();
     kit.Text(o, app::ScopeLadder::RungLabel(r.Kind), {2, 0, 66, RungHeight},
-             Style(9, Dim, engine::TextAnchor::MiddleLeft, false, FontRole::Mono));
+             Style(9, palette::Dim, engine::TextAnchor::MiddleLeft, false, FontRole::Mono));
     const std::string text = r.Dead ? r.Label + "  \u2014  " + r.Note : r.Label;
-    const glm::vec4 colour = chosen ? Timber : r.Dead ? Dim : Ink;
+    const glm::vec4 colour = chosen ? palette::Timber : r.Dead ? palette::Dim : palette::Ink;
     kit.Text(o, text, {70, 0, 218, RungHeight}, Style(14, colour, engine::TextAnchor::MiddleLeft, chosen));
     if (r.Dead) return;
 
@@ -188,7 +191,7 @@ void ScopeUi::BuildRung(GameObject& area, const Rung& r, int position, bool chos
     for (size_t i = 0; i < questions.size(); ++i)
         answered += VerdictAt(r.Kind, r.Id, static_cast<int>(i)).has_value();
     kit.Text(o, std::to_string(answered) + "/" + std::to_string(questions.size()), {200, 0, 158, RungHeight},
-             Style(11, Dim, engine::TextAnchor::MiddleRight, false, FontRole::Mono));
+             Style(11, palette::Dim, engine::TextAnchor::MiddleRight, false, FontRole::Mono));
     o.GetComponent<engine::Button>()->OnClick.Add([this, kind = r.Kind] {
         _rung = kind;
         Rebuild();
@@ -199,12 +202,12 @@ void ScopeUi::BuildQuestion(GameObject& area, const Rung& r, int index) {
     Kit& kit = Kit::Of(area);
     const Q& q = app::ScopeLadder::Questions(r.Kind)[size_t(index)];
     GameObject& o = Row(kit, area, "q", QuestionHeight * float(index), QuestionHeight)->Object();
-    kit.Text(o, q.Text, {2, 4, 240, 34}, Style(13, Ink, engine::TextAnchor::UpperLeft));
+    kit.Text(o, q.Text, {2, 4, 240, 34}, Style(13, palette::Ink, engine::TextAnchor::UpperLeft));
     if (q.Req)
         kit.Text(o, "Krav: " + *q.Req + " · prosjektets toleranse", {2, 40, 240, 16},
-                 Style(10, Timber, engine::TextAnchor::UpperLeft, false, FontRole::Mono));
+                 Style(10, palette::Timber, engine::TextAnchor::UpperLeft, false, FontRole::Mono));
     else
-        kit.Text(o, q.How, {2, 40, 240, 16}, Style(10, Dim, engine::TextAnchor::UpperLeft));
+        kit.Text(o, q.How, {2, 40, 240, 16}, Style(10, palette::Dim, engine::TextAnchor::UpperLeft));
 
     const ButtonColours c = ColoursFor(VerdictAt(r.Kind, r.Id, index));
     const std::string kind = r.Kind;

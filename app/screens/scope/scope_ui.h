@@ -33,16 +33,6 @@ class CheckSession;
 // nothing has to be scrolled to while the other hand holds the tape. Main thread only.
 class ScopeUi : public engine::Component, public CheckUi::ScopeLadder {
   public:
-    static constexpr glm::vec4 Ground = palette::ScopeGround;
-    static constexpr glm::vec4 Panel = palette::Panel;
-    static constexpr glm::vec4 Line = palette::Line;
-    static constexpr glm::vec4 Ink = palette::Ink;
-    static constexpr glm::vec4 Dim = palette::Dim;
-    static constexpr glm::vec4 Timber = palette::Timber;
-    static constexpr glm::vec4 Bad = palette::Bad;
-    static constexpr glm::vec4 Ok = palette::Ok;
-    static constexpr glm::vec4 VeilColour{0.02f, 0.03f, 0.04f, 0.86f};
-
     static constexpr float SheetHeight = 530;
     static constexpr float RungHeight = 38;
     static constexpr float QuestionHeight = 62;

@@ -107,7 +107,7 @@ class SheetsRender : public engine::testing::GlFixture {
         int n = 0;
         for (int y = int(y0 * Px); y < int(y1 * Px); ++y)
             for (int x = int(x0 * Px); x < int(x1 * Px); ++x)
-                n += Near(At(x, y), MembersUi::Ink, 60);
+                n += Near(At(x, y), palette::Ink, 60);
         return n;
     }
     // The colour at (x, y) in units from the top-left corner.
@@ -134,15 +134,15 @@ TEST_F(SheetsRender, TheFirmsPeopleAndAnEndingWaitingForItsSecondTap) {
     const float row = Top + 16 + 50 + 30;
     EXPECT_TRUE(Near(AtUnits(16.25f, row + 30), palette::Line)) << "the card's border";
     EXPECT_TRUE(Near(AtUnits(200, row + 58), palette::Panel)) << "inside the card";
-    EXPECT_TRUE(Near(AtUnits(30, row + 14), MembersUi::Panel2)) << "the initial's square";
-    EXPECT_TRUE(Near(AtUnits(16 + 247, row + 16), MembersUi::Panel2)) << "Avslutt";
+    EXPECT_TRUE(Near(AtUnits(30, row + 14), palette::Panel2)) << "the initial's square";
+    EXPECT_TRUE(Near(AtUnits(16 + 247, row + 16), palette::Panel2)) << "Avslutt";
 
     ASSERT_TRUE(Do("tap", "path Demo Bas/Button Avslutt"));
     ASSERT_TRUE(Do("expect", "Trykk igjen for å avslutte Demo Bas."));
     Shot("members-firm-confirm");
     const float third = row + 2 * 70;  // Demo Leder, Demo Arbeider, then Demo Bas
-    EXPECT_TRUE(Near(AtUnits(16 + 247, third + 16), MembersUi::Timber)) << "Trykk igjen";
-    EXPECT_TRUE(Near(AtUnits(16 + 247, row + 16), MembersUi::Panel2)) << "the other rows keep Avslutt";
+    EXPECT_TRUE(Near(AtUnits(16 + 247, third + 16), palette::Timber)) << "Trykk igjen";
+    EXPECT_TRUE(Near(AtUnits(16 + 247, row + 16), palette::Panel2)) << "the other rows keep Avslutt";
 
     ASSERT_TRUE(Do("tap", "Trykk igjen"));
     ASSERT_TRUE(Do("expect", "Demo Bas er avsluttet. Registreringene står."));
@@ -158,10 +158,10 @@ TEST_F(SheetsRender, AProjectsPeopleAndANewForeman) {
     // the name's last letter and the badge are the card's own.
     const float second = Top + 16 + 30 + 70;
     const float badge = 16 + BadgeX("Demo Bas");
-    EXPECT_TRUE(Near(AtUnits(badge + 1, second + 13), MembersUi::Timber)) << "the bas badge";
+    EXPECT_TRUE(Near(AtUnits(badge + 1, second + 13), palette::Timber)) << "the bas badge";
     EXPECT_EQ(Inked(badge - MembersUi::BadgeGap + 2, badge - 1, second + 11, second + 33), 0)
         << "a gap between the name and the badge";
-    EXPECT_TRUE(Near(AtUnits(16 + 239, second + 70 + 16), MembersUi::Panel2))
+    EXPECT_TRUE(Near(AtUnits(16 + 239, second + 70 + 16), palette::Panel2))
         << "Gjør til bas on the third row";
 
     ASSERT_TRUE(Do("tap", "Gjør til bas"));
@@ -169,7 +169,7 @@ TEST_F(SheetsRender, AProjectsPeopleAndANewForeman) {
     Shot("members-project-new-bas");
     // Demo Arbeider now second, with the badge after his longer name.
     const float after = 16 + BadgeX("Demo Arbeider");
-    EXPECT_TRUE(Near(AtUnits(after + 1, second + 13), MembersUi::Timber));
+    EXPECT_TRUE(Near(AtUnits(after + 1, second + 13), palette::Timber));
     EXPECT_EQ(Inked(after - MembersUi::BadgeGap + 2, after - 1, second + 11, second + 33), 0);
 }
 
@@ -190,7 +190,7 @@ TEST_F(SheetsRender, TheSellersPageAndTheRefusal) {
     const float card = Top + 64 + 30;
     EXPECT_TRUE(Near(AtUnits(200, card + 100), palette::Panel)) << "inside the house card";
     const float button = card + 114 + 30;
-    EXPECT_TRUE(Near(AtUnits(20, button + 4), SalesUi::Timber)) << "Del AR-lenke";
+    EXPECT_TRUE(Near(AtUnits(20, button + 4), palette::Timber)) << "Del AR-lenke";
 
     ASSERT_TRUE(Do("tap", "Del AR-lenke"));
     ASSERT_TRUE(Do("expect", SalesUi::ShareNoteNo));
@@ -201,7 +201,7 @@ TEST_F(SheetsRender, TheSellersPageAndTheRefusal) {
     sales->Show(nullptr);
     ASSERT_TRUE(Do("expect", SalesUi::RefusalNo));
     Shot("sales-refused");
-    EXPECT_TRUE(Near(AtUnits(200, 300), SalesUi::Ground)) << "nothing but the sentence";
+    EXPECT_TRUE(Near(AtUnits(200, 300), palette::Ground)) << "nothing but the sentence";
 }
 
 }  // namespace

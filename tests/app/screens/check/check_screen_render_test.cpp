@@ -83,16 +83,16 @@ class CheckScreenRender : public engine::testing::GlFixture {
 
 TEST_F(CheckScreenRender, EachStateLooksAsLaidOut) {
     Shot("1-launch");
-    EXPECT_TRUE(Near(At(4, 4), CheckUi::LaunchColour));
-    EXPECT_GT(Count(15, 410, 375, 450, CheckUi::Timber), 40) << "the Timber \"LY\"";
-    EXPECT_GT(Count(45, 462, 165, 470, CheckUi::Dimension), 100) << "the left dimension rule";
+    EXPECT_TRUE(Near(At(4, 4), palette::CameraGround));
+    EXPECT_GT(Count(15, 410, 375, 450, palette::CameraTimber), 40) << "the Timber \"LY\"";
+    EXPECT_GT(Count(45, 462, 165, 470, palette::Blueprint), 100) << "the left dimension rule";
 
     ASSERT_TRUE(RunUntil([&] { return flow->Current() == Step::FirstCorner; }));
     const glm::vec3 a = flow->ModelPointA(), b = flow->ModelPointB();
     Hold(a + glm::vec3(0, 1.5f, -3));
     Shot("2-first-corner");
-    EXPECT_TRUE(Near(At(24, 776), CheckUi::Timber)) << "the action button";
-    EXPECT_TRUE(Near(At(4, 844 - 4), CheckUi::Ground, 6)) << "the placement bar";
+    EXPECT_TRUE(Near(At(24, 776), palette::CameraTimber)) << "the action button";
+    EXPECT_TRUE(Near(At(4, 844 - 4), palette::CameraBar, 6)) << "the placement bar";
 
     // Both corners by guessed points, then the phone turned away from the house.
     Hold(a - glm::vec3(0, 0, 3));
@@ -104,8 +104,8 @@ TEST_F(CheckScreenRender, EachStateLooksAsLaidOut) {
     ASSERT_EQ(flow->Current(), Step::Placed);
     Hold(glm::vec3(-5, 1.6f, -9), glm::angleAxis(glm::radians(20.0f), glm::vec3(0, 1, 0)));
     Shot("3-placed-adjustment-bar");
-    EXPECT_TRUE(Near(At(4, 844 - 200), CheckUi::AdjustBarColour, 4)) << "the adjustment bar";
-    EXPECT_TRUE(Near(At(24, 776), CheckUi::Ground, 6)) << "\"Snu 180°\" in the action button's place";
+    EXPECT_TRUE(Near(At(4, 844 - 200), palette::DeepGround, 4)) << "the adjustment bar";
+    EXPECT_TRUE(Near(At(24, 776), palette::CameraBar, 6)) << "\"Snu 180°\" in the action button's place";
 
     // A plain stretch of the south wall, from 3 m out: its card, a typed value, the grade.
     ASSERT_FALSE(app->EnterHouse(app->Dev().Linbakken, nullptr));
@@ -117,8 +117,8 @@ TEST_F(CheckScreenRender, EachStateLooksAsLaidOut) {
     screen->Type("5000,5");
     ASSERT_TRUE(screen->TextIs("+0,5 mm")) << screen->Screen();
     Shot("4-card-graded");
-    EXPECT_TRUE(Near(At(30, 844 - 28), CheckUi::Ok)) << "\"Godkjent\"";
-    EXPECT_GT(Count(234, 844 - 172, 374, 844 - 128, CheckUi::Ok, 30), 20) << "the deviation in Ok";
+    EXPECT_TRUE(Near(At(30, 844 - 28), palette::Ok)) << "\"Godkjent\"";
+    EXPECT_GT(Count(234, 844 - 172, 374, 844 - 128, palette::Ok, 30), 20) << "the deviation in Ok";
 
     ASSERT_TRUE(screen->Tap("Godkjent"));
     screen->Frames(1);
@@ -127,7 +127,7 @@ TEST_F(CheckScreenRender, EachStateLooksAsLaidOut) {
 
     ASSERT_TRUE(screen->Tap("Logg"));
     Shot("6-log-panel");
-    EXPECT_TRUE(Near(At(12, 640), CheckUi::LogPanelColour, 20)) << "the log panel";
+    EXPECT_TRUE(Near(At(12, 640), palette::LogGround, 20)) << "the log panel";
 
     ASSERT_TRUE(screen->Tap("Lukk"));
     ASSERT_TRUE(screen->Tap("Kontroller") || screen->Button("10 mm"));
@@ -138,8 +138,8 @@ TEST_F(CheckScreenRender, EachStateLooksAsLaidOut) {
     screen->Type("0,05");
     ASSERT_TRUE(screen->Tap("Bruk"));
     Shot("7-step-prompt-refused");
-    EXPECT_TRUE(Near(At(252, 412), CheckUi::Timber)) << "\"Bruk\"";
-    EXPECT_GT(Count(30, 245, 360, 300, CheckUi::Bad, 40), 20) << "the refusal, over the veil";
+    EXPECT_TRUE(Near(At(252, 412), palette::CameraTimber)) << "\"Bruk\"";
+    EXPECT_GT(Count(30, 245, 360, 300, palette::Bad, 40), 20) << "the refusal, over the veil";
 }
 
 }  // namespace

@@ -179,8 +179,8 @@ TEST_F(CheckScreen, BuildsItsRegionsInOrderAndShowsTheControlsOnceLoaded) {
     EXPECT_FALSE(screen.Button("Sikt på nytt"));
     EXPECT_FALSE(screen.Button("Snu 180°"));
     EXPECT_TRUE(screen.TextContaining("Velg første ankerpunkt."));
-    EXPECT_EQ(Colour("ikke plassert"), CheckUi::Dim);
-    EXPECT_EQ(Colour("Alt er sendt"), CheckUi::Dim);
+    EXPECT_EQ(Colour("ikke plassert"), palette::CameraDim);
+    EXPECT_EQ(Colour("Alt er sendt"), palette::CameraDim);
     EXPECT_TRUE(screen.Button("DEV \u00B7 Firma"));
 
     // The top bar's back button shows the drawing, which hides the check controls.
@@ -286,7 +286,7 @@ TEST_F(CheckScreen, StepPromptKeepsItsLimitsAndSaysWhyARefusedValueIsRefused) {
         if (c.Refusal) {
             EXPECT_TRUE(Shows("Ask")) << c.Typed;
             EXPECT_EQ(Text("Label"), c.Refusal) << c.Typed;  // the hint
-            EXPECT_EQ(Colour(c.Refusal), CheckUi::Bad) << c.Typed;
+            EXPECT_EQ(Colour(c.Refusal), palette::Bad) << c.Typed;
         } else {
             EXPECT_FALSE(Shows("Ask")) << c.Typed;
             step = c.Step;
@@ -420,7 +420,7 @@ TEST_F(CheckScreen, CardShowsTheSizeToleranceAndTheGradedDeviation) {
     EXPECT_TRUE(screen.TextContaining("2400 \u00D7 2500"));
     EXPECT_TRUE(
         screen.TextContaining("fra leverandør · toleranse ±10 mm · " + core::Tolerances::Get("lodd")->HowNo));
-    EXPECT_EQ(ColourOf("\u2014"), CheckUi::Dim);
+    EXPECT_EQ(ColourOf("\u2014"), palette::CameraDim);
 
     // The measured value is typed (with a decimal comma or a point) and graded by the wall's ±10 mm.
     const struct {
@@ -428,9 +428,11 @@ TEST_F(CheckScreen, CardShowsTheSizeToleranceAndTheGradedDeviation) {
         const char* Deviation;
         glm::vec4 Colour;
     } cases[] = {
-        {"2400,5", "+0,5 mm", CheckUi::Ok},  {"2389.5", "\u221210,5 mm", CheckUi::Timber},
-        {"2411", "+11 mm", CheckUi::Timber}, {"2421", "+21 mm", CheckUi::Bad},
-        {"2400", "0 mm", CheckUi::Ok},
+        {"2400,5", "+0,5 mm", palette::Ok},
+        {"2389.5", "\u221210,5 mm", palette::CameraTimber},
+        {"2411", "+11 mm", palette::CameraTimber},
+        {"2421", "+21 mm", palette::Bad},
+        {"2400", "0 mm", palette::Ok},
     };
     screen.TapOn(*screen.Find("Card/Measured"));
     for (const auto& c : cases) {
@@ -442,7 +444,7 @@ TEST_F(CheckScreen, CardShowsTheSizeToleranceAndTheGradedDeviation) {
     // Emptying the field shows the dash and leaves the hint.
     const std::string hint = Text("Label");
     ClearField();
-    EXPECT_EQ(ColourOf("\u2014"), CheckUi::Dim);
+    EXPECT_EQ(ColourOf("\u2014"), palette::CameraDim);
     EXPECT_EQ(Text("Label"), hint);
 
     // An element without a stated size: its two largest model dimensions, measured in the model.
@@ -464,10 +466,10 @@ TEST_F(CheckScreen, AVerdictGoesToTheOutboxFileAndTheProjectLogAndIsReadBackAtTh
     screen.Type("2400,5");
     ASSERT_TRUE(screen.Tap("Godkjent"));
     EXPECT_EQ(Text("Label"), "Godkjent lagret");
-    EXPECT_EQ(Colour("Godkjent lagret"), CheckUi::Ok);
+    EXPECT_EQ(Colour("Godkjent lagret"), palette::Ok);
     EXPECT_FALSE(Shows("Card"));
     ASSERT_TRUE(screen.TextContaining("Ikke sendt: 1")) << screen.Screen();
-    EXPECT_EQ(Colour("Ikke sendt: 1"), CheckUi::Timber);
+    EXPECT_EQ(Colour("Ikke sendt: 1"), palette::CameraTimber);
 
     // Both files hold the new line: the outbox entry carries it as its payload.
     const std::string logLine = h.Data.Read("vezaraz/prosjekt/361580/log.ndjson");
@@ -512,7 +514,7 @@ TEST_F(CheckScreen, ARefusedWriteIsSaidAndWritesNothing) {
     ASSERT_TRUE(screen.Tap("Avvik"));
     EXPECT_TRUE(h.Logged("[Tommerly] refused a write: not on a project", LogLevel::Warning));
     EXPECT_TRUE(Text("Label").starts_with("Ikke lagret")) << Text("Label");
-    EXPECT_EQ(Colour("Ikke lagret"), CheckUi::Bad);
+    EXPECT_EQ(Colour("Ikke lagret"), palette::Bad);
     EXPECT_TRUE(screen.TextContaining("Alt er sendt"));
     EXPECT_EQ(ui->Unsent(), 0);
     EXPECT_FALSE(Shows("Log")) << "a refusal is a warning, not an error";
@@ -578,7 +580,7 @@ TEST_F(CheckScreen, PartnersAddThePriceLineAndTheChecklistButton) {
     const engine::Text* price = screen.TextContaining("Ekstra isolasjon");
     ASSERT_TRUE(price) << screen.Screen();
     EXPECT_TRUE(price->Content.ends_with(" kr \u2014 Ekstra isolasjon (6 m² brutto)")) << price->Content;
-    EXPECT_EQ(price->Color, CheckUi::Timber);
+    EXPECT_EQ(price->Color, palette::CameraTimber);
 
     // "Sjekkliste her" only for someone on the open project who may record.
     EXPECT_FALSE(screen.Button("Sjekkliste her"));

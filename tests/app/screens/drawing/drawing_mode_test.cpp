@@ -313,7 +313,7 @@ TEST_F(BundledHouse, LosingTheProjectToAPersonaSwitchGoesHomeAndSaysWhy) {
     EXPECT_FALSE(drawing->IsOn());
     EXPECT_TRUE(home->IsOpen());
     EXPECT_TRUE(screen.Expect("Prosjektet tilhører et annet firma."));
-    EXPECT_EQ(screen.ColourOf("Prosjektet tilhører et annet firma."), HomeUi::Timber);
+    EXPECT_EQ(screen.ColourOf("Prosjektet tilhører et annet firma."), palette::Timber);
     EXPECT_FALSE(app->CurrentProject());
 }
 

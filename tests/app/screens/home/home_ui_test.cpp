@@ -172,7 +172,7 @@ TEST_F(Home, EachPersonaSeesItsOwnPage) {
         EXPECT_EQ(ListTexts(), c.listTexts);
         EXPECT_EQ(CardIds(), c.cards);
         EXPECT_EQ(screen.Shows("Søk etter prosjekt"), c.search);
-        EXPECT_EQ(Foot()->Color, HomeUi::Dim);
+        EXPECT_EQ(Foot()->Color, palette::Dim);
         EXPECT_TRUE(screen.Shows("DEV · " + c.persona));
     }
 }
@@ -269,14 +269,14 @@ TEST_F(Home, AFadedCardSaysWhyInsteadOfOpening) {
     ASSERT_TRUE(screen.Tap("Garasje"));
     EXPECT_EQ(Foot()->Content,
               "Modellen til Garasje er ikke i appen ennå. Den lastes ned når serveren er på plass.");
-    EXPECT_EQ(Foot()->Color, HomeUi::Timber);
+    EXPECT_EQ(Foot()->Color, palette::Timber);
     EXPECT_TRUE(home->IsOpen());
     EXPECT_EQ(opened, 0);
     ASSERT_TRUE(screen.Tap("Nytt prosjekt"));
     EXPECT_EQ(Foot()->Content, "Nye prosjekter lastes opp til serveren, og den er ikke på plass ennå.");
     // The refusal survives a re-render; the role chip clears it.
     home->Render();
-    EXPECT_EQ(Foot()->Color, HomeUi::Timber);
+    EXPECT_EQ(Foot()->Color, palette::Timber);
     ASSERT_TRUE(screen.Tap("DEV · Firma"));
     EXPECT_EQ(Foot()->Content, StaffHint);
 }
@@ -294,7 +294,7 @@ TEST_F(Home, AProjectOfAnotherFirmIsRefusedAndTheHomeScreenStays) {
     EXPECT_EQ(opened, 0);
     EXPECT_TRUE(home->IsOpen());
     EXPECT_TRUE(screen.Expect("Prosjektet tilhører et annet firma."));
-    EXPECT_EQ(screen.ColourOf("Prosjektet tilhører et annet firma."), HomeUi::Timber);
+    EXPECT_EQ(screen.ColourOf("Prosjektet tilhører et annet firma."), palette::Timber);
     EXPECT_FALSE(app->CurrentProject());
     // The firm's own project opens, and the page goes.
     SwitchTo("Firma");
@@ -330,10 +330,10 @@ TEST_F(Home, AStatusAboutDeviationsStandsOutInTheAccent) {
     app->ObservationLog().Add(o);
     home->Show();
     EXPECT_TRUE(screen.Shows("1 avvik, 80 ikke kontrollert."));
-    EXPECT_EQ(screen.ColourOf("1 avvik, 80 ikke kontrollert."), HomeUi::Timber);
+    EXPECT_EQ(screen.ColourOf("1 avvik, 80 ikke kontrollert."), palette::Timber);
     // The garage's status is plain, and faded with its card.
     const glm::vec4 plain = *screen.ColourOf("Modellen er ikke i appen ennå");
-    EXPECT_EQ(glm::vec3(plain), glm::vec3(HomeUi::Dim));
+    EXPECT_EQ(glm::vec3(plain), glm::vec3(palette::Dim));
     EXPECT_FLOAT_EQ(plain.a, HomeCardLook::Fade);
 }
 
@@ -342,7 +342,7 @@ TEST_F(Home, TheGuestSeesHowLongTheLinkLasts) {
     SwitchTo("Gjest");
     EXPECT_EQ(home->Model().SessionNo, "Lenken varer i 8 t.");
     EXPECT_TRUE(screen.Shows("Lenken varer i 8 t."));
-    EXPECT_EQ(screen.ColourOf("Lenken varer i 8 t."), HomeUi::Timber);
+    EXPECT_EQ(screen.ColourOf("Lenken varer i 8 t."), palette::Timber);
     EXPECT_TRUE(screen.World->Find("Session")->ActiveInHierarchy());
     // An hour and a half on, re-rendered.
     screen.Platform.Clock.Advance(core::TimeSpan::FromMinutes(90));

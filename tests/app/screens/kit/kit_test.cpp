@@ -151,10 +151,10 @@ TEST_F(KitTest, OneKitPerCanvasHoldingItsPlatformFontsAndPalette) {
     engine::GameObject* check = world->CreateObject("Check");
     Kit& own = *check->AddComponent<Kit>(platform, kit.SharedFonts(), Palette::CheckScreen());
     EXPECT_EQ(&Kit::Of(*check->CreateChild("Card")), &own);
-    EXPECT_EQ(own.Colors().Ground, palette::CheckGround);
+    EXPECT_EQ(own.Colors().Ground, palette::CameraBar);
     EXPECT_EQ(&own.Fonts(), &kit.Fonts());
-    EXPECT_EQ(Palette::FeatureTabs().Line, palette::FeatureLine);
-    EXPECT_EQ(Palette::ScopeSheet().Ground, palette::ScopeGround);
+    EXPECT_EQ(Palette::FeatureTabs().Line, palette::CameraLine);
+    EXPECT_EQ(Palette::ScopeSheet().Ground, palette::DeepGround);
     EXPECT_EQ(Palette::CheckScreen().Timber, palette::CameraTimber);
     EXPECT_EQ(Palette::DrawingSide().Timber, palette::Timber);
 }

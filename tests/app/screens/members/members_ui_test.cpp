@@ -82,7 +82,7 @@ TEST(MembersFirmView, TheFirmSeesItsFourSubAccountsEachWithEndAndBothInvitations
 
     ASSERT_TRUE(s.Tap("Inviter arbeider"));
     EXPECT_TRUE(s.Expect(MembersUi::InviteNoteNo));
-    EXPECT_EQ(s.ColourOf(MembersUi::InviteNoteNo), MembersUi::Timber);
+    EXPECT_EQ(s.ColourOf(MembersUi::InviteNoteNo), palette::Timber);
     EXPECT_EQ(s.App->Dev().Kontoer.size(), 7u) << "no invitation is made";
 }
 
@@ -127,7 +127,7 @@ TEST(MembersFirmView, EndingTakesTwoTapsOnTheSameRow) {
     ASSERT_TRUE(s.TapPath("Demo Bas/Button Avslutt"));
     EXPECT_TRUE(s.Expect("Trykk igjen for å avslutte Demo Bas. Alt Demo Bas har registrert står."));
     ASSERT_NE(Row(s, "Demo Bas")->FindChild("Button Trykk igjen"), nullptr);
-    EXPECT_EQ(s.ColourOf("Trykk igjen"), MembersUi::OnTimber);
+    EXPECT_EQ(s.ColourOf("Trykk igjen"), palette::OnTimber);
     EXPECT_EQ(CountShown(s, "Avslutt"), 3);
     EXPECT_FALSE(Account(s, "Demo Bas")->Til) << "one tap ends nothing";
 
@@ -225,7 +225,7 @@ TEST(MembersProjectView, TheLeaderMakesTheOtherWorkerForemanAndTheBadgeMoves) {
 
     ASSERT_TRUE(s.Tap("Gjør til bas"));
     EXPECT_TRUE(s.Expect("Demo Arbeider er bas på Linbakken 15."));
-    EXPECT_EQ(s.ColourOf("Demo Arbeider er bas på"), MembersUi::Timber);
+    EXPECT_EQ(s.ColourOf("Demo Arbeider er bas på"), palette::Timber);
     EXPECT_NE(Row(s, "Demo Arbeider")->FindChild("Bas"), nullptr);
     EXPECT_EQ(Row(s, "Demo Bas")->FindChild("Bas"), nullptr);
     EXPECT_NE(Row(s, "Demo Bas")->FindChild("Button Gjør til bas"), nullptr);
@@ -261,8 +261,8 @@ TEST(MembersProjectView, TheBadgeFollowsTheNameWhateverItsLetters) {
         EXPECT_GE(badge->AnchoredPosition.x, 62 + MembersUi::BadgeGap);
         auto* label = badgeObject->FindChild("Text")->GetComponent<engine::Text>();
         EXPECT_EQ(label->Content, "bas");
-        EXPECT_EQ(label->Color, MembersUi::OnTimber);
-        EXPECT_EQ(badgeObject->GetComponent<engine::Image>()->Color, MembersUi::Timber);
+        EXPECT_EQ(label->Color, palette::OnTimber);
+        EXPECT_EQ(badgeObject->GetComponent<engine::Image>()->Color, palette::Timber);
         s.Members->Close();
     }
 }

@@ -97,7 +97,7 @@ TEST(SalesSheet, TheSellersPage) {
                                 "\u2039 Tilbake",
                                 "Salg",
                             }));
-        EXPECT_EQ(s.ColourOf("Grunnpris er ikke satt"), SalesUi::Dim);
+        EXPECT_EQ(s.ColourOf("Grunnpris er ikke satt"), palette::Dim);
     }
 }
 
@@ -110,7 +110,7 @@ TEST(SalesSheet, OnlyLeadersAndTheFirmAreServed) {
         s.Sales->Show(nullptr);
         ASSERT_TRUE(s.Expect(SalesUi::RefusalNo));
         EXPECT_EQ(Shown(s), (std::vector<std::string>{SalesUi::RefusalNo, "\u2039 Tilbake", "Salg"}));
-        EXPECT_EQ(s.ColourOf(SalesUi::RefusalNo), SalesUi::Dim);
+        EXPECT_EQ(s.ColourOf(SalesUi::RefusalNo), palette::Dim);
     }
 }
 
@@ -130,7 +130,7 @@ TEST(SalesSheet, TheFromPriceIncludesVatInGroupsOfThree) {
     s.Sales->Show(nullptr);
     const std::string price = "Fra 2" + Nb + "500" + Nb + "000 kr inkl. mva";
     ASSERT_TRUE(s.Expect(price));
-    EXPECT_EQ(s.ColourOf(price), SalesUi::Timber);
+    EXPECT_EQ(s.ColourOf(price), palette::Timber);
     const engine::Text* text = engine::UiProbe(*s.World).FindText(price)->Source;
     EXPECT_EQ(text->Font, Kit::Of(*s.Canvas).Fonts().Mono());
     EXPECT_EQ(text->Style, engine::FontStyle::Bold);
@@ -169,7 +169,7 @@ TEST(SalesSheet, SharingSaysWhatIsMissingUntilTheSheetIsOpenedAgain) {
     s.Sales->Show([&] { ++backs; });
     ASSERT_TRUE(s.Tap("Del AR-lenke"));
     ASSERT_TRUE(s.Expect(SalesUi::ShareNoteNo));
-    EXPECT_EQ(s.ColourOf(SalesUi::ShareNoteNo), SalesUi::Timber);
+    EXPECT_EQ(s.ColourOf(SalesUi::ShareNoteNo), palette::Timber);
     EXPECT_TRUE(s.App->Dev().Invitations.empty()) << "no link or invite is made";
     const auto texts = s.Texts();
     float button = 0, note = 0;
@@ -218,9 +218,9 @@ TEST(SalesSheet, IssuedLinksNewestFirstWithTheirState) {
                          {"Linbakken 15", "brukt"},
                          {"Linbakken 15", "utløpt"},
                      }));
-    EXPECT_EQ(s.ColourOf("aktiv til 09.06 kl. 09:00"), SalesUi::Timber);
-    EXPECT_EQ(s.ColourOf("brukt"), SalesUi::Dim);
-    EXPECT_EQ(s.ColourOf("utløpt"), SalesUi::Dim);
+    EXPECT_EQ(s.ColourOf("aktiv til 09.06 kl. 09:00"), palette::Timber);
+    EXPECT_EQ(s.ColourOf("brukt"), palette::Dim);
+    EXPECT_EQ(s.ColourOf("utløpt"), palette::Dim);
     EXPECT_FALSE(s.Shows("Ingen lenker er delt ennå."));
 }
 

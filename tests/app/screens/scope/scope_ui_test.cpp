@@ -182,7 +182,7 @@ TEST_F(ScopeSheet, AnAnswerIsAScopedObservationAndASecondTapRecordsNothing) {
     EXPECT_EQ(o->ElementId, 0);
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(FillOf(ButtonOf(0, 0)), palette::Ok);
-    EXPECT_EQ(InkOf(ButtonOf(0, 0)), palette::ScopeGround);
+    EXPECT_EQ(InkOf(ButtonOf(0, 0)), palette::DeepGround);
     EXPECT_EQ(FillOf(ButtonOf(0, 1)), palette::Panel);
     EXPECT_TRUE(h.Expect("1/4"));
 
@@ -196,7 +196,7 @@ TEST_F(ScopeSheet, AnAnswerIsAScopedObservationAndASecondTapRecordsNothing) {
     EXPECT_EQ(session->VerdictAt("apning", "Vegg_11_Vindu_1", "Lysmål som levert"), core::Verdict::Avvik);
     EXPECT_EQ(FillOf(ButtonOf(0, 0)), palette::Panel);
     EXPECT_EQ(FillOf(ButtonOf(0, 1)), palette::Bad);
-    EXPECT_EQ(InkOf(ButtonOf(0, 1)), palette::ScopeGround);
+    EXPECT_EQ(InkOf(ButtonOf(0, 1)), palette::DeepGround);
     EXPECT_EQ(scope->AvvikCount(), 1);
 
     // The wall's questions are kept under the wall element's number.
