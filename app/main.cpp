@@ -11,6 +11,7 @@
 #include "app/shell/scene_bootstrap.h"
 #include "app/shell/start_at.h"
 #include "app/sync/sync_settings.h"
+#include "app/work/model_loader.h"
 #include "core/common/device_culture.h"
 #include "engine/ar/desktop_ar.h"
 #include "engine/ar/device_commands.h"
@@ -32,7 +33,7 @@ namespace {
 // Once the model has loaded: one picture of it from the drawing's default view, then everything as it was.
 void PictureOfTheModel(engine::World& world, engine::AppHost& host, app::AppRoot& root,
                        const std::string& file) {
-    root.Ready.Add([&world, &host, &root, file] {
+    root.Loader().Ready.Add([&world, &host, &root, file] {
         engine::GameObject* model = root.ModelRoot();
         if (!model) return;
         root.ShowModel(true);

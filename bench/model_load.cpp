@@ -31,6 +31,7 @@
 #include "app/model/element_picker.h"
 #include "app/shell/app_root.h"
 #include "app/shell/scene_bootstrap.h"
+#include "app/work/model_loader.h"
 #include "bench/support/alloc_counter.h"
 #include "bench/support/child_process.h"
 #include "bench/support/timing.h"
@@ -132,15 +133,15 @@ struct LoadedApp {
         bootSeconds = Seconds(bootStart, start);
         std::string stage = "starter";
         auto stageStart = start;
-        auto s1 = root->Progress.Subscribe([&](const std::string& s) {
+        auto s1 = root->Loader().Progress.Subscribe([&](const std::string& s) {
             const auto now = Clock::now();
             stageSeconds.emplace_back(stage, Seconds(stageStart, now));
             stage = s;
             stageStart = now;
         });
         bool failed = false;
-        auto s2 = root->Ready.Subscribe([&] { ready = true; });
-        auto s3 = root->Failed.Subscribe([&](const std::string&) { failed = true; });
+        auto s2 = root->Loader().Ready.Subscribe([&] { ready = true; });
+        auto s3 = root->Loader().Failed.Subscribe([&](const std::string&) { failed = true; });
         while (!ready && !failed && frames < 1000000) {
             ar->BeforeFrame();
             world->Step(1.0f / 60.0f);
@@ -373,7 +374,7 @@ void BM_PickerFrame(benchmark::State& state) {
     LoadedApp app(LargeDir);
     app.Load();
     app.root->ShowModel(true);
-    auto* picker = app.root->Picker;
+    auto* picker = app.root->Loader().Picker;
     engine::Camera* cam = picker->Cam();
     const bool allNine = state.range(0) == 1;
     // Stand 6 m in front of the first house, looking at it.

@@ -5,9 +5,12 @@
 #include "app/model/element_bundle.h"
 #include "app/model/element_picker.h"
 #include "app/placement/placement_controller.h"
-#include "app/shell/app_root.h"
+#include "app/work/identity.h"
+#include "app/work/model_loader.h"
+#include "app/work/workspace.h"
 #include "core/checking/check.h"
 #include "core/checking/tolerances.h"
+#include "core/checking/write_rule.h"
 #include "core/common/unicode.h"
 #include "core/model/element_index.h"
 #include "core/org/can.h"
@@ -17,7 +20,11 @@
 namespace tommerly::app {
 
 CheckSession::CheckSession(const Deps& deps)
-    : _app(deps.App), _picker(deps.Picker), _placement(deps.Placement) {}
+    : _identity(deps.SignedIn),
+      _work(deps.Work),
+      _loader(deps.Loader),
+      _picker(deps.Picker),
+      _placement(deps.Placement) {}
 
 void CheckSession::OnEnable() {
     Bind();
@@ -72,9 +79,9 @@ std::optional<core::Delta> CheckSession::Evaluate(double measuredMm) {
     return _lastDelta;
 }
 
-void CheckSession::Record(core::Verdict verdict, std::optional<double> measuredMm,
-                          const std::optional<std::string>& note) {
-    if (!_current || !_app) return;
+std::optional<RecordOutcome> CheckSession::Record(core::Verdict verdict, std::optional<double> measuredMm,
+                                                  const std::optional<std::string>& note) {
+    if (!_current || !_work) return std::nullopt;
     core::Observation o;
     o.ElementId = _current->Id;
     o.Verdict = verdict;
@@ -83,13 +90,14 @@ void CheckSession::Record(core::Verdict verdict, std::optional<double> measuredM
     o.Who = CurrentUser;
     o.At = GetPlatform().Clock.Now();
     o.ModelVersion = ModelVersion;
-    Add(std::move(o));
+    return Add(std::move(o));
 }
 
-void CheckSession::RecordAt(const std::optional<std::string>& scope,
-                            const std::optional<std::string>& scopeId,
-                            const std::optional<std::string>& itemId, core::Verdict verdict) {
-    if (!_app || !scope || scope->empty()) return;
+std::optional<RecordOutcome> CheckSession::RecordAt(const std::optional<std::string>& scope,
+                                                    const std::optional<std::string>& scopeId,
+                                                    const std::optional<std::string>& itemId,
+                                                    core::Verdict verdict) {
+    if (!_work || !scope || scope->empty()) return std::nullopt;
     core::Observation o;
     o.Scope = scope;
     o.ScopeId = scopeId;
@@ -98,28 +106,25 @@ void CheckSession::RecordAt(const std::optional<std::string>& scope,
     o.Verdict = verdict;
     o.At = GetPlatform().Clock.Now();
     o.ModelVersion = ModelVersion;
-    Add(std::move(o));
+    return Add(std::move(o));
 }
 
-void CheckSession::Add(core::Observation o) {
-    if (!MayRecord()) return;  // the observation is dropped; the warning says why
-    auto shared = std::make_shared<const core::Observation>(std::move(o));
-    _app->ObservationLog().Add(shared);
-    const core::ObservationPtr recorded = shared;
-    Recorded.Raise(recorded);
+std::optional<RecordOutcome> CheckSession::Add(core::Observation o) {
+    RecordOutcome outcome = _work->Record(std::move(o));
+    if (outcome.Saved()) Recorded.Raise(outcome.Kept);
+    return outcome;
 }
 
 bool CheckSession::MayRecord() const {
-    if (!_app || !_app->Who()) return true;
-    if (_app->HasOpenProject() && _app->May(core::Can::RecordObservation)) return true;
-    GetPlatform().Log.Warning("[Tommerly] refused a write: not on a project");
-    return false;
+    if (!_identity) return true;
+    return core::WriteRule::Allows(_identity->Who(), _identity->CurrentProject().get(),
+                                   GetPlatform().Clock.Now());
 }
 
 std::optional<core::Verdict> CheckSession::VerdictAt(std::string_view scope, std::string_view scopeId,
                                                      std::string_view itemId) const {
-    if (!_app) return std::nullopt;
-    const core::ObservationPtr o = _app->ObservationLog().CurrentAt(scope, scopeId, itemId);
+    if (!_work) return std::nullopt;
+    const core::ObservationPtr o = _work->Log().CurrentAt(scope, scopeId, itemId);
     if (!o) return std::nullopt;
     return o->Verdict;
 }
@@ -137,10 +142,10 @@ bool CheckSession::TooUncertainToJudge() const {
 }
 
 CheckSession::Count CheckSession::Progress(std::string_view kind) const {
-    if (!_app || !_app->Bundle() || !_app->Bundle()->Index()) return {};
+    if (!_work || !_loader || !_loader->Bundle() || !_loader->Bundle()->Index()) return {};
     Count n;
-    const core::ObservationLog& log = _app->ObservationLog();
-    for (const core::ElementPtr& e : _app->Bundle()->Index()->OfKind(kind)) {
+    const core::ObservationLog& log = _work->Log();
+    for (const core::ElementPtr& e : _loader->Bundle()->Index()->OfKind(kind)) {
         ++n.Total;
         const core::ObservationPtr o = log.Current(e->Id);
         if (!o || o->Verdict == core::Verdict::None) continue;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/work/record_outcome.h"
 #include "core/checking/delta.h"
 #include "core/checking/observation.h"
 #include "core/checking/tol.h"
@@ -19,21 +20,25 @@ class Transform;
 
 namespace tommerly::app {
 
-class AppRoot;
 class ElementPicker;
+class Identity;
+class ModelLoader;
 class PlacementController;
+class Workspace;
 
 // Ties the selected element to checking it: grades a measured value against its specified size with the
 // tolerance of its kind, records verdicts (on elements and on scope questions) in the project's observation
-// log under the write rule, and tells whether the placement is too uncertain for the app's own reading to
+// log through the workspace, and tells whether the placement is too uncertain for the app's own reading to
 // decide. It has no user interface; the check screen and the scope ladder drive it.
 class CheckSession : public engine::Component {
   public:
-    // What it works with, given when it is added. Without an app root nobody is signed in and nothing is
-    // stored in a project's log; without a picker nothing is selected; without a placement controller there
-    // is no uncertainty to tell.
+    // What it works with, given when it is added. Without a workspace nothing is recorded; without an
+    // identity nobody is signed in; without a loader there are no elements to count; without a picker
+    // nothing is selected; without a placement controller there is no uncertainty to tell.
     struct Deps {
-        AppRoot* App = nullptr;
+        Identity* SignedIn = nullptr;
+        Workspace* Work = nullptr;
+        ModelLoader* Loader = nullptr;
         ElementPicker* Picker = nullptr;
         PlacementController* Placement = nullptr;
     };
@@ -64,11 +69,15 @@ class CheckSession : public engine::Component {
     const core::Tol* ToleranceFor(const core::ElementPtr& e) const;
     // Grades the specified width of the selected element.
     std::optional<core::Delta> Evaluate(double measuredMm);
-    void Record(core::Verdict verdict, std::optional<double> measuredMm,
-                const std::optional<std::string>& note);
-    void RecordAt(const std::optional<std::string>& scope, const std::optional<std::string>& scopeId,
-                  const std::optional<std::string>& itemId, core::Verdict verdict);
-    // The write rule: nobody signed in, or a project open and the right to record; a refusal logs a warning.
+    // Records a verdict on the selected element; absent when nothing is selected or there is no workspace.
+    // Recorded is raised for a verdict the workspace saved.
+    std::optional<RecordOutcome> Record(core::Verdict verdict, std::optional<double> measuredMm,
+                                        const std::optional<std::string>& note);
+    // Records a verdict on a scope question; absent without a scope or a workspace.
+    std::optional<RecordOutcome> RecordAt(const std::optional<std::string>& scope,
+                                          const std::optional<std::string>& scopeId,
+                                          const std::optional<std::string>& itemId, core::Verdict verdict);
+    // The write rule for the signed-in principal and the open project.
     bool MayRecord() const;
     std::optional<core::Verdict> VerdictAt(std::string_view scope, std::string_view scopeId,
                                            std::string_view itemId) const;
@@ -91,9 +100,11 @@ class CheckSession : public engine::Component {
 
   private:
     void OnSelection(const core::ElementPtr& e);
-    void Add(core::Observation o);
+    std::optional<RecordOutcome> Add(core::Observation o);
 
-    engine::WeakRef<AppRoot> _app;
+    Identity* _identity = nullptr;
+    Workspace* _work = nullptr;
+    engine::WeakRef<ModelLoader> _loader;
     engine::WeakRef<ElementPicker> _picker;
     engine::WeakRef<PlacementController> _placement;
     core::ElementPtr _current;

@@ -10,7 +10,7 @@
 #include "app/model/marker_paint.h"
 #include "app/placement/device_number.h"
 #include "app/placement/placement_controller.h"
-#include "app/shell/app_root.h"
+#include "app/work/model_loader.h"
 #include "core/common/invariant_number.h"
 #include "core/model/element_index.h"
 #include "engine/ar/ar_raycast_manager.h"
@@ -24,7 +24,7 @@
 namespace tommerly::app {
 
 PlacementFlow::PlacementFlow(const Deps& deps)
-    : _app(deps.App), _placement(deps.Placement), _raycaster(deps.Raycaster), _cam(deps.Cam) {}
+    : _loader(deps.Loader), _placement(deps.Placement), _raycaster(deps.Raycaster), _cam(deps.Cam) {}
 namespace {
 
 constexpr float MinSecondPointM = 2.0f;
@@ -60,13 +60,13 @@ void PlacementFlow::OnDisable() {
 }
 
 void PlacementFlow::Bind() {
-    if (!_app) return;
+    if (!_loader) return;
     if (!_bound) {
-        _onReady = _app->Ready.Subscribe([this] { OnReady(); });
-        _onProgress = _app->Progress.Subscribe([this](const std::string& s) { OnProgress(s); });
+        _onReady = _loader->Ready.Subscribe([this] { OnReady(); });
+        _onProgress = _loader->Progress.Subscribe([this](const std::string& s) { OnProgress(s); });
         _bound = true;
     }
-    OnProgress(_app->Stage());
+    OnProgress(_loader->Stage());
 }
 
 void PlacementFlow::OnProgress(const std::string& stage) {
@@ -115,8 +115,8 @@ std::optional<ModelCorners> PlacementFlow::ChooseCorners(const std::vector<core:
 }
 
 bool PlacementFlow::ChooseModelPoints() {
-    if (!_app || !_app->Bundle() || !_app->Bundle()->Index()) return false;
-    const std::optional<ModelCorners> corners = ChooseCorners(_app->Bundle()->Index()->All());
+    if (!_loader || !_loader->Bundle() || !_loader->Bundle()->Index()) return false;
+    const std::optional<ModelCorners> corners = ChooseCorners(_loader->Bundle()->Index()->All());
     if (!corners) return false;
     _modelA = corners->A;
     _modelB = corners->B;
@@ -141,7 +141,7 @@ void PlacementFlow::Go(Step s) {
 std::string PlacementFlow::WordingFor(Step s) const {
     switch (s) {
         case Step::NotReady:
-            return _app ? "Laster modellen … " + _app->Stage() : "Laster modellen …";
+            return _loader ? "Laster modellen … " + _loader->Stage() : "Laster modellen …";
         case Step::FirstCorner:
             return "Velg første ankerpunkt. Sikt midt i skjermen mot hjørnet.";
         case Step::SecondCorner:
@@ -258,7 +258,7 @@ void PlacementFlow::MarkCorner() {
         }
         log.Info("[plassering] festet, basislinje " +
                  core::InvariantNumber::Fixed(_placement->BaselineM(), 2) + " m");
-        if (_app) _app->ShowModel(true);
+        if (_loader) _loader->ShowModel(true);
         Go(Step::Placed);
     }
 }
@@ -310,7 +310,7 @@ void PlacementFlow::BeginPicking() {
 
 void PlacementFlow::Restart() {
     BeginPicking();
-    if (_app) _app->ShowModel(false);
+    if (_loader) _loader->ShowModel(false);
 }
 
 PickResult PlacementFlow::AddPickedPair(bool first, glm::vec3 modelLocal, glm::vec3 world) {
@@ -337,7 +337,7 @@ PickResult PlacementFlow::AddPickedPair(bool first, glm::vec3 modelLocal, glm::v
     PlaceResult placed = _placement->TryPlace(modelLocal, world);
     if (!placed.Placed()) return {PickOutcome::Refused, std::move(placed.TextNo)};
     _modelB = modelLocal;
-    if (_app) _app->ShowModel(true);
+    if (_loader) _loader->ShowModel(true);
     log.Info("[plassering] festet, basislinje " + core::InvariantNumber::Fixed(_placement->BaselineM(), 2) +
              " m");
     Go(Step::Placed);

@@ -22,7 +22,7 @@ class GameObject;
 
 namespace tommerly::app {
 
-class AppRoot;
+class ModelLoader;
 class PlacementController;
 
 // Leads the user through placing the model by two corners. When loading ends it picks two diagonally
@@ -37,7 +37,7 @@ class PlacementFlow : public engine::Component {
     // What it works with, given when it is added. Without an app root it waits for no loading; without a
     // ray-cast manager every point is guessed ahead of the camera.
     struct Deps {
-        AppRoot* App = nullptr;
+        ModelLoader* Loader = nullptr;
         PlacementController* Placement = nullptr;  // the one on the same object when none is given
         engine::ArRaycastManager* Raycaster = nullptr;
         engine::Camera* Cam = nullptr;  // the main camera when none is given
@@ -90,7 +90,7 @@ class PlacementFlow : public engine::Component {
     void OnDisable() override;
 
   private:
-    engine::WeakRef<AppRoot> _app;
+    engine::WeakRef<ModelLoader> _loader;
     engine::WeakRef<PlacementController> _placement;
     engine::WeakRef<engine::ArRaycastManager> _raycaster;
     engine::WeakRef<engine::Camera> _cam;

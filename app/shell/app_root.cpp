@@ -1,191 +1,54 @@
 #include "app/shell/app_root.h"
 
-#include <fmt/format.h>
-
-#include <chrono>
-#include <exception>
-#include <memory>
-#include <stdexcept>
-
-#include "app/model/element_bundle.h"
-#include "app/model/element_picker.h"
-#include "app/model/timber_look.h"
-#include "app/placement/placement_controller.h"
-#include "app/shell/package_files.h"
-#include "app/storage/local_store.h"
-#include "core/org/access.h"
-#include "engine/gltf/gltf_importer.h"
-#include "engine/platform/log.h"
-#include "engine/platform/platform.h"
-#include "engine/platform/web_request.h"
-#include "engine/render/static_geometry.h"
+#include "app/work/model_loader.h"
 #include "engine/scene/game_object.h"
 
 namespace tommerly::app {
+namespace {
 
-AppRoot::AppRoot(engine::Platform& platform) : _identity(platform) {}
-
-void AppRoot::Awake() {
-    _bundle = Object().GetComponent<ElementBundle>();
-    if (!Who()) SetPersona(0);
-    LocalStore::LoadLog(GetPlatform(), Dev().Linbakken.get());
+std::optional<core::Firma> FirmaOf(const DevAccounts& dev, const core::Project& project) {
+    for (const core::Firma* f : {&dev.Firma, &dev.AnnetFirma})
+        if (f->Id == project.BusinessId) return *f;
+    return std::nullopt;
 }
 
-void AppRoot::Start() {
-    if (_loadStarted) return;
-    _loadStarted = true;
-    StartRoutine(LoadSequence());
+}  // namespace
+
+AppRoot::AppRoot(engine::Platform& platform)
+    : _identity(platform),
+      _workspace(platform, _identity, _identity.Dev().Linbakken,
+                 FirmaOf(_identity.Dev(), *_identity.Dev().Linbakken)) {}
+
+ModelLoader& AppRoot::Loader() {
+    if (!_loader) _loader = Object().GetComponent<ModelLoader>();
+    if (!_loader) _loader = Object().AddComponent<ModelLoader>();
+    return *_loader;
+}
+
+void AppRoot::Awake() {
+    _workspace.Open();
+    Loader();
+}
+
+engine::GameObject* AppRoot::ModelRoot() const {
+    return _loader ? _loader->ModelRoot() : nullptr;
+}
+
+ElementBundle* AppRoot::Bundle() const {
+    return _loader ? _loader->Bundle() : nullptr;
+}
+
+TimberLook* AppRoot::Timber() const {
+    return _loader ? _loader->Timber() : nullptr;
+}
+
+const std::string& AppRoot::Stage() const {
+    static const std::string notStarted = "starter";
+    return _loader ? _loader->Stage() : notStarted;
 }
 
 void AppRoot::ShowModel(bool on) {
-    if (_modelRoot) _modelRoot->SetActive(on);
-}
-
-void AppRoot::StepTo(const std::string& s) {
-    _stage = s;
-    GetPlatform().Log.Info("[Tommerly] load: " + s);
-    Progress.Raise(s);
-}
-
-void AppRoot::Fail(const std::string& msg) {
-    GetPlatform().Log.Error("[Tommerly] " + msg);
-    Failed.Raise(msg);
-}
-
-engine::Routine AppRoot::LoadSequence() {
-    engine::Platform& platform = GetPlatform();
-    engine::Log& log = platform.Log;
-
-    // The model is the big read and its parse the big task: both run in the background while the element list
-    // is read and checked, and the parse starts as soon as the bytes are in. The stages still follow one
-    // another as the user sees them.
-    const std::string modelAddress = PackageFiles::Address(platform, ModelFile);
-    auto modelRequest = std::make_unique<engine::WebRequest>(platform.Tasks, modelAddress);
-    modelRequest->Send();
-    auto importer = std::make_unique<engine::GltfImporter>(platform.Tasks);
-    std::optional<size_t> modelBytes;
-    std::optional<std::string> modelError;
-    auto watchModel = [&] {
-        if (!modelRequest || !modelRequest->IsDone()) return;
-        if (modelRequest->Succeeded()) {
-            engine::Bytes bytes = modelRequest->TakeBody();
-            modelBytes = bytes.size();
-            // Another reader of the same file (the desktop build's simulated site) may have parsed it
-            // already.
-            importer->LoadBinary(std::move(bytes), platform.Models, modelAddress);
-        } else {
-            modelError = modelRequest->Error();
-        }
-        modelRequest.reset();
-    };
-
-    // 1–2: the element list, parsed off the main thread and then taken in.
-    StepTo("leser elementlista");
-    std::optional<std::string> text;
-    co_await PackageFiles::ReadStreamingText(
-        platform, BundleFile, [&](std::string t) { text = std::move(t); },
-        [&](const std::string& e) { Fail("Fikk ikke lest " + BundleFile + ": " + e); });
-    if (!text) co_return;
-    // A list of a few hundred elements is read at once; a big one goes off the main thread.
-    constexpr size_t ReadHereBytes = 256 * 1024;
-    const bool small = text->size() < ReadHereBytes;
-    auto parse = [t = std::move(*text)] { return ElementBundle::Parse(t); };
-    auto parsed =
-        small ? engine::TaskRunner::RunHere(std::move(parse)) : platform.Tasks.Run(std::move(parse));
-    text.reset();
-    co_await engine::WaitUntil{[&] {
-        watchModel();
-        return parsed.IsDone();
-    }};
-    if (!_bundle) _bundle = Object().GetComponent<ElementBundle>();
-    try {
-        if (!_bundle) throw std::logic_error("no element bundle on the root object");
-        _bundle->Load(parsed.Get());
-    } catch (const std::exception& e) {
-        Fail(std::string("Elementlisten er ugyldig: ") + e.what());
-        co_return;
-    }
-
-    // 3–5: the model bytes and the glTF parse.
-    StepTo("leser modellfila");
-    co_await engine::WaitUntil{[&] {
-        watchModel();
-        return modelBytes || modelError;
-    }};
-    if (modelError) {
-        Fail("Fikk ikke lest " + ModelFile + ": " + *modelError);
-        co_return;
-    }
-    StepTo(fmt::format("tolker glTF ({} MB)", *modelBytes / 1048576));
-    co_await engine::WaitUntil{[&] { return importer->LoadDone(); }};
-    if (!importer->LoadSucceeded()) {
-        log.Warning("[Tommerly] glTF: " + importer->Error());
-        Fail("Modellen kunne ikke lastes.");
-        co_return;
-    }
-
-    // 6: the scene.
-    StepTo("bygger scenen");
-    _modelRoot = Object().CreateChild("Model");
-    importer->InstantiateMainScene(_modelRoot->GetTransform());
-    co_await engine::WaitUntil{[&] { return importer->InstantiateDone(); }};
-    importer.reset();
-
-    // 7: binding.
-    StepTo("knytter elementer til modellen");
-    std::pair<int32_t, int32_t> attached{0, 0};
-    try {
-        attached = _bundle->Attach(_modelRoot->GetTransform());
-    } catch (const std::exception& e) {
-        Fail("Klarte ikke knytte elementer: " + engine::ExceptionTypeName(e) + " " + e.what());
-        co_return;
-    }
-    if (attached.first == 0) {
-        Fail("Ingen elementer kunne knyttes til modellen. Er elements.json laget fra den samme .glb-filen?");
-        co_return;
-    }
-    if (attached.second >= 1)
-        log.Warning(fmt::format("[Tommerly] {} mesh(es) had no element record; they will not be selectable.",
-                                attached.second));
-
-    // 8: materials. A failure here only costs the look.
-    StepTo("materialer");
-    _timber = Object().GetComponent<TimberLook>();
-    if (!_timber) _timber = Object().AddComponent<TimberLook>();
-    try {
-        _timber->Apply(_bundle);
-    } catch (const std::exception& e) {
-        log.Warning("[Tommerly] timber skipped: " + engine::ExceptionTypeName(e) + " " + e.what());
-    }
-
-    // 9: from model units to metres; binding and materials above saw the unscaled model.
-    _modelRoot->GetTransform().SetLocalScale(glm::vec3(ElementBundle::FileUnitsToMetres));
-
-    // 10: colliders.
-    StepTo("lager kolliderer");
-    if (Picker) {
-        try {
-            Picker->BuildColliders(_modelRoot->GetTransform());
-        } catch (const std::exception& e) {
-            Fail("Klarte ikke lage kolliderer: " + engine::ExceptionTypeName(e) + " " + e.what());
-            co_return;
-        }
-    }
-
-    // 11: the placement controller moves this model from now on.
-    if (Placement) Placement->Model = &_modelRoot->GetTransform();
-
-    // 12: hidden until placement or the drawing shows it. Its meshes stay where they are relative to it, so
-    // it is drawn merged, and uploaded while hidden.
-    _modelRoot->AddComponent<engine::StaticGeometry>();
-    _modelRoot->SetActive(false);
-
-    // 13.
-    StepTo("klar");
-    const auto* index = _bundle->Index();
-    log.Info(fmt::format("[Tommerly] ready: {} elements, {} kinds", index ? index->All().size() : 0,
-                         index ? index->Kinds().size() : 0));
-    Ready.Raise();
+    if (_loader) _loader->ShowModel(on);
 }
 
 }  // namespace tommerly::app

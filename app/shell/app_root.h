@@ -1,14 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "app/shell/dev_accounts.h"
-#include "app/shell/identity.h"
+#include "app/work/dev_accounts.h"
+#include "app/work/identity.h"
+#include "app/work/workspace.h"
 #include "core/checking/observation_log.h"
 #include "core/org/can.h"
 #include "core/org/principal.h"
@@ -16,58 +14,46 @@
 #include "core/org/showcase.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
-#include "engine/scene/routine.h"
 
 namespace tommerly::engine {
 class GameObject;
 class Platform;
-class WebRequest;
 }  // namespace tommerly::engine
 
 namespace tommerly::app {
 
 class ElementBundle;
-class ElementPicker;
-class PlacementController;
+class ModelLoader;
 class TimberLook;
 
-// The composition root: names the package files, runs the load sequence (element list, model, glTF parse,
-// instantiation, binding, materials, scaling, colliders) and reports every stage. It also owns the demo
-// organisation and holds who is signed in and which project or show house is open.
+// The composition root's own component: it holds who is signed in (the demo organisation, the persona, the
+// open project or show house) and the workspace of the bundled project, and finds the model loader beside
+// it. The screens are handed these three, never the root; its forwarders keep the names the rest of the
+// program and its tools answer to.
 class AppRoot : public engine::Component {
   public:
-    // Signs nobody in yet; the bootstrap signs in persona 0 right after adding the root.
+    // Signs in the first persona.
     explicit AppRoot(engine::Platform& platform);
-
-    std::string ModelFile = "model.glb";
-    std::string BundleFile = "elements.json";
-    ElementPicker* Picker = nullptr;
-    PlacementController* Placement = nullptr;
-
-    engine::GameObject* ModelRoot() const { return _modelRoot; }
-    ElementBundle* Bundle() const { return _bundle; }
-    // The timber look, set at the stage "materialer".
-    TimberLook* Timber() const { return _timber; }
-    const std::string& Stage() const { return _stage; }
-
-    engine::Event<> Ready;
-    engine::Event<const std::string&> Failed;
-    engine::Event<const std::string&> Progress;
-    bool HasListeners() const { return Ready.HasSubscribers() && Progress.HasSubscribers(); }
-
-    // Shows or hides the model once it exists.
-    void ShowModel(bool on);
-
-    // --- Identity: the demo seed, the signed-in principal and the open project or show house. These are the
-    // names the app root answers to; the state lives in `SignedIn()`, which screens may hold on its own. ---
 
     Identity& SignedIn() { return _identity; }
     const Identity& SignedIn() const { return _identity; }
+    Workspace& Work() { return _workspace; }
+    const Workspace& Work() const { return _workspace; }
+    // The loader on the same object; one is added when there is none yet.
+    ModelLoader& Loader();
+
+    // --- The load, as the loader reports it ---
+    engine::GameObject* ModelRoot() const;
+    ElementBundle* Bundle() const;
+    TimberLook* Timber() const;
+    const std::string& Stage() const;
+    void ShowModel(bool on);
+
+    // --- Identity ---
     DevAccounts& Dev() { return _identity.Dev(); }
     const DevAccounts& Dev() const { return _identity.Dev(); }
-    // The observation log of the model project, read back from storage when the root comes alive.
-    core::ObservationLog& ObservationLog() { return Dev().Linbakken->Log(); }
-
+    // The observation log of the bundled project, read back from storage when the workspace opens.
+    core::ObservationLog& ObservationLog() { return _workspace.Log(); }
     const core::PrincipalPtr& Who() const { return _identity.Who(); }
     const std::shared_ptr<core::Project>& CurrentProject() const { return _identity.CurrentProject(); }
     const std::shared_ptr<core::Showcase>& CurrentShowcase() const { return _identity.CurrentShowcase(); }
@@ -84,21 +70,13 @@ class AppRoot : public engine::Component {
     void LeaveHouse() { _identity.LeaveHouse(); }
 
   protected:
+    // Opens the workspace (reads the log and the outbox) when the bootstrap has not yet.
     void Awake() override;
-    void Start() override;
 
   private:
-    engine::Routine LoadSequence();
-    void StepTo(const std::string& s);
-    void Fail(const std::string& msg);
-
-    ElementBundle* _bundle = nullptr;
-    TimberLook* _timber = nullptr;
-    engine::GameObject* _modelRoot = nullptr;
-    std::string _stage = "starter";
-    bool _loadStarted = false;
-
     Identity _identity;
+    Workspace _workspace;
+    ModelLoader* _loader = nullptr;
 
   public:
     engine::Event<const core::PrincipalPtr&>& WhoChanged = _identity.WhoChanged;

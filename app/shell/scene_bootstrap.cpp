@@ -17,8 +17,10 @@
 #include "app/screens/sales/sales_ui.h"
 #include "app/screens/scope/scope_ui.h"
 #include "app/shell/app_root.h"
-#include "app/storage/local_store.h"
 #include "app/sync/outbox_sender.h"
+#include "app/work/identity.h"
+#include "app/work/model_loader.h"
+#include "app/work/workspace.h"
 #include "engine/ar/ar_anchor_manager.h"
 #include "engine/ar/ar_camera_background.h"
 #include "engine/ar/ar_camera_manager.h"
@@ -138,98 +140,98 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
     root->SetKeepAcrossLoads(true);
     const ArRig rig = BuildArRig(*root);
 
+    // Who is signed in and the project's working data come first: every screen below is handed them.
     auto* app = root->AddComponent<AppRoot>(world.GetPlatform());
-    app->SetPersona(0);  // signed in before anything is wired or alive
+    Identity& identity = app->SignedIn();
+    Workspace& work = app->Work();
+    work.Open();
     root->AddComponent<ElementBundle>();
+    ModelLoader& loader = app->Loader();
 
-    // Wiring, in order. A component gets what it works with when it is added; the app root, made before the
-    // others, is told of the picker and the placement controller afterwards.
-    // 1: the picker aims with the AR camera; the controller places with the anchor and ray-cast managers.
+    // The picker aims with the AR camera; the controller places with the anchor and ray-cast managers; the
+    // loader hands both the model once it stands.
     auto* picker = root->AddComponent<ElementPicker>(rig.Camera);
     auto* placement =
         root->AddComponent<PlacementController>(PlacementController::Deps{rig.Anchors, rig.Raycaster});
-    app->Picker = picker;  // 2
-    app->Placement = placement;
-    // 3
-    auto* check = root->AddComponent<CheckSession>(CheckSession::Deps{app, picker, placement});
-    // 4
+    loader.Picker = picker;
+    loader.Placement = placement;
+    auto* check =
+        root->AddComponent<CheckSession>(CheckSession::Deps{&identity, &work, &loader, picker, placement});
     auto* flow =
-        root->AddComponent<PlacementFlow>(PlacementFlow::Deps{app, placement, rig.Raycaster, rig.Camera});
+        root->AddComponent<PlacementFlow>(PlacementFlow::Deps{&loader, placement, rig.Raycaster, rig.Camera});
     flow->Bind();
     check->Bind();
-    // 5: the check screen makes the screens' canvas.
-    auto* checkUi = root->AddComponent<CheckUi>(CheckUi::Deps{check, placement, app, flow});
+
+    // The check screen makes the screens' canvas; the others build on it, each over the ones before.
+    auto* checkUi =
+        root->AddComponent<CheckUi>(CheckUi::Deps{check, placement, &identity, &work, &loader, flow});
     checkUi->Build(*root);
     engine::GameObject& canvas = checkUi->CanvasTransform()->Object();
-    // 6
-    auto* features = root->AddComponent<FeatureUi>(FeatureUi::Deps{checkUi, check, app});
+    auto* features = root->AddComponent<FeatureUi>(FeatureUi::Deps{check, &identity, &work, &loader});
     features->Build(canvas);
-    checkUi->ConnectFeatures(features);
-    // 7
-    auto* home = root->AddComponent<HomeUi>(app);
+    checkUi->DrawOverlaysOnTop();
+    // The check controls show exactly while "Kontroll" does. Hiding them closed the placement bar; back on
+    // Kontroll it shows again where the step has one, or a person halfway through placing would have no
+    // button to go on with.
+    engine::WeakRef<CheckUi> checkRef(checkUi);
+    features->KontrollShown.Add([checkRef](bool on) {
+        if (!checkRef) return;
+        checkRef->SetKontrollVisible(on);
+        if (on) checkRef->ShowPlaceBar(true);
+    });
+    auto* home = root->AddComponent<HomeUi>(HomeUi::Deps{&identity, &work, &loader});
     home->Build(canvas);
-    // 8
-    auto* scope = root->AddComponent<ScopeUi>(ScopeUi::Deps{check, app});
+    auto* scope = root->AddComponent<ScopeUi>(ScopeUi::Deps{check, &identity, &work, &loader});
     scope->Build(canvas);
-    checkUi->ConnectScope(scope);
-    // 9
+    engine::WeakRef<ScopeUi> scopeRef(scope);
+    checkUi->ConnectScope([scopeRef] {
+        if (scopeRef) scopeRef->OpenForCurrent();
+    });
     auto* drawing = root->AddComponent<DrawingMode>(
         DrawingMode::Deps{app, rig.Camera, rig.Background, flow, std::make_shared<CheckScreenFor>(checkUi),
                           std::make_shared<FeatureTabsFor>(features), home, picker});
     drawing->BindErrors(scope->Changed, [scope] { return scope->AvvikCount(); });
     drawing->Build(canvas);
-    // 10: a project or house opened from the home screen shows as a drawing; losing it goes home.
+    // A project or house opened from the home screen shows as a drawing; losing it goes home.
     home->Opened.Add([drawing] { drawing->Enter(); });
-    app->HouseLost.Add([drawing](const std::string& why) { drawing->Evicted(why); });
-    // 11
-    home->Unsent = [checkUi] { return checkUi->Unsent(); };
-    // 12: the sales sheet prices with the list the feature tabs hold (the one the settings tab saves).
-    auto* sales = root->AddComponent<SalesUi>(app, [features] { return features->Prices(); });
+    identity.HouseLost.Add([drawing](const std::string& why) { drawing->Evicted(why); });
+    auto* sales = root->AddComponent<SalesUi>(&identity, &work);
     sales->Build(canvas);
-    // 13
-    auto* members = root->AddComponent<MembersUi>(app);
+    auto* members = root->AddComponent<MembersUi>(&identity);
     members->Build(canvas);
-    // 14, 15: the home screen's sales and members cards open the sheets; closing one shows home again.
+    // The home screen's sales and members cards open the sheets; closing one shows home again.
     home->SalesRequested.Add([sales, home] { sales->Show([home] { home->Show(); }); });
     home->MembersRequested.Add([members, home] { members->ShowFirm([home] { home->Show(); }); });
-    // 16
     home->PricesRequested.Add(
         [features, home] { features->OpenAlone(Tab::Innstillinger, "Priser", [home] { home->Show(); }); });
-    // 17: the drawing's people button opens the project's people over the drawing, with nothing to run on
+    // The drawing's people button opens the project's people over the drawing, with nothing to run on
     // closing: the drawing is still there.
     drawing->MembersRequested.Add(
         [members](const std::shared_ptr<core::Project>& p) { members->ShowProject(p, nullptr); });
-    // 18: the check screen's back button returns to the drawing.
     checkUi->BackRequested.Add([drawing] { drawing->Enter(); });
-    // 19: the drawing sets a point only while AR tracks and the camera delivers pictures.
+    // The drawing sets a point only while AR tracks and the camera delivers pictures.
     drawing->BindAr(rig.Session, rig.Frames);
-    // 20
     checkUi->Covered = [home, drawing] { return home->IsOpen() || drawing->IsOn(); };
-    // 22: the name written into every observation follows whoever is signed in.
-    check->CurrentUser = UserName(app->Who());
-    app->WhoChanged.Add([check](const core::PrincipalPtr& who) { check->CurrentUser = UserName(who); });
+    // The name written into every observation follows whoever is signed in.
+    check->CurrentUser = UserName(identity.Who());
+    identity.WhoChanged.Add([check](const core::PrincipalPtr& who) { check->CurrentUser = UserName(who); });
 
-    // With a sync service: the check screen's outbox, as read back at Build, is delivered from here, and
-    // what others recorded comes into the model project's log, the one read back at start. The sender
-    // lives on the root beside the screen whose outbox it changes. The outbox line follows the outbox
-    // every frame, after every Update, so it shows what the sender did in the same frame.
+    // With a sync service the workspace's outbox is delivered from here, and what others recorded comes
+    // into the project's log.
     if (sync) {
         engine::Platform& platform = world.GetPlatform();
-        root->AddComponent<OutboxSender>(
-            platform, checkUi->Outbox(),
-            [&platform, checkUi] { LocalStore::SaveOutbox(platform, &checkUi->Outbox()); }, *sync,
-            std::string(core::DemoOrg::BundledProjectId), app->ObservationLog());
+        root->AddComponent<OutboxSender>(platform, work, *sync);
         platform.Log.Info("[Tommerly] sync: the outbox goes to " + sync->Url);
     }
 
-    // 6: the check controls and the tab chrome start hidden; the drawing shows them when it hands over to AR.
+    // The check controls and the tab chrome start hidden; the drawing shows them when it hands over to AR.
     checkUi->SetKontrollVisible(false);
     features->SetChromeVisible(false);
 
-    // 21: the back key. The members and sales sheets, the feature tabs, the scope sheet and the drawing
-    // answer it through the back stack of the canvas's kit; the check screen is asked through the same
-    // stack, in its place first. With nothing left to close it leads from the AR check screen back to the
-    // drawing, and from the home screen to the background.
+    // The back key. The members and sales sheets, the feature tabs, the scope sheet and the drawing answer
+    // it through the back stack of the canvas's kit; the check screen is asked through the same stack, in
+    // its place first. With nothing left to close it leads from the AR check screen back to the drawing,
+    // and from the home screen to the background.
     auto* back = root->AddComponent<BackKey>(
         BackKey::Deps{&Kit::Of(canvas), [home] { return home->IsOpen(); }, [drawing] { drawing->Enter(); }});
     back->Ask(BackSlot::Check, [checkUi] { return checkUi->TryBack(); });

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "app/shell/dev_accounts.h"
-#include "app/shell/identity.h"
+#include "app/work/dev_accounts.h"
+#include "app/work/identity.h"
 #include "core/common/date_time_offset.h"
 #include "engine/platform/log.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/shell/dev_accounts.h"
+#include "app/work/dev_accounts.h"
 #include "core/org/project.h"
 
 namespace tommerly::engine {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/storage/local_store.h"
+#include "app/work/workspace.h"
 #include "core/checking/observation.h"
 #include "core/storage/ndjson.h"
 #include "engine/platform/platform.h"
@@ -84,6 +85,11 @@ OutboxSender::OutboxSender(engine::Platform& platform, core::Outbox& outbox, std
       _pulled(platform, _projectId) {
     _pulled.Load();
 }
+
+OutboxSender::OutboxSender(engine::Platform& platform, Workspace& work, SyncSettings settings)
+    : OutboxSender(
+          platform, work.Outbox(), [&work] { work.SaveOutbox(); }, std::move(settings), work.Project()->Id,
+          work.Log()) {}
 
 // A request still running keeps its own share of the job and finishes into nothing.
 OutboxSender::~OutboxSender() = default;

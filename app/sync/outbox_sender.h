@@ -24,6 +24,8 @@ class Platform;
 
 namespace tommerly::app {
 
+class Workspace;
+
 // Delivers the outbox to the sync service and brings back what the rest of the team recorded.
 //
 // Every poll (each frame, as a component) it looks at the answer of the request in flight, if that has
@@ -54,6 +56,8 @@ class OutboxSender : public engine::Component {
                  SyncSettings settings, std::string projectId, core::ObservationLog& log);
     OutboxSender(engine::Platform& platform, core::Outbox& outbox, std::function<void()> save,
                  SyncSettings settings, std::string projectId, core::ObservationLog& log, Options options);
+    // Delivers the workspace's outbox (saving it through the workspace) and pulls into its project's log.
+    OutboxSender(engine::Platform& platform, Workspace& work, SyncSettings settings);
     ~OutboxSender() override;
 
     // One step; never waits.

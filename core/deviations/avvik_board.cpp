@@ -1,5 +1,7 @@
 #include "core/deviations/avvik_board.h"
 
+#include <fmt/format.h>
+
 #include "core/deviations/person_name.h"
 
 namespace tommerly::core {
@@ -48,6 +50,10 @@ std::string AvvikBoard::SummaryNo(const DateTimeOffset& now) const {
     if (const size_t overdue = Overdue(now).size(); overdue > 0)
         out += ", " + std::to_string(overdue) + " over frist";
     return out + ".";
+}
+
+std::string AvvikBoard::IdFor(int n) {
+    return fmt::format("A{:03d}", n);
 }
 
 }  // namespace tommerly::core

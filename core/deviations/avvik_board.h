@@ -24,6 +24,11 @@ class AvvikBoard {
 
     std::string SummaryNo(const DateTimeOffset& now) const;
 
+    // The id of the n-th deviation on a board (from 1): A001, A010, A1000.
+    static std::string IdFor(int n);
+    // The id the next deviation added gets.
+    std::string NextId() const { return IdFor(static_cast<int>(_all.size()) + 1); }
+
   private:
     std::vector<AvvikPtr> _all;
 };

@@ -1,6 +1,10 @@
 #include "core/org/org.h"
 
 #include <algorithm>
+
+#include "core/org/access.h"
+
+#include <algorithm>
 #include <unordered_map>
 
 #include "core/common/unicode.h"
@@ -83,6 +87,24 @@ std::string Org::RolleNo(Role rolle) {
         default:
             return "gjest";
     }
+}
+
+std::vector<KontoPtr> Org::StaffCandidates(const Project* project, const std::vector<KontoPtr>& kontoer,
+                                           const DateTimeOffset& now) {
+    std::vector<KontoPtr> candidates;
+    if (!project) return candidates;
+    for (const KontoPtr& k : kontoer) {
+        if (!k || !k->FirmaId || *k->FirmaId != project->BusinessId) continue;
+        if (!Access::IsStaff(k->Rolle) || k->ErHovedkonto() || !k->ActiveAt(now)) continue;
+        if (project->ActiveMemberOf(k->Id, now)) continue;
+        candidates.push_back(k);
+    }
+    std::ranges::stable_sort(candidates, [](const KontoPtr& a, const KontoPtr& b) {
+        const int ra = SortRank(a->Rolle, false), rb = SortRank(b->Rolle, false);
+        if (ra != rb) return ra < rb;
+        return NorskKey(a->Navn) < NorskKey(b->Navn);
+    });
+    return candidates;
 }
 
 }  // namespace tommerly::core

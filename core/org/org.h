@@ -22,6 +22,10 @@ class Org {
     // workers, each group in Norwegian name order.
     static std::vector<Member> MemberList(const Project* project, const std::vector<KontoPtr>& kontoer,
                                           const DateTimeOffset& now);
+    // Who can be put on the project: staff of the project's firm, not the firm's own account, active now
+    // and not on the project now; leaders first, then workers, each in Norwegian name order.
+    static std::vector<KontoPtr> StaffCandidates(const Project* project, const std::vector<KontoPtr>& kontoer,
+                                                 const DateTimeOffset& now);
     // 0 for the firm and project leaders, 1 for the foreman, 2 for everyone else.
     static int SortRank(Role rolle, bool erBas);
     // Lower case with æ/ä, ø/ö, å mapped past "z", so an ordinal comparison sorts a–z, æ, ø, å.

@@ -31,6 +31,7 @@
 #include "app/placement/placement_flow.h"
 #include "app/shell/app_root.h"
 #include "app/shell/scene_bootstrap.h"
+#include "app/work/model_loader.h"
 #include "core/model/element_index.h"
 #include "engine/ar/simulated_ar_device.h"
 #include "engine/platform/platform.h"
@@ -101,7 +102,7 @@ class Run {
         _app = _world->FindComponent<app::AppRoot>(true);
         _flow = _world->FindComponent<app::PlacementFlow>(true);
         _placement = _world->FindComponent<app::PlacementController>(true);
-        _app->Failed.Add([this](const std::string&) { _failed = true; });
+        _app->Loader().Failed.Add([this](const std::string&) { _failed = true; });
     }
     ~Run() {
         _world.reset();

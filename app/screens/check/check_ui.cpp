@@ -8,14 +8,14 @@
 #include "app/screens/check/check_number_format.h"
 #include "app/screens/check/element_card_text.h"
 #include "app/screens/check/launch_card.h"
-#include "app/screens/check/observation_persister.h"
 #include "app/screens/check/place_bar_buttons.h"
 #include "app/screens/check/uncertainty_line.h"
+#include "app/screens/kit/event_system_shim.h"
 #include "app/screens/kit/kit.h"
 #include "app/screens/kit/number_prompt.h"
-#include "app/shell/app_root.h"
-#include "app/shell/event_system_shim.h"
-#include "app/storage/local_store.h"
+#include "app/work/identity.h"
+#include "app/work/model_loader.h"
+#include "app/work/workspace.h"
 #include "core/checklists/checklist_rules.h"
 #include "core/org/can.h"
 #include "core/strings/strings.h"
@@ -74,15 +74,15 @@ ButtonStyle Filled(glm::vec4 fill, glm::vec4 ink, std::optional<glm::vec4> outli
 
 }  // namespace
 
-// The outbox's entries carry UTC: the platform clock's, read when an entry is made.
-CheckUi::CheckUi() : _queue([this] { return GetPlatform().Clock.UtcNow(); }) {}
+CheckUi::CheckUi() = default;
 
-CheckUi::CheckUi(const Deps& deps) : CheckUi() {
-    _session = deps.Session;
-    _placement = deps.Placement;
-    _app = deps.App;
-    _flow = deps.Flow;
-}
+CheckUi::CheckUi(const Deps& deps)
+    : _session(deps.Session),
+      _placement(deps.Placement),
+      _identity(deps.SignedIn),
+      _work(deps.Work),
+      _loader(deps.Loader),
+      _flow(deps.Flow) {}
 
 engine::Transform* CheckUi::CanvasTransform() const {
     return _canvas ? &_canvas->GetTransform() : nullptr;
@@ -93,16 +93,7 @@ engine::Transform* CheckUi::CanvasTransform() const {
 void CheckUi::Build(GameObject& parent) {
     if (_built) return;
     _built = true;
-    // 1: the outbox as it was left.
-    engine::Platform& platform = parent.GetWorld().GetPlatform();
-    LocalStore::LoadOutbox(platform, &_queue);
-
-    // 2: every recorded observation is kept.
-    if (_session)
-        _subscriptions.push_back(
-            _session->Recorded.Subscribe([this](const core::ObservationPtr& o) { OnRecorded(*o); }));
-
-    // 3: the canvas, taking touches.
+    // The canvas, taking touches.
     _canvas = parent.CreateChild("UI");
     auto* canvas = _canvas->AddComponent<engine::Canvas>();
     canvas->ReferenceResolution = {390, 844};
@@ -112,7 +103,7 @@ void CheckUi::Build(GameObject& parent) {
     // The screen canvas's kit: every screen under it builds with it and shares its font roles.
     std::shared_ptr<Typo> fonts;
     if (const Kit* other = parent.GetWorld().FindComponent<Kit>(true)) fonts = other->SharedFonts();
-    Kit* kit = _canvas->AddComponent<Kit>(platform, std::move(fonts));
+    Kit* kit = _canvas->AddComponent<Kit>(parent.GetWorld().GetPlatform(), std::move(fonts));
     NumberPromptStyle prompt;
     prompt.Backdrop = palette::Veil;
     prompt.Card = palette::CameraBar;
@@ -123,7 +114,7 @@ void CheckUi::Build(GameObject& parent) {
     prompt.FieldFill = palette::Panel2;
     _prompt = std::make_unique<NumberPrompt>(*kit, *_canvas, prompt);
 
-    // 4: the regions, later ones over earlier ones.
+    // The regions, later ones over earlier ones.
     BuildTopBar(*_canvas);
     BuildHint(*_canvas);
     BuildCard(*_canvas);
@@ -140,32 +131,33 @@ void CheckUi::Build(GameObject& parent) {
     _launch = launch.Root;
     _stageLine = launch.Stage;
 
-    // 5: nothing is placed yet.
+    // Nothing is placed yet.
     OnStep(Step::NotReady);
 
-    // 6: what the partners say.
+    // What the partners say.
     if (_session)
         _subscriptions.push_back(
             _session->Selected.Subscribe([this](const core::ElementPtr& e) { OnSelected(e); }));
     if (_placement)
         _subscriptions.push_back(_placement->Warned.Subscribe([this](const std::string& m) { OnWarned(m); }));
-    if (_app) {
-        _subscriptions.push_back(_app->Failed.Subscribe([this](const std::string& m) {
+    if (_loader) {
+        _subscriptions.push_back(_loader->Failed.Subscribe([this](const std::string& m) {
             SetHint(m, palette::Bad);
             Kit::SetText(_stageLine, m);
         }));
-        _subscriptions.push_back(
-            _app->Progress.Subscribe([this](const std::string& stage) { Kit::SetText(_stageLine, stage); }));
-        _subscriptions.push_back(
-            _app->WhoChanged.Subscribe([this](const core::PrincipalPtr&) { RefreshRole(); }));
+        _subscriptions.push_back(_loader->Progress.Subscribe(
+            [this](const std::string& stage) { Kit::SetText(_stageLine, stage); }));
     }
+    if (_identity)
+        _subscriptions.push_back(
+            _identity->WhoChanged.Subscribe([this](const core::PrincipalPtr&) { RefreshRole(); }));
     if (_flow) {
         _subscriptions.push_back(
             _flow->Hint.Subscribe([this](const std::string& m) { SetHint(m, palette::CameraDim); }));
         _subscriptions.push_back(_flow->StepChanged.Subscribe([this](Step s) { OnStep(s); }));
     }
 
-    // 7: the first words; the card closed, the placement bar allowed.
+    // The first words; the card closed, the placement bar allowed.
     SetHint(FirstHint, palette::CameraDim);
     ShowCard(false);
 }
@@ -316,7 +308,7 @@ void CheckUi::BuildAdjustBar(GameObject& canvas) {
 }
 
 void CheckUi::BuildRoleAndLog(GameObject& canvas) {
-    if (!_app) return;
+    if (!_identity) return;
     Kit& kit = Kit::Of(canvas);
     const ButtonParts chip = kit.Button(
         canvas, "DEV", {-62, 106, 110, 26, Anchor::TopRight},
@@ -488,8 +480,7 @@ void CheckUi::OnSelected(const core::ElementPtr& e) {
     _valueField->SetTextWithoutNotify("");
     ShowDeviation("\u2014", palette::CameraDim);
     std::string prices;
-    if (_features)
-        prices = ElementCardText::PriceLine(_features->Prices(), e.get(), _features->ChosenTilvalg());
+    if (_work) prices = ElementCardText::PriceLine(_work->Prices(), e.get(), _work->ChosenTilvalg());
     Kit::SetText(_priceLine, prices);
     ShowCard(true);
     ShowPlaceBar(false);
@@ -527,29 +518,20 @@ void CheckUi::Recompute() {
 void CheckUi::Record(core::Verdict verdict) {
     if (!_session) return;
     const std::optional<double> value = CheckNumberFormat::ReadTyped(_valueField->GetText());
-    const bool something = _session->Current() && _app;
-    _recordedNow = _keptNow = false;
-    _session->Record(verdict, value, std::nullopt);
+    const std::optional<RecordOutcome> outcome = _session->Record(verdict, value, std::nullopt);
     const bool godkjent = verdict == core::Verdict::Godkjent;
-    if (_recordedNow && _keptNow)
-        SetHint(godkjent ? "Godkjent lagret" : "Avvik lagret", godkjent ? palette::Ok : palette::Bad);
-    else if (_recordedNow)
-        // "lagret" only for what reached the disk; the error lines are in the log panel, which they opened.
-        SetHint(std::string(godkjent ? "Godkjent" : "Avvik") +
-                    " er registrert, men kunne ikke lagres på telefonen. Se loggen.",
-                palette::Bad);
-    else if (something)
-        // The session refused the write (its warning is in the log): say so, not nothing.
+    const std::string said = godkjent ? "Godkjent" : "Avvik";
+    if (outcome && outcome->Status == RecordStatus::Saved)
+        SetHint(said + " lagret", godkjent ? palette::Ok : palette::Bad);
+    else if (outcome && outcome->Status == RecordStatus::NotSaved)
+        // Nothing was kept, on the disk or in memory: the error lines are in the log panel, which they
+        // opened, and the same verdict can be recorded again.
+        SetHint(said + " ble ikke lagret \u2014 telefonen kunne ikke skrive den. Se loggen.", palette::Bad);
+    else if (outcome)
+        // The write rule refused it (its warning is in the log): say so, not nothing.
         SetHint("Ikke lagret \u2014 bare de som er med på et åpent prosjekt kan registrere.", palette::Bad);
     ShowCard(false);
     ShowPlaceBar(true);  // the bar comes back in the card's place
-}
-
-void CheckUi::OnRecorded(const core::Observation& o) {
-    _recordedNow = true;
-    std::optional<std::string> projectId;
-    if (_app && _app->CurrentProject()) projectId = _app->CurrentProject()->Id;
-    _keptNow = ObservationPersister::Keep(GetPlatform(), _queue, projectId, o);
 }
 
 // --- Moving the model
@@ -676,33 +658,32 @@ bool CheckUi::TryBack() {
 }
 
 void CheckUi::CycleRole() {
-    if (!_app) return;
-    _app->NextPersona();
+    if (!_identity) return;
+    _identity->NextPersona();
     RefreshRole();
 }
 
 void CheckUi::RefreshRole() {
-    if (_app) Kit::SetText(_roleText, "DEV \u00B7 " + _app->PersonaLabel());
+    if (_identity) Kit::SetText(_roleText, "DEV \u00B7 " + _identity->PersonaLabel());
     if (_scopeButton)
-        Kit::Show(_scopeButton, _app && _app->HasOpenProject() && _app->May(core::Can::RecordObservation));
+        Kit::Show(_scopeButton,
+                  _identity && _identity->HasOpenProject() && _identity->May(core::Can::RecordObservation));
 }
 
-void CheckUi::ConnectScope(ScopeLadder* scope) {
-    _scope = scope;
-    if (!_card || !_scope || _scopeButton) return;
+void CheckUi::ConnectScope(std::function<void()> openForCurrent) {
+    _openScope = std::move(openForCurrent);
+    if (!_card || !_openScope || _scopeButton) return;
     _scopeButton = &Kit::Of(*_card)
                         .Button(*_card, "Sjekkliste her", {-16, 18, 150, 40, Anchor::TopRight},
                                 Filled(palette::CameraTimber, palette::CameraGround),
                                 [this] {
-                                    if (_scope) _scope->OpenForCurrent();
+                                    if (_openScope) _openScope();
                                 })
                         ->Object();
     RefreshRole();
 }
 
-void CheckUi::ConnectFeatures(FeatureTabs* features) {
-    _features = features;
-    // The log panel and then the launch card draw over the tabs.
+void CheckUi::DrawOverlaysOnTop() {
     if (_logPanel) _logPanel->GetTransform().SetAsLastSibling();
     if (_launch) _launch->GetTransform().SetAsLastSibling();
 }
@@ -762,10 +743,10 @@ void CheckUi::RefreshReadouts() {
     }
 
     // The outbox.
-    const int pending = _queue.PendingCount();
-    if (pending != _shown.Pending) {
+    const int pending = _work ? _work->Unsent() : 0;
+    if (_work && pending != _shown.Pending) {
         _shown.Pending = pending;
-        Kit::SetText(_outboxLine, _queue.StatusLineNo(),
+        Kit::SetText(_outboxLine, _work->Outbox().StatusLineNo(),
                      pending > 0 ? palette::CameraTimber : palette::CameraDim);
     }
 }

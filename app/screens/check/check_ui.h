@@ -19,8 +19,6 @@
 #include "core/checking/observation.h"
 #include "core/checking/verdict.h"
 #include "core/model/element.h"
-#include "core/pricing/price_list.h"
-#include "core/storage/outbox.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
 #include "engine/scene/weak_ref.h"
@@ -34,17 +32,19 @@ class Transform;
 
 namespace tommerly::app {
 
-class AppRoot;
 class CheckSession;
+class Identity;
+class ModelLoader;
 class PlacementController;
+class Workspace;
 
 // The screen over the live camera image while the model stands on the site. It makes the app's one screen
 // canvas and on it: the top bar (back, wordmark, the placement's uncertainty, the outbox), the reticle with
 // its hint, the element card that compares a typed measurement with the specified size and records
 // "Godkjent" or "Avvik", the placement bar that walks through the two corners, the adjustment bar that
 // nudges and levels the placed model, the role chip, the log panel fed by the engine's log, and the launch
-// card. Every recorded observation is queued in the outbox and written to the outbox file and the project's
-// log. Other screens switch its parts on and off; it lives for the whole run. Main thread only.
+// card. A verdict goes to the workspace through the check session, and the hint says what became of it.
+// Other screens switch its parts on and off; it lives for the whole run. Main thread only.
 class CheckUi : public engine::Component {
   public:
     // Limits of the two number prompts.
@@ -53,25 +53,14 @@ class CheckUi : public engine::Component {
     static constexpr float MinRotDeg = 0.01f;
     static constexpr float MaxRotDeg = 360;
 
-    // What the screen needs of the scope ladder: opening it for the selected element.
-    struct ScopeLadder {
-        virtual ~ScopeLadder() = default;
-        virtual void OpenForCurrent() = 0;
-    };
-    // What the screen needs of the feature tabs: the price list and the chosen options, for the card's
-    // price line.
-    struct FeatureTabs {
-        virtual ~FeatureTabs() = default;
-        virtual const core::PriceList* Prices() const = 0;
-        virtual const std::vector<std::string>& ChosenTilvalg() const = 0;
-    };
-
     // What it works with, given when it is added. Any of them may be missing; what needs it then does
     // nothing.
     struct Deps {
         CheckSession* Session = nullptr;
         PlacementController* Placement = nullptr;
-        AppRoot* App = nullptr;
+        Identity* SignedIn = nullptr;
+        Workspace* Work = nullptr;
+        ModelLoader* Loader = nullptr;
         PlacementFlow* Flow = nullptr;
     };
     CheckUi();
@@ -86,11 +75,6 @@ class CheckUi : public engine::Component {
     void Build(engine::GameObject& parent);
     // The screen canvas, for the other screens to build under.
     engine::Transform* CanvasTransform() const;
-    // The app's outbox, restored from its file at Build; a sender takes its entries from here.
-    core::Outbox& Outbox() { return _queue; }
-    const core::Outbox& Outbox() const { return _queue; }
-    // The outbox's unsent entries.
-    int Unsent() const { return _queue.PendingCount(); }
 
     void OnStep(PlacementFlow::Step step);
     void SetHint(std::string_view text, glm::vec4 colour);
@@ -101,8 +85,11 @@ class CheckUi : public engine::Component {
     void SetKontrollVisible(bool on);
     void SetTopBarVisible(bool on);
     void HideLaunch();
-    void ConnectScope(ScopeLadder* scope);
-    void ConnectFeatures(FeatureTabs* features);
+    // Puts the card's "Sjekkliste her" button in place; a tap runs `openForCurrent` (the scope sheet for
+    // the selected element).
+    void ConnectScope(std::function<void()> openForCurrent);
+    // The log panel and then the launch card draw over whatever other screens built on the canvas since.
+    void DrawOverlaysOnTop();
     // The back key: closes the log panel, else an open number prompt; false when there was neither.
     bool TryBack();
     bool TryCloseLog();
@@ -149,7 +136,6 @@ class CheckUi : public engine::Component {
     void BuildLogPanel(engine::GameObject& canvas);
 
     void OnSelected(const core::ElementPtr& e);
-    void OnRecorded(const core::Observation& o);
     void OnWarned(const std::string& message);
     void OnRefused(const NumberAnswer& answer);
     void LowerHint();
@@ -166,10 +152,11 @@ class CheckUi : public engine::Component {
     // Partners.
     engine::WeakRef<CheckSession> _session;
     engine::WeakRef<PlacementController> _placement;
-    engine::WeakRef<AppRoot> _app;
+    Identity* _identity = nullptr;
+    Workspace* _work = nullptr;
+    engine::WeakRef<ModelLoader> _loader;
     engine::WeakRef<PlacementFlow> _flow;
-    ScopeLadder* _scope = nullptr;
-    FeatureTabs* _features = nullptr;
+    std::function<void()> _openScope;
 
     // State.
     PlacementFlow::Step _step = PlacementFlow::Step::NotReady;
@@ -178,14 +165,11 @@ class CheckUi : public engine::Component {
     bool _controlsOpen = true;
     bool _kontrollVisible = true;
     bool _built = false;
-    bool _recordedNow = false;
-    bool _keptNow = false;
     std::string _hint;
     std::string _lastWarning;
     int64_t _lastWarningFrame = -2;
     LogLines _logLines;
     StallWatcher _stall;
-    core::Outbox _queue;
 
     // What the read-outs show, so that a steady frame changes nothing.
     struct Shown {

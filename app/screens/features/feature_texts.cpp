@@ -45,8 +45,4 @@ std::string FeatureTexts::PriceBasis(const core::TilvalgOption& option) {
     return "";
 }
 
-std::string FeatureTexts::AvvikId(int n) {
-    return fmt::format("A{:03d}", n);
-}
-
 }  // namespace tommerly::app

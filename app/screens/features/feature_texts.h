@@ -21,8 +21,6 @@ class FeatureTexts {
     static std::string DetailLine(const core::ChecklistItem& item);
     // An option's price basis in the price settings: "fast sum", "% av grunnpris", "kr per m²" …
     static std::string PriceBasis(const core::TilvalgOption& option);
-    // The id of the n-th deviation on a board (from 1): A001, A010, A1000.
-    static std::string AvvikId(int n);
 };
 
 }  // namespace tommerly::app

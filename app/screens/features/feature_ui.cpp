@@ -15,10 +15,11 @@
 #include "app/screens/features/tilvalg_view.h"
 #include "app/screens/kit/kit.h"
 #include "app/screens/kit/tab_row.h"
-#include "app/shell/app_root.h"
 #include "app/storage/price_store.h"
+#include "app/work/identity.h"
+#include "app/work/model_loader.h"
+#include "app/work/workspace.h"
 #include "core/checklists/ks.h"
-#include "core/checklists/starter_checklist.h"
 #include "core/model/element_index.h"
 #include "core/pricing/tilvalg.h"
 #include "engine/platform/platform.h"
@@ -43,7 +44,37 @@ constexpr Tab ScreenTabs[] = {Tab::Sjekkliste, Tab::Avvik, Tab::Tilvalg, Tab::Ks
 
 }  // namespace
 
-FeatureUi::FeatureUi(const Deps& deps) : _check(deps.Check), _session(deps.Session), _app(deps.App) {}
+FeatureUi::FeatureUi(const Deps& deps)
+    : _session(deps.Session), _identity(deps.SignedIn), _work(deps.Work), _loader(deps.Loader) {}
+
+// --- The working data -------------------------------------------------------------------------------------
+
+namespace {
+const core::Checklist NoChecklist{};
+const core::ChecklistAnswers NoAnswers{};
+const core::AvvikBoard NoBoard{};
+const std::vector<std::string> NoneChosen{};
+}  // namespace
+
+const core::Checklist& FeatureUi::Checklist() const {
+    return _work ? _work->Checklist() : NoChecklist;
+}
+
+const core::ChecklistAnswers& FeatureUi::Answers() const {
+    return _work ? _work->Answers() : NoAnswers;
+}
+
+const core::AvvikBoard& FeatureUi::Board() const {
+    return _work ? _work->Board() : NoBoard;
+}
+
+const core::PriceList* FeatureUi::Prices() const {
+    return _work ? _work->Prices() : nullptr;
+}
+
+const std::vector<std::string>& FeatureUi::ChosenTilvalg() const {
+    return _work ? _work->ChosenTilvalg() : NoneChosen;
+}
 
 // --- Building --------------------------------------------------------------------------------------------
 
@@ -51,8 +82,6 @@ void FeatureUi::Build(GameObject& canvas) {
     if (_built) return;
     _built = true;
     _canvas = &canvas;
-    _checklist = core::StarterChecklist::Build();
-    _prices = LoadPrices();
 
     BuildTabRow(canvas);
     for (Tab t : ScreenTabs)
@@ -64,11 +93,10 @@ void FeatureUi::Build(GameObject& canvas) {
     RebuildKs();
     RebuildInnstillinger();
 
-    if (_app) {
-        _whoChanged = _app->WhoChanged.Subscribe([this](const core::PrincipalPtr&) { ApplyContext(); });
-        // The model's quantities price the per-unit options, and the model loads after the screens exist.
-        _ready = _app->Ready.Subscribe([this] { RebuildTilvalg(); });
-    }
+    if (_identity)
+        _whoChanged = _identity->WhoChanged.Subscribe([this](const core::PrincipalPtr&) { ApplyContext(); });
+    // The model's quantities price the per-unit options, and the model loads after the screens exist.
+    if (_loader) _ready = _loader->Ready.Subscribe([this] { RebuildTilvalg(); });
     // An "Avvik" recorded on an element in the check screen goes onto the board, so the deviations tab is
     // never empty after one was recorded.
     if (_session)
@@ -154,17 +182,12 @@ void FeatureUi::ShowScreensFor(Tab t) {
 }
 
 void FeatureUi::SetKontroll(bool on) {
-    CheckUi* check = _check.Get();
-    if (!check) return;
-    check->SetKontrollVisible(on);
-    // Hiding the controls closed the placement bar; back on Kontroll it shows again where the step has one,
-    // or a person halfway through placing would have no button to go on with.
-    if (on) check->ShowPlaceBar(true);
+    KontrollShown.Raise(on);
 }
 
 void FeatureUi::ApplyContext() {
-    const bool projectOpen = !_app || _app->HasOpenProject();
-    const auto may = [this](core::Can what) { return !_app || _app->May(what); };
+    const bool projectOpen = !_identity || _identity->HasOpenProject();
+    const auto may = [this](core::Can what) { return !_identity || _identity->May(what); };
     TabRow* row = _tabRow.Get();
     if (!row) return;
     for (int i = 0; i < TabCount; ++i)
@@ -251,73 +274,54 @@ std::string FeatureUi::ModelVersion() const {
 }
 
 void FeatureUi::AnswerItem(const core::ChecklistItem& item, core::Answer v) {
-    core::ChecklistAnswer a;
-    a.ItemId = item.Id;
-    a.Answer = v;
-    a.Who = CurrentUser();
-    a.HasPhoto = false;
-    a.At = GetPlatform().Clock.Now();
-    _answers.insert_or_assign(item.Id, std::move(a));
+    if (!_work) return;
+    _work->Answer(item, v, CurrentUser());
     RebuildSjekkliste();
     RebuildKs();
 }
 
 void FeatureUi::RaiseAvvik(const core::ElementPtr& e, std::optional<double> deviationMm, std::string text) {
-    auto a = std::make_shared<core::Avvik>();
-    a->Id = FeatureTexts::AvvikId(static_cast<int>(_board.All().size()) + 1);
-    a->TextNo = std::move(text);
-    a->ElementId = e ? e->Id : 0;
-    a->DeviationMm = deviationMm;
-    a->RaisedBy = CurrentUser();
-    a->RaisedAt = GetPlatform().Clock.Now();
-    a->ModelVersion = ModelVersion();
-    _board.Add(std::move(a));
+    if (!_work) return;
+    _work->RaiseAvvik(e, deviationMm, std::move(text), CurrentUser(), ModelVersion());
     RebuildAvvik();
 }
 
 void FeatureUi::OnRecorded(const core::ObservationPtr& o) {
     if (!o || !_session) return;
     core::ElementPtr element;
-    if (_app && _app->Bundle() && _app->Bundle()->Index())
-        element = _app->Bundle()->Index()->ById(o->ElementId);
+    if (_loader && _loader->Bundle() && _loader->Bundle()->Index())
+        element = _loader->Bundle()->Index()->ById(o->ElementId);
     const std::optional<RecordedAvvik> raised = RecordedAvvik::From(*o, element, _session->LastDelta());
     if (raised) RaiseAvvik(raised->Element, raised->DeviationMm, raised->TextNo);
 }
 
 void FeatureUi::ToggleTilvalg(const std::string& optionId) {
-    const auto it = std::find(_chosen.begin(), _chosen.end(), optionId);
-    if (it == _chosen.end())
-        _chosen.push_back(optionId);
-    else
-        _chosen.erase(it);
+    if (!_work) return;
+    _work->ToggleTilvalg(optionId);
     RebuildTilvalg();
 }
 
 bool FeatureUi::EditAmount(size_t index, std::string_view text) {
-    if (!_prices || index >= _prices->Options.size()) return false;
     const std::optional<core::Decimal> amount = AmountText::Parse(text);
-    if (!amount) return false;
-    _prices->Options[index].Amount = *amount;
+    if (!_work || !amount || !_work->SetAmount(index, *amount)) return false;
     RebuildTilvalg();
     return true;
 }
 
 // --- The price list file and the PDF ---------------------------------------------------------------------
 
-std::optional<core::PriceList> FeatureUi::LoadPrices() {
-    return PriceStore::LoadPrices(GetPlatform());
-}
-
 void FeatureUi::SavePrices() {
-    if (!_prices) return;
-    const PriceSaveResult saved = PriceStore::SavePrices(GetPlatform(), *_prices);
-    _saveNote = ActionNote{saved.NoteNo, saved.Saved};
+    if (!_work) return;
+    const std::optional<PriceSaveResult> saved = _work->SavePrices();
+    if (!saved) return;
+    _saveNote = ActionNote{saved->NoteNo, saved->Saved};
     RebuildInnstillinger();
     RebuildTilvalg();
 }
 
 void FeatureUi::ShareKs() {
-    const KsPdfResult written = KsPdf::Write(GetPlatform(), Report());
+    if (!_work) return;
+    const KsPdfResult written = KsPdf::Write(GetPlatform(), _work->Report(ModelVersion(), CurrentUser()));
     _shareNote = ActionNote{written.NoteNo, written.Ok()};
     RebuildKs();
 }
@@ -334,39 +338,35 @@ GameObject* FeatureUi::EmptyContent(Tab t) {
 void FeatureUi::RebuildSjekkliste() {
     GameObject* content = EmptyContent(Tab::Sjekkliste);
     if (!content) return;
-    SjekklisteView::Fill(*content, _checklist, _answers,
+    SjekklisteView::Fill(*content, Checklist(), Answers(),
                          [this](const core::ChecklistItem& item) { AnswerItem(item, core::Answer::Ok); });
 }
 
 void FeatureUi::RebuildAvvik() {
     GameObject* content = EmptyContent(Tab::Avvik);
     if (!content) return;
-    AvvikView::Fill(*content, _board, GetPlatform().Clock.Now());
+    AvvikView::Fill(*content, Board(), GetPlatform().Clock.Now());
 }
 
 void FeatureUi::RebuildTilvalg() {
     GameObject* content = EmptyContent(Tab::Tilvalg);
     if (!content) return;
     std::optional<core::Quote> quote;
-    if (_prices) {
-        const core::ElementIndex* index = _app && _app->Bundle() ? _app->Bundle()->Index() : nullptr;
+    if (const core::PriceList* prices = Prices()) {
+        const core::ElementIndex* index = _loader && _loader->Bundle() ? _loader->Bundle()->Index() : nullptr;
         const core::Quantities quantities = index ? core::Tilvalg::QuantitiesFrom(index) : core::Quantities{};
-        quote = core::Tilvalg::Build(&*_prices, _chosen, &quantities, GetPlatform().Clock.Now());
+        quote = core::Tilvalg::Build(prices, ChosenTilvalg(), &quantities, GetPlatform().Clock.Now());
     }
-    TilvalgView::Fill(*content, Prices(), _chosen, quote ? &*quote : nullptr,
+    TilvalgView::Fill(*content, Prices(), ChosenTilvalg(), quote ? &*quote : nullptr,
                       [this](const std::string& id) { ToggleTilvalg(id); });
-}
-
-core::KsReport FeatureUi::Report() const {
-    return core::Ks::Build(KsProjectId, KsProjectName, KsAddress, KsBusiness, ModelVersion(), CurrentUser(),
-                           GetPlatform().Clock.Now(), &_checklist, &_answers, nullptr);
 }
 
 void FeatureUi::RebuildKs() {
     GameObject* content = EmptyContent(Tab::Ks);
     if (!content) return;
+    if (!_work) return;
     KsView::Fill(
-        *content, Report(), [this] { ShareKs(); }, _shareNote);
+        *content, _work->Report(ModelVersion(), CurrentUser()), [this] { ShareKs(); }, _shareNote);
 }
 
 void FeatureUi::RebuildInnstillinger() {

@@ -7,14 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/screens/check/check_ui.h"
 #include "app/screens/features/action_note.h"
 #include "app/screens/features/feature_look.h"
 #include "app/screens/features/feature_tab.h"
 #include "core/checking/observation.h"
 #include "core/checklists/checklist.h"
 #include "core/checklists/checklist_answer.h"
-#include "core/checklists/ks_report.h"
 #include "core/deviations/avvik_board.h"
 #include "core/model/element.h"
 #include "core/pricing/price_list.h"
@@ -31,47 +29,46 @@ class VerticalStack;
 
 namespace tommerly::app {
 
-class AppRoot;
 class CheckSession;
+class Identity;
+class ModelLoader;
 class TabRow;
+class Workspace;
 
 // The row of tabs under the check screen's top bar and the five screens behind it: the checklist, the
 // deviations, the options with their price, the self-inspection (KS) summary and the price settings. The
 // first tab, "Kontroll", is the check screen's own controls. A screen can also be opened alone, without the
-// tab row, under a back bar of its own. It owns the working data those screens show (the checklist and its
-// answers, a deviation board, the price list and the chosen options), in memory for the life of the app;
-// only the price list is written to a file. Main thread only.
-class FeatureUi : public engine::Component, public CheckUi::FeatureTabs {
+// tab row, under a back bar of its own. The data they show and change (the checklist and its answers, the
+// deviation board, the price list and the chosen options) is the workspace's. Main thread only.
+class FeatureUi : public engine::Component {
   public:
-    // What it works with, given when it is added. The check screen's controls show exactly while "Kontroll"
-    // does. Without a session answers and deviations are by "meg" on model version "v1"; without an app
-    // root every tab shows and nothing is priced from a model.
+    // What it works with, given when it is added. Without a session answers and deviations are by "meg" on
+    // model version "v1"; without an identity every tab shows; without a loader nothing is priced from a
+    // model; without a workspace the screens are empty.
     struct Deps {
-        CheckUi* Check = nullptr;
         CheckSession* Session = nullptr;
-        AppRoot* App = nullptr;
+        Identity* SignedIn = nullptr;
+        Workspace* Work = nullptr;
+        ModelLoader* Loader = nullptr;
     };
     FeatureUi() = default;
     explicit FeatureUi(const Deps& deps);
-
-    // The demo project's KS report header.
-    static constexpr const char* KsProjectId = "361580";
-    static constexpr const char* KsProjectName = "Linbakken 15";
-    static constexpr const char* KsAddress = "Linbakken 15, 1234 Vika";
-    static constexpr const char* KsBusiness = "Tommerly";
 
     // Builds the tab row and the five screens under `canvas`, once; applies the principal's rights and
     // shows "Kontroll".
     void Build(engine::GameObject& canvas);
 
-    // --- The working data ---
-    const core::Checklist& Checklist() const { return _checklist; }
-    const core::ChecklistAnswers& Answers() const { return _answers; }
-    const core::AvvikBoard& Board() const { return _board; }
-    // The loaded price list, or null when there is none. Edited in place by the price settings.
-    const core::PriceList* Prices() const override { return _prices ? &*_prices : nullptr; }
-    // The chosen option ids, each once, in the order they were chosen.
-    const std::vector<std::string>& ChosenTilvalg() const override { return _chosen; }
+    // The check screen's controls are to show exactly while "Kontroll" does: raised with true when it
+    // shows, false when another screen does.
+    engine::Event<bool> KontrollShown;
+
+    // --- The working data, as the workspace holds it ---
+    const core::Checklist& Checklist() const;
+    const core::ChecklistAnswers& Answers() const;
+    const core::AvvikBoard& Board() const;
+    // The loaded price list, or null when there is none.
+    const core::PriceList* Prices() const;
+    const std::vector<std::string>& ChosenTilvalg() const;
 
     // --- Showing ---
     // Makes `t` the current tab: its label bold in Ink, the others regular in Dim; its screen shows and the
@@ -107,7 +104,6 @@ class FeatureUi : public engine::Component, public CheckUi::FeatureTabs {
     bool EditAmount(size_t index, std::string_view text);
 
     // --- The price list file ---
-    std::optional<core::PriceList> LoadPrices();
     // Writes the current list; the note under "Lagre satser" says how it went.
     void SavePrices();
     // "Del som PDF": writes the KS report as a PDF; the note under the button says how it went.
@@ -152,22 +148,15 @@ class FeatureUi : public engine::Component, public CheckUi::FeatureTabs {
     engine::GameObject* EmptyContent(Tab t);
     void Fit(ScreenParts& s);
     std::string CurrentUser() const;
-    core::KsReport Report() const;
     std::string ModelVersion() const;
 
     static size_t Slot(Tab t) { return static_cast<size_t>(t); }
 
     // Partners.
-    engine::WeakRef<CheckUi> _check;
     engine::WeakRef<CheckSession> _session;
-    engine::WeakRef<AppRoot> _app;
-
-    // Working data.
-    core::Checklist _checklist;
-    core::ChecklistAnswers _answers;
-    core::AvvikBoard _board;
-    std::optional<core::PriceList> _prices;
-    std::vector<std::string> _chosen;
+    Identity* _identity = nullptr;
+    Workspace* _work = nullptr;
+    engine::WeakRef<ModelLoader> _loader;
 
     // UI.
     engine::WeakRef<engine::GameObject> _canvas;

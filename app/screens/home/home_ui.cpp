@@ -5,8 +5,11 @@
 #include "app/screens/home/home_card_look.h"
 #include "app/screens/home/home_list_layout.h"
 #include "app/screens/kit/kit.h"
-#include "app/shell/app_root.h"
+#include "app/work/identity.h"
+#include "app/work/model_loader.h"
+#include "app/work/workspace.h"
 #include "core/home/home_input.h"
+#include "core/org/access.h"
 #include "engine/platform/platform.h"
 #include "engine/render/scene_cover.h"
 #include "engine/scene/game_object.h"
@@ -35,15 +38,9 @@ T* Takes(T* piece, float advance) {
     return piece;
 }
 
-bool IsStaff(const core::PrincipalPtr& who) {
-    if (!who) return false;
-    const core::Role r = who->Role();
-    return r == core::Role::Business || r == core::Role::Prosjektleder || r == core::Role::Arbeider;
-}
-
 }  // namespace
 
-HomeUi::HomeUi(AppRoot* app) : _app(app) {}
+HomeUi::HomeUi(const Deps& deps) : _identity(deps.SignedIn), _work(deps.Work), _loader(deps.Loader) {}
 
 Kit& HomeUi::Look() const {
     return Kit::Of(*_root.Get());
@@ -65,13 +62,13 @@ engine::Text* HomeUi::Centred(GameObject& parent, const std::string& s, float si
 void HomeUi::Build(GameObject& canvas) {
     if (_root) return;
     Kit& kit = Kit::Of(canvas);
-    // 1: the page over the whole screen.
+    // The page over the whole screen.
     GameObject& root = kit.Block(canvas, "Home", Place::Fill(), palette::Ground)->Object();
     _root = &root;
     // Opaque over the whole screen: while it shows, no 3D is drawn under it.
     root.AddComponent<engine::SceneCover>();
 
-    // 2: the scroll area, and the content that lays the page top-down from y = 54.
+    // The scroll area, and the content that lays the page top-down from y = 54.
     RectTransform* scroll = kit.Block(root, "Scroll", Place::Fill(), palette::Clear);
     scroll->Object().AddComponent<engine::RectMask>();
     RectTransform* content = kit.Area(scroll->Object(), "Content", Place::Across(0, 1200));
@@ -81,7 +78,7 @@ void HomeUi::Build(GameObject& canvas) {
     _content = content;
     Kit::VerticalScroll(scroll->Object(), content, scroll);
 
-    // 3: the role chip stays put while the page scrolls.
+    // The role chip stays put while the page scrolls.
     RectTransform* chip =
         kit.Framed(root, "RoleChip", {238, 14, 136, 30}, palette::Timber, palette::Ground, 1.5f);
     _roleLabel = kit.Text(
@@ -90,27 +87,26 @@ void HomeUi::Build(GameObject& canvas) {
     chip->Object().AddComponent<engine::Button>()->OnClick.Add([this] {
         _refusal.reset();
         _query.clear();
-        if (AppRoot* app = _app.Get()) app->NextPersona();
+        if (_identity) _identity->NextPersona();
     });
 
-    // 4: a new principal, or the end of loading, change what the page holds.
-    if (AppRoot* app = _app.Get()) {
-        _subscriptions.push_back(app->WhoChanged.Subscribe([this](const core::PrincipalPtr&) {
+    // A new principal, or the end of loading, change what the page holds.
+    if (_identity)
+        _subscriptions.push_back(_identity->WhoChanged.Subscribe([this](const core::PrincipalPtr&) {
             ShowRole();
             if (IsOpen()) Render();
         }));
-        _subscriptions.push_back(app->Ready.Subscribe([this] {
+    if (_loader)
+        _subscriptions.push_back(_loader->Ready.Subscribe([this] {
             if (IsOpen()) Render();
         }));
-    }
     ShowRole();
-    // 5
     Render();
     root.GetTransform().SetAsLastSibling();
 }
 
 void HomeUi::ShowRole() {
-    AppRoot* app = _app.Get();
+    Identity* app = _identity;
     engine::Text* label = _roleLabel.Get();
     if (!label || !app || !app->Who()) return;
     label->Content = "DEV · " + app->PersonaLabel();
@@ -133,8 +129,8 @@ void HomeUi::OnDestroy() {
 }
 
 std::string HomeUi::HintNo() const {
-    AppRoot* app = _app.Get();
-    return app && IsStaff(app->Who()) ? StaffHintNo : HouseHintNo;
+    Identity* app = _identity;
+    return app && app->Who() && core::Access::IsStaff(app->Who()->Role()) ? StaffHintNo : HouseHintNo;
 }
 
 void HomeUi::Say(std::optional<std::string> refusal) {
@@ -164,7 +160,7 @@ void HomeUi::ScrollToFoot() {
 }
 
 core::HomeModel HomeUi::Decide() const {
-    AppRoot* app = _app.Get();
+    Identity* app = _identity;
     if (!app) {
         core::HomeModel welcome;
         welcome.GreetingNo = "Velkommen.";
@@ -185,14 +181,14 @@ core::HomeModel HomeUi::Decide() const {
     x.HasModel = [](const core::Project& p) { return DevAccounts::HasModel(&p); };
     x.HouseHasModel = [](const core::Showcase& s) { return DevAccounts::HasModel(&s); };
     // Arrival summaries only once the element list is read.
-    const ElementBundle* bundle = app->Bundle();
+    const ElementBundle* bundle = _loader ? _loader->Bundle() : nullptr;
     const core::ElementIndex* index = bundle ? bundle->Index() : nullptr;
     x.ArrivalNo = [index](const core::Project& p) -> std::optional<std::string> {
         if (!index || !DevAccounts::HasModel(&p)) return std::nullopt;
         return p.ArrivalSummaryNo(*index);
     };
-    x.Unsent = Unsent ? Unsent() : 0;
-    x.Now = app->GetPlatform().Clock.Now();
+    x.Unsent = _work ? _work->Unsent() : 0;
+    x.Now = GetPlatform().Clock.Now();
     return core::HomeModel::For(&x);
 }
 
@@ -201,23 +197,22 @@ void HomeUi::Render() {
     if (!contentRect) return;
     Kit& kit = Look();
     GameObject& content = contentRect->Object();
-    // 1
     Kit::Clear(content);
     _model = Decide();
-    // 2, 3: the mark and the wordmark.
+    // The mark and the wordmark.
     Takes(HomeArt::Mark(kit, content, 151, 0), 100);
     Centred(content, "TOMMER", 31, palette::Ink, 36, true);
     Centred(content, "LY", 31, palette::Timber, 40, true);
-    // 4: the rule with "AR".
+    // The rule with "AR".
     Takes(HomeArt::Rule(kit, content, 0), 20);
-    // 5: the handwritten line, with a little air under it.
+    // The handwritten line, with a little air under it.
     Takes(Centred(content, "VU Zorid", 23, palette::Dim, 34, false, FontRole::Hand), 40);
-    // 6, 7: greeting and lead.
+    // Greeting and lead.
     Centred(content, _model.GreetingNo, 15, palette::Ink, 22, true);
     if (!_model.LeadNo.empty())
         Centred(content, _model.LeadNo, 15, palette::Dim,
                 static_cast<float>(HomeListLayout::Lines(_model.LeadNo, 40)) * 22 + 8, false);
-    // 8: how long a guest's visit lasts.
+    // How long a guest's visit lasts.
     if (_model.SessionNo && !_model.SessionNo->empty()) {
         RectTransform* box = Takes(
             kit.Framed(content, "Session", {16, 0, 357, 38}, palette::Timber, palette::Ground, 1.5f), 48);
@@ -228,9 +223,9 @@ void HomeUi::Render() {
                   .Color = palette::Timber,
                   .Align = TextAnchor::MiddleCenter});
     }
-    // 9: the frame drawing.
+    // The frame drawing.
     Takes(HomeArt::Frame(kit, content, 16, 0), 136 + 12);
-    // 10: the search; typing redraws only the list, so the field keeps its focus.
+    // The search; typing redraws only the list, so the field keeps its focus.
     if (_model.ShowSearch) {
         RectTransform* box =
             Takes(kit.Framed(content, "Search", {16, 0, 357, 52}, palette::Line, palette::Panel, 1), 62);
@@ -251,7 +246,7 @@ void HomeUi::Render() {
             RenderList();
         });
     }
-    // 11: the list.
+    // The list.
     _list = &kit.Area(content, "List", {0, 0, 390, 10})->Object();
     RenderList();
 }
@@ -307,11 +302,11 @@ void HomeUi::DrawCard(GameObject& list, const core::HomeCard& c, float y) {
     Kit& kit = Look();
     const HomeCardLook look = HomeCardLook::For(c);
     const float h = look.Height;
-    // 1: the frame, which takes the tap.
+    // The frame, which takes the tap.
     RectTransform* frame = kit.Framed(list, "Card " + c.Id, {16, y, 357, h}, look.Frame, look.Fill, 1);
     GameObject& card = frame->Object();
     card.AddComponent<engine::Button>()->OnClick.Add([this, c] { Press(c); });
-    // 2: the thumbnail.
+    // The thumbnail.
     const float t = look.Thumb;
     RectTransform* thumb = kit.Framed(card, "Thumb", {13, 12, t, t}, look.ThumbFrame, look.ThumbFill, 1);
     DrawThumb(thumb->Object(), c, t, look.Icon);
@@ -325,7 +320,7 @@ void HomeUi::DrawCard(GameObject& list, const core::HomeCard& c, float y) {
     if (c.MetaNo)
         kit.Text(card, *c.MetaNo, {250, 16, 94, 20},
                  {.Size = 10, .Font = FontRole::Mono, .Color = look.Meta, .Align = TextAnchor::UpperRight});
-    // 6: the badge: the foreman's filled, any other framed.
+    // The badge: the foreman's filled, any other framed.
     if (c.BadgeNo) {
         const float w = look.BadgeW;
         const Place at{344 - w, h - 34, w, 22};
@@ -335,7 +330,7 @@ void HomeUi::DrawCard(GameObject& list, const core::HomeCard& c, float y) {
         kit.Text(badge->Object(), *c.BadgeNo, Place::Fill(),
                  {.Size = 11, .Bold = true, .Color = look.BadgeInk, .Align = TextAnchor::MiddleCenter});
     }
-    // 7: the status line.
+    // The status line.
     if (c.StatusNo)
         kit.Text(card, *c.StatusNo, {x, look.StatusY, 357 - x - 70, 32}, {.Size = 12, .Color = look.Status});
 }
@@ -391,7 +386,7 @@ void HomeUi::Press(const core::HomeCard& c) {
         Say(c.DisabledReasonNo);
         return;
     }
-    AppRoot* app = _app.Get();
+    Identity* app = _identity;
     if (!app) {
         Open();
         return;

@@ -24,7 +24,9 @@ class Text;
 
 namespace tommerly::app {
 
-class AppRoot;
+class Identity;
+class ModelLoader;
+class Workspace;
 class Kit;
 
 // The start page: the drawn wordmark, the greeting and lead of the home model, a drawing of a wall frame,
@@ -39,11 +41,15 @@ class HomeUi : public engine::Component {
         "bestemt bygg.";
     static constexpr const char* HouseHintNo = "Trykk huset for å se det i 3D, og i AR der det står.";
 
-    // Without an app root the page is only a welcome.
-    explicit HomeUi(AppRoot* app = nullptr);
-
-    // The number of writes not yet sent; none counts as 0.
-    std::function<int()> Unsent;
+    // What it works with, given when it is added. Without an identity the page is only a welcome; without
+    // a workspace nothing is unsent; without a loader no project has an arrival summary.
+    struct Deps {
+        Identity* SignedIn = nullptr;
+        Workspace* Work = nullptr;
+        ModelLoader* Loader = nullptr;
+    };
+    HomeUi() = default;
+    explicit HomeUi(const Deps& deps);
     // A project or show house was entered.
     engine::Event<> Opened;
     engine::Event<> SalesRequested;
@@ -92,7 +98,9 @@ class HomeUi : public engine::Component {
     engine::Text* Centred(engine::GameObject& parent, const std::string& s, float size, glm::vec4 colour,
                           float step, bool bold, FontRole font = FontRole::Body);
 
-    engine::WeakRef<AppRoot> _app;
+    Identity* _identity = nullptr;
+    Workspace* _work = nullptr;
+    engine::WeakRef<ModelLoader> _loader;
     engine::WeakRef<engine::GameObject> _root;
     engine::WeakRef<engine::RectTransform> _content;
     engine::WeakRef<engine::GameObject> _list;

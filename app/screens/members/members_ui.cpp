@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/screens/kit/kit.h"
-#include "app/shell/app_root.h"
+#include "app/work/identity.h"
 #include "core/common/unicode.h"
 #include "core/org/access.h"
 #include "core/org/konto.h"
@@ -49,7 +49,7 @@ void SortByRankAndName(std::vector<KontoPtr>& kontoer) {
 
 }  // namespace
 
-MembersUi::MembersUi(AppRoot* app) : _app(app) {}
+MembersUi::MembersUi(Identity* signedIn) : _identity(signedIn) {}
 
 void MembersUi::Build(GameObject& canvas) {
     if (_sheet.Root) return;
@@ -149,7 +149,7 @@ RectTransform* MembersUi::Person(GameObject& content, float& y, std::string_view
 }
 
 float MembersUi::RenderProject(GameObject& content, float y, const core::DateTimeOffset& now) {
-    AppRoot* app = _app.Get();
+    Identity* app = _identity;
     const core::PrincipalPtr who = app ? app->Who() : nullptr;
     core::Project* project = _project.get();
     if (engine::Text* title = _sheet.Title.Get()) title->Content = project->NameNo.value_or("");
@@ -168,7 +168,7 @@ float MembersUi::RenderProject(GameObject& content, float y, const core::DateTim
             _kit->Button(card->Object(), "Gjør til bas", {237, 14, 108, 34},
                          {.Fill = palette::Panel2, .Ink = palette::Ink}, [self, konto = konto] {
                              if (!self || !self->_project) return;
-                             AppRoot* a = self->_app.Get();
+                             Identity* a = self->_identity;
                              self->Say(self->_project
                                            ->AppointBas(a ? a->Who() : nullptr, konto.get(),
                                                         self->GetPlatform().Clock.Now())
@@ -181,16 +181,8 @@ float MembersUi::RenderProject(GameObject& content, float y, const core::DateTim
     y += 46;
 
     if (!mayStaff) return y;
-    // Employees of the project's firm, not the firm's own account, still employed, and not on it now.
-    std::vector<KontoPtr> candidates;
-    for (const KontoPtr& k : kontoer) {
-        if (!k || !k->FirmaId || *k->FirmaId != project->BusinessId) continue;
-        if (!Access::IsStaff(k->Rolle) || k->ErHovedkonto() || !k->ActiveAt(now)) continue;
-        if (project->ActiveMemberOf(k->Id, now)) continue;
-        candidates.push_back(k);
-    }
+    const std::vector<KontoPtr> candidates = Org::StaffCandidates(project, kontoer, now);
     if (candidates.empty()) return y;
-    SortByRankAndName(candidates);
     _kit->Eyebrow(content, "I firmaet, ikke på prosjektet", y);
     y += 30;
     for (const KontoPtr& k : candidates) {
@@ -199,7 +191,7 @@ float MembersUi::RenderProject(GameObject& content, float y, const core::DateTim
             card->Object(), "Sett på", {261, 14, 84, 34}, {.Fill = palette::Timber, .Ink = palette::OnTimber},
             [self, k] {
                 if (!self || !self->_project) return;
-                AppRoot* a = self->_app.Get();
+                Identity* a = self->_identity;
                 self->Say(self->_project
                               ->AddMember(a ? a->Who() : nullptr, k.get(), self->GetPlatform().Clock.Now())
                               .TextNo);
@@ -209,7 +201,7 @@ float MembersUi::RenderProject(GameObject& content, float y, const core::DateTim
 }
 
 float MembersUi::RenderFirm(GameObject& content, float y, const core::DateTimeOffset& now) {
-    AppRoot* app = _app.Get();
+    Identity* app = _identity;
     const core::PrincipalPtr who = app ? app->Who() : nullptr;
     if (engine::Text* title = _sheet.Title.Get()) title->Content = "Underkontoer";
     const core::Firma* firma = app ? app->Dev().FirmaFor(who) : nullptr;
@@ -267,7 +259,7 @@ void MembersUi::EndTapped(const KontoPtr& konto) {
     // The second tap on the same row: the account ends now. What it recorded stays, and so do its
     // memberships; its rights end with it, since every rule asks whether the principal's account is active.
     _pending.reset();
-    AppRoot* app = _app.Get();
+    Identity* app = _identity;
     const core::DateTimeOffset now = GetPlatform().Clock.Now();
     // The rights are asked again: the signed-in principal may have changed since the first tap.
     if (!app || !Access::MayRemove(app->Who(), konto.get(), now)) {

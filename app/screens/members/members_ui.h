@@ -27,7 +27,7 @@ class RectTransform;
 
 namespace tommerly::app {
 
-class AppRoot;
+class Identity;
 class Kit;
 
 // The people sheet "Folk", in two views. The project view lists who is on a project and lets a project
@@ -46,8 +46,8 @@ class MembersUi : public engine::Component {
     static constexpr const char* InviteNoteNo =
         "Invitasjoner sendes på e-post, og det krever serveren. Den er neste steg.";
 
-    // Without an app root nobody is signed in: the lists show, but no action is offered.
-    explicit MembersUi(AppRoot* app = nullptr);
+    // Without an identity nobody is signed in: the lists show, but no action is offered.
+    explicit MembersUi(Identity* signedIn = nullptr);
 
     // Builds the sheet "Folk" under `canvas`, once, hidden; its back button closes it. It answers the back
     // key through the kit of the canvas.
@@ -84,7 +84,7 @@ class MembersUi : public engine::Component {
     void TappedElsewhere();
     void Say(std::string note);
 
-    engine::WeakRef<AppRoot> _app;
+    Identity* _identity = nullptr;
     engine::WeakRef<Kit> _kit;
     Sheet _sheet;
     std::function<void()> _back;

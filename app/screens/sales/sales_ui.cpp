@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "app/screens/kit/kit.h"
-#include "app/shell/app_root.h"
+#include "app/work/identity.h"
+#include "app/work/workspace.h"
 #include "core/org/guest_invite.h"
 #include "core/org/showcase.h"
 #include "core/pricing/price_list.h"
@@ -19,7 +20,7 @@ namespace tommerly::app {
 using engine::GameObject;
 using engine::RectTransform;
 
-SalesUi::SalesUi(AppRoot* app, PriceSource prices) : _app(app), _prices(std::move(prices)) {}
+SalesUi::SalesUi(Identity* signedIn, const Workspace* work) : _identity(signedIn), _work(work) {}
 
 std::string SalesUi::Kr(const core::Decimal& v) {
     return core::QuoteLine::Kr(v);
@@ -65,7 +66,7 @@ void SalesUi::Render() {
     GameObject& content = _sheet.Rebuild();
     RectTransform& size = *_sheet.Content;
 
-    AppRoot* app = _app.Get();
+    Identity* app = _identity;
     std::vector<const core::Showcase*> houses;
     std::vector<const core::GuestInvite*> invites;
     if (app) {
@@ -74,7 +75,7 @@ void SalesUi::Render() {
         for (const core::GuestInvite& i : app->Dev().Invitations)
             invites.push_back(&i);
     }
-    const core::PriceList* prices = _prices ? _prices() : nullptr;
+    const core::PriceList* prices = _work ? _work->Prices() : nullptr;
     const std::optional<core::SalesView> view =
         core::SalesView::For(app ? app->Who() : nullptr, houses, prices, invites, GetPlatform().Clock.Now());
 

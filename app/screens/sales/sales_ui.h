@@ -23,7 +23,8 @@ class GameObject;
 
 namespace tommerly::app {
 
-class AppRoot;
+class Identity;
+class Workspace;
 class Kit;
 
 // The sales sheet "Salg", shown to a customer by a project leader or the firm: the firm's show houses with
@@ -40,12 +41,9 @@ class SalesUi : public engine::Component {
         "AR-lenken åpnes på domenet, og den løses inn av serveren én gang. Når de er på plass, lages lenken "
         "her.";
 
-    // The price list in use now; null when there is none.
-    using PriceSource = std::function<const core::PriceList*()>;
-
-    // Without an app root nobody is signed in and the sheet shows the refusal; without a price source the
-    // houses have no from-price.
-    explicit SalesUi(AppRoot* app = nullptr, PriceSource prices = nullptr);
+    // Without an identity nobody is signed in and the sheet shows the refusal; without a workspace the
+    // houses have no from-price (the workspace's price list is the one the settings tab saves).
+    explicit SalesUi(Identity* signedIn = nullptr, const Workspace* work = nullptr);
 
     // Builds the sheet "Salg" under `canvas`, once, hidden; its back button closes it. It answers the back
     // key through the kit of the canvas.
@@ -71,8 +69,8 @@ class SalesUi : public engine::Component {
     void OnDestroy() override;
 
   private:
-    engine::WeakRef<AppRoot> _app;
-    PriceSource _prices;
+    Identity* _identity = nullptr;
+    const Workspace* _work = nullptr;
     engine::WeakRef<Kit> _kit;
     Sheet _sheet;
     std::function<void()> _back;

@@ -3,8 +3,12 @@
 #include "app/checking/check_session.h"
 #include "app/model/element_bundle.h"
 #include "app/screens/kit/kit.h"
-#include "app/shell/app_root.h"
+#include "app/work/identity.h"
+#include "app/work/model_loader.h"
+#include "app/work/workspace.h"
+#include "core/checking/write_rule.h"
 #include "core/org/can.h"
+#include "engine/platform/platform.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
@@ -47,7 +51,8 @@ RectTransform* SheetButton(Kit& kit, GameObject& parent, std::string_view label,
 
 }  // namespace
 
-ScopeUi::ScopeUi(const Deps& deps) : _session(deps.Session), _app(deps.App) {}
+ScopeUi::ScopeUi(const Deps& deps)
+    : _session(deps.Session), _identity(deps.SignedIn), _work(deps.Work), _loader(deps.Loader) {}
 
 ScopeUi::ButtonColours ScopeUi::ColoursFor(std::optional<core::Verdict> current) {
     if (!current) return {palette::Panel, palette::Dim, palette::Panel, palette::Dim};
@@ -100,7 +105,9 @@ void ScopeUi::OnSelected(const core::ElementPtr& e) {
 void ScopeUi::OpenForCurrent() {
     engine::ModalLayer* veil = _veil.Get();
     if (!_current || !veil) return;
-    if (_app && _app->Who() && !(_app->HasOpenProject() && _app->May(core::Can::RecordObservation))) return;
+    if (_identity && !core::WriteRule::Allows(_identity->Who(), _identity->CurrentProject().get(),
+                                              GetPlatform().Clock.Now()))
+        return;
     Rebuild();
     veil->Show();
 }
@@ -126,7 +133,7 @@ bool ScopeUi::TryBack() {
 }
 
 int ScopeUi::AvvikCount() const {
-    return _app ? _app->ObservationLog().AvvikCount() : 0;
+    return _work ? _work->Log().AvvikCount() : 0;
 }
 
 std::optional<core::Verdict> ScopeUi::VerdictAt(const std::string& scope,
@@ -148,7 +155,7 @@ void ScopeUi::Rebuild() {
     GameObject* ladderArea = _ladder.Get();
     GameObject* itemsArea = _items.Get();
     if (!ladderArea || !itemsArea) return;
-    const core::ElementIndex* index = _app && _app->Bundle() ? _app->Bundle()->Index() : nullptr;
+    const core::ElementIndex* index = _loader && _loader->Bundle() ? _loader->Bundle()->Index() : nullptr;
     const std::vector<Rung> ladder = app::ScopeLadder::LadderFor(_current, index);
 
     const Rung* chosen = nullptr;

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "app/screens/check/check_ui.h"
 #include "app/screens/palette.h"
 #include "app/screens/scope/scope_ladder.h"
 #include "core/checking/verdict.h"
@@ -22,8 +21,10 @@ class Text;
 
 namespace tommerly::app {
 
-class AppRoot;
 class CheckSession;
+class Identity;
+class ModelLoader;
+class Workspace;
 
 // The sheet that climbs from the selected element to its opening, wall element, room and storey, and asks
 // the chosen level's standard questions, each answered "Bra" or "Avvik". Every answer is recorded through
@@ -31,17 +32,20 @@ class CheckSession;
 // The sheet rises from the bottom of the screen over a veil; a tap on the veil or on the sheet's empty
 // parts closes it. All four questions of an opening or a wall show at once: the sheet is 530 high, so
 // nothing has to be scrolled to while the other hand holds the tape. Main thread only.
-class ScopeUi : public engine::Component, public CheckUi::ScopeLadder {
+class ScopeUi : public engine::Component {
   public:
     static constexpr float SheetHeight = 530;
     static constexpr float RungHeight = 38;
     static constexpr float QuestionHeight = 62;
 
     // What it works with, given when it is added. Without a session nothing is answered and nothing is
-    // selected; without an app root the sheet opens for anyone and every element is on storey 1.
+    // selected; without an identity the sheet opens for anyone; without a loader every element is on
+    // storey 1; without a workspace there are no deviations to count.
     struct Deps {
         CheckSession* Session = nullptr;
-        AppRoot* App = nullptr;
+        Identity* SignedIn = nullptr;
+        Workspace* Work = nullptr;
+        ModelLoader* Loader = nullptr;
     };
     ScopeUi() = default;
     explicit ScopeUi(const Deps& deps);
@@ -57,7 +61,7 @@ class ScopeUi : public engine::Component, public CheckUi::ScopeLadder {
     void OnSelected(const core::ElementPtr& e);
     // "Sjekkliste her": opens the sheet for the selected element, when there is one and the signed-in
     // person may record on an open project (or nobody is signed in).
-    void OpenForCurrent() override;
+    void OpenForCurrent();
     void Close();
     // The back key: closes the sheet; false when it was not showing.
     bool TryBack();
@@ -99,7 +103,9 @@ class ScopeUi : public engine::Component, public CheckUi::ScopeLadder {
                                            const std::optional<std::string>& scopeId, int index) const;
 
     engine::WeakRef<CheckSession> _session;
-    engine::WeakRef<AppRoot> _app;
+    Identity* _identity = nullptr;
+    Workspace* _work = nullptr;
+    engine::WeakRef<ModelLoader> _loader;
     engine::WeakRef<engine::ModalLayer> _veil;
     engine::WeakRef<engine::GameObject> _sheet;
     engine::WeakRef<engine::GameObject> _ladder;

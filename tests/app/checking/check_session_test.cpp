@@ -39,7 +39,8 @@ class CheckSessionTest : public ::testing::Test {
         bundle = root->AddComponent<ElementBundle>();
         picker = root->AddComponent<ElementPicker>(camObj->AddComponent<engine::Camera>());
         placement = root->AddComponent<PlacementController>();
-        check = root->AddComponent<CheckSession>(CheckSession::Deps{app, picker, placement});
+        check = root->AddComponent<CheckSession>(
+            CheckSession::Deps{&app->SignedIn(), &app->Work(), &app->Loader(), picker, placement});
         root->SetActive(true);
         check->Bind();
         check->Selected.Add([this](const core::ElementPtr& e) { selected.push_back(e ? e->Id : 0); });
@@ -193,8 +194,10 @@ TEST_F(CheckSessionTest, RecordsOnlyUnderTheWriteRule) {
     engine::GameObject* off = h.World->CreateObject("off");
     off->SetActive(false);
     AppRoot* nobody = off->AddComponent<AppRoot>(h.Platform);
+    nobody->SignedIn().SignOut();
     ASSERT_FALSE(nobody->Who());
-    auto* alone = root->AddComponent<CheckSession>(CheckSession::Deps{nobody, picker, placement});
+    auto* alone = root->AddComponent<CheckSession>(
+        CheckSession::Deps{&nobody->SignedIn(), &nobody->Work(), &nobody->Loader(), picker, placement});
     alone->Bind();
     alone->Recorded.Add([this](const core::ObservationPtr& o) { recorded.push_back(o); });
     picker->SelectionChanged.Raise(Element(2), nullptr);
@@ -247,7 +250,8 @@ TEST_F(CheckSessionTest, TooUncertainOnlyWhenThePlacementsErrorExceedsTheToleran
     Select({3, 1, 2});  // a truss has no tolerance to exceed
     EXPECT_FALSE(check->TooUncertainToJudge());
 
-    auto* unplaced = root->AddComponent<CheckSession>(CheckSession::Deps{app, picker, nullptr});
+    auto* unplaced = root->AddComponent<CheckSession>(
+        CheckSession::Deps{&app->SignedIn(), &app->Work(), &app->Loader(), picker, nullptr});
     unplaced->Bind();
     Select({0, 0, 0.5f});
     EXPECT_EQ(unplaced->Current(), Element(2));

@@ -9,6 +9,7 @@
 #include "app/shell/app_root.h"
 #include "app/support/app_harness.h"
 #include "app/support/model_fixture.h"
+#include "app/work/model_loader.h"
 #include "engine/platform/platform.h"
 #include "engine/render/half_float.h"
 #include "engine/render/material.h"
@@ -318,7 +319,7 @@ TEST(TimberInLoading, WallsGetTheTimberMaterialAtTheStageMaterialer) {
                                    h.Package.Path() + "/shaders/" + s);
     AppRoot& app = h.Boot();
     bool ready = false;
-    app.Ready.Add([&] { ready = true; });
+    app.Loader().Ready.Add([&] { ready = true; });
     ASSERT_TRUE(h.RunUntil([&] { return ready; }));
     ASSERT_TRUE(app.Timber());
     ASSERT_TRUE(app.Timber()->SharedMaterial());

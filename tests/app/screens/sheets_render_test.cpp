@@ -53,8 +53,9 @@ class SheetsRender : public engine::testing::GlFixture {
             prices.Options.push_back(o);
         }
         engine::GameObject* canvas = app->Object().FindChild("UI");
+        app->Work().UsePrices(prices);
         sales =
-            app->Object().CreateChild("Test sales")->AddComponent<SalesUi>(app, [this] { return &prices; });
+            app->Object().CreateChild("Test sales")->AddComponent<SalesUi>(&app->SignedIn(), &app->Work());
         sales->Build(*canvas);
         commands = std::make_unique<engine::ScreenCommands>(
             engine::ScreenCommands::Deps{*world, platform, "", nullptr, nullptr});

@@ -1,4 +1,4 @@
-#include "app/shell/dev_accounts.h"
+#include "app/work/dev_accounts.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "app/shell/app_root.h"
 #include "app/support/app_harness.h"
 #include "app/support/model_fixture.h"
+#include "app/work/model_loader.h"
 #include "engine/physics/physics.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/game_object.h"
@@ -36,9 +37,9 @@ struct Outcome {
 
 Outcome Load(AppHarness& h, AppRoot& app) {
     Outcome o;
-    app.Progress.Add([&](const std::string& s) { o.stages.push_back(s); });
-    app.Failed.Add([&](const std::string& s) { o.failures.push_back(s); });
-    app.Ready.Add([&] { o.ready = true; });
+    app.Loader().Progress.Add([&](const std::string& s) { o.stages.push_back(s); });
+    app.Loader().Failed.Add([&](const std::string& s) { o.failures.push_back(s); });
+    app.Loader().Ready.Add([&] { o.ready = true; });
     h.RunUntil([&] { return o.ready || !o.failures.empty(); });
     h.Frames(3);  // nothing more may happen after the end
     return o;
@@ -172,7 +173,7 @@ TEST(LoadSequence, ColliderFailureStopsLoading) {
     h.Package.Write("elements.json", f.ElementsJson());
     h.Package.Write("model.glb", f.Glb());
     AppRoot& app = h.Boot();
-    app.Picker = app.Object().AddComponent<FailingPicker>();
+    app.Loader().Picker = app.Object().AddComponent<FailingPicker>();
     const Outcome o = Load(h, app);
     ASSERT_EQ(o.failures.size(), 1u);
     EXPECT_EQ(o.failures[0], "Klarte ikke lage kolliderer: std::runtime_error no physics");
@@ -185,7 +186,7 @@ TEST(LoadSequence, ReachesReadyWithoutAPicker) {
     h.Package.Write("elements.json", f.ElementsJson());
     h.Package.Write("model.glb", f.Glb());
     AppRoot& app = h.Boot();
-    app.Picker = nullptr;
+    app.Loader().Picker = nullptr;
     EXPECT_TRUE(Load(h, app).ready);
     EXPECT_FALSE(h.LoggedContaining("colliders"));
 }

@@ -6,6 +6,7 @@
 #include "app/model/element_picker.h"
 #include "app/shell/app_root.h"
 #include "app/support/app_harness.h"
+#include "app/work/model_loader.h"
 #include "engine/ar/xr_origin.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -27,10 +28,11 @@ TEST(SceneBootstrap, BuildsTheGraphOnceAndSwitchesTheRootOn) {
 
     // Components in the order they were added.
     const auto& comps = root->Components();
-    ASSERT_GE(comps.size(), 3u);
+    ASSERT_GE(comps.size(), 4u);
     EXPECT_NE(dynamic_cast<AppRoot*>(comps[0].get()), nullptr);
     EXPECT_NE(dynamic_cast<ElementBundle*>(comps[1].get()), nullptr);
-    EXPECT_NE(dynamic_cast<ElementPicker*>(comps[2].get()), nullptr);
+    EXPECT_NE(dynamic_cast<ModelLoader*>(comps[2].get()), nullptr);
+    EXPECT_NE(dynamic_cast<ElementPicker*>(comps[3].get()), nullptr);
 
     std::vector<std::string> children;
     for (const auto& c : root->Children())
@@ -46,7 +48,7 @@ TEST(SceneBootstrap, BuildsTheGraphOnceAndSwitchesTheRootOn) {
     EXPECT_FLOAT_EQ(camera->BackgroundColor.g, 0.086f);
     EXPECT_EQ(root->FindChild("XR Origin")->GetComponent<engine::XrOrigin>()->Camera, camera);
     EXPECT_EQ(root->GetComponent<ElementPicker>()->Cam(), camera);
-    EXPECT_EQ(root->GetComponent<AppRoot>()->Picker, root->GetComponent<ElementPicker>());
+    EXPECT_EQ(root->GetComponent<ModelLoader>()->Picker, root->GetComponent<ElementPicker>());
 
     // The sun shines down and away: Euler (50, −30, 0) tilts its forward axis below the horizon.
     auto* sun = root->FindChild("Sun");

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/app_root.h"
-#include "app/shell/dev_accounts.h"
 #include "app/support/app_harness.h"
+#include "app/work/dev_accounts.h"
 
 namespace tommerly::app {
 namespace {

@@ -33,13 +33,17 @@ SheetScreens::SheetScreens() {
         events->AddComponent<engine::PointerInputModule>();
     }
     GameObject* screens = root.CreateChild("Test sheets");
-    Members = screens->AddComponent<app::MembersUi>(App);
+    Members = screens->AddComponent<app::MembersUi>(&App->SignedIn());
     Members->Build(*Canvas);
-    Sales = screens->AddComponent<app::SalesUi>(
-        App, [this]() -> const core::PriceList* { return HasPrices ? &Prices : nullptr; });
+    UsePrices(core::PriceList{});
+    Sales = screens->AddComponent<app::SalesUi>(&App->SignedIn(), &App->Work());
     Sales->Build(*Canvas);
     BackKey = World->FindComponent<app::BackKey>(true);
     Step();
+}
+
+void SheetScreens::UsePrices(std::optional<core::PriceList> list) {
+    App->Work().UsePrices(std::move(list));
 }
 
 void SheetScreens::SignIn(const std::string& label) {

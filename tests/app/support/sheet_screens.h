@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "app/support/screen_harness.h"
 #include "core/common/date_time_offset.h"
 #include "core/common/time_span.h"
@@ -19,8 +21,8 @@ class SalesUi;
 namespace tommerly::testing {
 
 // The booted scene with a members sheet and a sales sheet of the test's own on the screen canvas (the one
-// the scene has, or one made here under the root when it has none), the sales sheet reading `Prices`
-// (none while `HasPrices` is false). The back key is the scene's own.
+// the scene has, or one made here under the root when it has none), the sales sheet reading the
+// workspace's price list (an empty one until a test gives one). The back key is the scene's own.
 class SheetScreens : public ScreenHarness {
   public:
     // The device's clock stands still at `Now` (local time, +02:00) unless a test moves it.
@@ -28,8 +30,8 @@ class SheetScreens : public ScreenHarness {
     static inline const core::DateTimeOffset Now =
         core::DateTimeOffset::FromParts(2025, 6, 2, 10, 0, 0, core::TimeSpan::FromHours(2));
 
-    core::PriceList Prices;
-    bool HasPrices = true;
+    // The workspace's price list from now on; none is no list at all.
+    void UsePrices(std::optional<core::PriceList> list);
 
     app::AppRoot* App = nullptr;
     engine::GameObject* Canvas = nullptr;

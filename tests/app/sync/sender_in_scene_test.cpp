@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "app/screens/check/check_ui.h"
-#include "app/screens/check/observation_persister.h"
 #include "app/shell/app_root.h"
 #include "app/shell/scene_bootstrap.h"
 #include "app/storage/local_store.h"
@@ -29,17 +28,19 @@ void BootLoaded(ScreenHarness& h, const std::optional<SyncSettings>& sync = std:
     ASSERT_TRUE(h.RunUntil([&] { return app.Stage() == "klar"; }));
 }
 
-// What the check screen keeps when the foreman presses "Avvik".
+// What the workspace keeps when the foreman presses "Avvik".
 void RecordAvvik(ScreenHarness& h) {
-    CheckUi* screen = h.World->FindComponent<CheckUi>(true);
-    ASSERT_NE(screen, nullptr);
+    AppRoot* app = h.World->FindComponent<AppRoot>(true);
+    ASSERT_NE(app, nullptr);
+    app->SetPersona(2);
+    ASSERT_FALSE(app->EnterHouse(app->Dev().Linbakken, nullptr));
     core::Observation o;
     o.ElementId = 10;
     o.Verdict = core::Verdict::Avvik;
     o.MeasuredMm = 5014;
     o.Who = "Demo Bas";
     o.At = h.Platform.Clock.Now();
-    ASSERT_TRUE(ObservationPersister::Keep(h.Platform, screen->Outbox(), "361580", o));
+    ASSERT_TRUE(app->Work().Record(o).Saved());
 }
 
 TEST(SenderInScene, WithoutAServiceNothingIsSentAndTheVerdictWaits) {

@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/screens/check/observation_persister.h"
 #include "app/storage/local_store.h"
 #include "app/sync/pull_state.h"
 #include "core/checking/observation.h"
@@ -139,7 +138,10 @@ TEST(SyncEndToEnd, TheForemansAvvikReachesTheLeaderAndBothOutboxesEndSent) {
         own.Who = "Demo Leder";
         own.At = leader.Platform.Clock.Now();
         core::Outbox box([&] { return leader.Platform.Clock.UtcNow(); });
-        ASSERT_TRUE(ObservationPersister::Keep(leader.Platform, box, Project, own));
+        box.Enqueue("00000000000000000000000000000001", "observation", core::Ndjson::Line(own), Project,
+                    own.ModelVersion);
+        ASSERT_TRUE(LocalStore::SaveOutbox(leader.Platform, &box));
+        ASSERT_TRUE(LocalStore::Append(leader.Platform, Project, &own));
     }
     ASSERT_EQ(leader.Outbox().size(), 1u);
     const std::string leadersEntry = leader.Outbox()[0].Id;

@@ -76,5 +76,17 @@ TEST_F(AvvikBoardTest, SeesChangesMadeAfterAdding) {
     EXPECT_EQ(Ids(board.For("nils")), (std::vector<std::string>{"A1"}));
 }
 
+// Ids count from A001 in three digits at least, and follow the board's length.
+TEST(AvvikBoardIds, NumberedFromOneInThreeDigits) {
+    EXPECT_EQ(AvvikBoard::IdFor(1), "A001");
+    EXPECT_EQ(AvvikBoard::IdFor(10), "A010");
+    EXPECT_EQ(AvvikBoard::IdFor(1000), "A1000");
+    AvvikBoard board;
+    EXPECT_EQ(board.NextId(), "A001");
+    board.Add(std::make_shared<Avvik>());
+    board.Add(std::make_shared<Avvik>());
+    EXPECT_EQ(board.NextId(), "A003");
+}
+
 }  // namespace
 }  // namespace tommerly::core

@@ -10,6 +10,7 @@
 #include "app/screens/check/check_ui.h"
 #include "app/screens/check/screen_driver.h"
 #include "app/screens/drawing/drawing_mode.h"
+#include "app/screens/scope/scope_ui.h"
 #include "app/shell/app_root.h"
 #include "app/shell/scene_bootstrap.h"
 #include "app/storage/local_store.h"
@@ -516,7 +517,7 @@ TEST_F(CheckScreen, ARefusedWriteIsSaidAndWritesNothing) {
     EXPECT_TRUE(Text("Label").starts_with("Ikke lagret")) << Text("Label");
     EXPECT_EQ(Colour("Ikke lagret"), palette::Bad);
     EXPECT_TRUE(screen.TextContaining("Alt er sendt"));
-    EXPECT_EQ(ui->Unsent(), 0);
+    EXPECT_EQ(app->Work().Unsent(), 0);
     EXPECT_FALSE(Shows("Log")) << "a refusal is a warning, not an error";
 }
 
@@ -531,49 +532,34 @@ TEST_F(CheckScreen, AVerdictThatCouldNotBeWrittenIsNotCalledSaved) {
     screen.TapOn(*screen.Find("Card/Measured"));
     screen.Type("2401");
     ASSERT_TRUE(screen.Tap("Godkjent"));
-    EXPECT_EQ(Text("Label"), "Godkjent er registrert, men kunne ikke lagres på telefonen. Se loggen.");
-    EXPECT_FALSE(screen.TextContaining("lagret"));
-    EXPECT_TRUE(Shows("Log")) << "the write errors opened it";
+    EXPECT_EQ(Text("Label"), "Godkjent ble ikke lagret \u2014 telefonen kunne ikke skrive den. Se loggen.");
+    EXPECT_FALSE(screen.TextContaining("Godkjent lagret"));
+    EXPECT_TRUE(Shows("Log")) << "the write error opened it";
     EXPECT_TRUE(h.LoggedContaining("[Tommerly] kunne ikke lagre utboksen: "));
-    EXPECT_TRUE(h.LoggedContaining("[Tommerly] kunne ikke lagre registreringen: "));
-    EXPECT_EQ(app->ObservationLog().Entries().size(), 1u) << "it stays in the log in memory";
-    EXPECT_EQ(ui->Unsent(), 1) << "and in the outbox in memory";
+    // Nothing kept, in memory or on disk, so nothing shows as recorded that a restart would not find.
+    EXPECT_EQ(app->ObservationLog().Entries().size(), 0u);
+    EXPECT_EQ(app->Work().Unsent(), 0);
 }
 
-// Stand-ins for the screens that are not built yet, as the check screen sees them.
-struct Tabs : CheckUi::FeatureTabs {
-    core::PriceList List;
-    std::vector<std::string> Chosen;
-    const core::PriceList* Prices() const override { return &List; }
-    const std::vector<std::string>& ChosenTilvalg() const override { return Chosen; }
-};
-struct Ladder : CheckUi::ScopeLadder {
-    int Opened = 0;
-    void OpenForCurrent() override { ++Opened; }
-};
-
-TEST_F(CheckScreen, PartnersAddThePriceLineAndTheChecklistButton) {
+TEST_F(CheckScreen, TheWorkspaceAddsThePriceLineAndTheScopeSheetTheChecklistButton) {
     Load();
-    Tabs tabs;
+    // The log panel and then the launch card draw over whatever the other screens build.
+    const auto& children = screen.Canvas()->Children();
+    std::vector<std::string> last;
+    for (const auto& c : children)
+        if (c->Name() == "Log" || c->Name() == "Launch") last.push_back(c->Name());
+    EXPECT_EQ(last, (std::vector<std::string>{"Log", "Launch"}));
+
+    core::PriceList list;
     core::TilvalgOption insulation;
     insulation.Id = "iso";
     insulation.LabelNo = "Ekstra isolasjon";
     insulation.Kind = core::PriceKind::PerEnhet;
     insulation.Amount = 150;
     insulation.Quantity = core::Quantity::VeggArealM2;
-    tabs.List.Options = {insulation};
-    tabs.Chosen = {"iso"};
-    ui->ConnectFeatures(&tabs);
-    // The log panel and then the launch card draw over whatever the tabs build.
-    const auto& children = screen.Canvas()->Children();
-    std::vector<std::string> last;
-    for (const auto& c : children)
-        if (c->Name() == "Log" || c->Name() == "Launch") last.push_back(c->Name());
-    EXPECT_EQ(last, (std::vector<std::string>{"Log", "Launch"}));
-    EXPECT_EQ(children.back()->Name(), "Launch");
-
-    Ladder ladder;
-    ui->ConnectScope(&ladder);
+    list.Options = {insulation};
+    app->Work().UsePrices(list);
+    app->Work().ToggleTilvalg("iso");
     Place();
     AimAt(Model(1200, 1250, 0));
     ASSERT_TRUE(Shows("Card"));
@@ -582,11 +568,13 @@ TEST_F(CheckScreen, PartnersAddThePriceLineAndTheChecklistButton) {
     EXPECT_TRUE(price->Content.ends_with(" kr \u2014 Ekstra isolasjon (6 m² brutto)")) << price->Content;
     EXPECT_EQ(price->Color, palette::CameraTimber);
 
-    // "Sjekkliste her" only for someone on the open project who may record.
+    // "Sjekkliste her" only for someone on the open project who may record; it opens the scope sheet.
     EXPECT_FALSE(screen.Button("Sjekkliste her"));
     WorkerOnTheProject();
     ASSERT_TRUE(screen.Tap("Sjekkliste her")) << screen.Screen();
-    EXPECT_EQ(ladder.Opened, 1);
+    const auto* scope = h.World->FindComponent<ScopeUi>(true);
+    ASSERT_TRUE(scope);
+    EXPECT_TRUE(scope->IsOpen());
     app->LeaveHouse();
     EXPECT_FALSE(screen.Button("Sjekkliste her"));
 }

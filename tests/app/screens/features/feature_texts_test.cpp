@@ -58,9 +58,6 @@ TEST(FeatureTexts, PriceBasisAndDeviationIds) {
     o.Kind = core::PriceKind::PerEnhet;
     o.Quantity = core::Quantity::VeggArealM2;
     EXPECT_EQ(FeatureTexts::PriceBasis(o), "kr per m² vegg");
-    EXPECT_EQ(FeatureTexts::AvvikId(1), "A001");
-    EXPECT_EQ(FeatureTexts::AvvikId(10), "A010");
-    EXPECT_EQ(FeatureTexts::AvvikId(1000), "A1000");
 }
 
 // Without an open project only the tabs that need none show.

@@ -78,7 +78,7 @@ TEST(SalesSheet, TheSellersPage) {
     for (const char* persona : {"Firma", "Prosjektleder"}) {
         SCOPED_TRACE(persona);
         SheetScreens s;
-        s.Prices = Prices(0);
+        s.UsePrices(Prices(0));
         s.SignIn(persona);
         s.Sales->Show(nullptr);
         ASSERT_TRUE(s.Expect(SalesUi::IntroNo));
@@ -105,7 +105,7 @@ TEST(SalesSheet, OnlyLeadersAndTheFirmAreServed) {
     for (const char* persona : {"Bas", "Arbeider", "Privat", "Gjest"}) {
         SCOPED_TRACE(persona);
         SheetScreens s;
-        s.Prices = Prices(2000000);
+        s.UsePrices(Prices(2000000));
         s.SignIn(persona);
         s.Sales->Show(nullptr);
         ASSERT_TRUE(s.Expect(SalesUi::RefusalNo));
@@ -125,7 +125,7 @@ TEST(SalesSheet, AnotherFirmHasNoShowHouseHere) {
 
 TEST(SalesSheet, TheFromPriceIncludesVatInGroupsOfThree) {
     SheetScreens s;
-    s.Prices = Prices(2000000);
+    s.UsePrices(Prices(2000000));
     s.SignIn("Firma");
     s.Sales->Show(nullptr);
     const std::string price = "Fra 2" + Nb + "500" + Nb + "000 kr inkl. mva";
@@ -139,7 +139,7 @@ TEST(SalesSheet, TheFromPriceIncludesVatInGroupsOfThree) {
 
 TEST(SalesSheet, WithoutAPriceList) {
     SheetScreens s;
-    s.HasPrices = false;
+    s.UsePrices(std::nullopt);
     s.SignIn("Firma");
     s.Sales->Show(nullptr);
     ASSERT_TRUE(s.Expect("Grunnpris er ikke satt i prislisten"));
@@ -149,14 +149,16 @@ TEST(SalesSheet, WithoutAPriceList) {
 
 TEST(SalesSheet, APriceListWithoutEndHasNoDate) {
     SheetScreens s;
-    s.Prices = Prices(0);
-    s.Prices.ValidTo = core::DateTimeOffset::MaxValue();
+    core::PriceList list = Prices(0);
+    list.ValidTo = core::DateTimeOffset::MaxValue();
+    s.UsePrices(list);
     s.SignIn("Firma");
     s.Sales->Show(nullptr);
     ASSERT_TRUE(s.Expect("Prisliste 2025-1"));
     EXPECT_FALSE(s.Shows("gyldig til"));
     // A price saved in the settings shows at the next opening.
-    s.Prices.BasePriceExMva = Decimal(800000);
+    list.BasePriceExMva = Decimal(800000);
+    s.UsePrices(list);
     s.Sales->Close();
     s.Sales->Show(nullptr);
     EXPECT_TRUE(s.Expect("Fra 1" + Nb + "000" + Nb + "000 kr inkl. mva"));
@@ -226,7 +228,7 @@ TEST(SalesSheet, IssuedLinksNewestFirstWithTheirState) {
 
 TEST(SalesSheet, NeverACostPriceOrADeviationForAnyPersona) {
     SheetScreens s;
-    s.Prices = Prices(2000000);
+    s.UsePrices(Prices(2000000));
     // A deviation on the show house's project, with its observation, that no customer may see.
     auto avvik = std::make_shared<core::Avvik>();
     avvik->Id = "a1";

@@ -1,4 +1,4 @@
-#include "app/shell/package_files.h"
+#include "app/work/package_files.h"
 
 #include "engine/platform/platform.h"
 #include "engine/platform/web_request.h"

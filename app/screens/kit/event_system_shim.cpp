@@ -1,4 +1,4 @@
-#include "app/shell/event_system_shim.h"
+#include "app/screens/kit/event_system_shim.h"
 
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"

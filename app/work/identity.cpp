@@ -1,14 +1,18 @@
-#include "app/shell/identity.h"
+#include "app/work/identity.h"
 
 #include <stdexcept>
 #include <string>
 
 #include "core/org/access.h"
+#include "core/org/house_entry.h"
 #include "engine/platform/platform.h"
 
 namespace tommerly::app {
 
-Identity::Identity(engine::Platform& platform) : _platform(platform), _dev(DevAccounts::Seed()) {}
+Identity::Identity(engine::Platform& platform) : _platform(platform), _dev(DevAccounts::Seed()) {
+    // The first persona is the one a device starts as; nothing listens yet.
+    SetPersona(0);
+}
 
 const std::string& Identity::PersonaLabel() const {
     return _dev.Personas.at(static_cast<size_t>(_persona)).Label;
@@ -52,34 +56,28 @@ std::optional<std::string> Identity::EnterHouse(std::shared_ptr<core::Project> p
     _currentShowcase.reset();
     if (_who) _who = _who->Close();
 
-    const core::DateTimeOffset now = _platform.Clock.Now();
-    std::optional<std::string> refused;
-    if (!_who) {
-        refused = "Ingen er logget inn.";
-    } else if (core::Access::IsStaff(_who->Role())) {
-        // Staff open the project; the house is not theirs to enter.
-        if (auto inside = core::Access::Open(_who, project.get(), now)) {
-            _who = std::move(inside);
-            _currentProject = std::move(project);
-        } else if (project && core::Access::SameFirm(_who, project->BusinessId)) {
-            refused = "Du er ikke satt på dette prosjektet.";
-        } else {
-            refused = "Prosjektet tilhører et annet firma.";
-        }
-    } else if (core::Access::InShowcase(_who, house.get(), now)) {
-        // Private customers and guests look at the show house, never at the project behind it.
-        _currentShowcase = std::move(house);
-    } else {
-        refused = "Du har ikke fått tilgang til dette huset.";
-    }
+    core::HouseEntry entry =
+        core::HouseEntry::Enter(_who, std::move(project), std::move(house), _platform.Clock.Now());
+    _who = std::move(entry.Who);
+    _currentProject = std::move(entry.OpenProject);
+    _currentShowcase = std::move(entry.OpenShowcase);
     WhoChanged.Raise(_who);
-    return refused;
+    return entry.RefusedNo;
 }
 
 void Identity::LeaveHouse() {
     _currentProject.reset();
     _currentShowcase.reset();
     if (_who) _who = _who->Close();
+    WhoChanged.Raise(_who);
+}
+
+void Identity::SignOut() {
+    _currentProject.reset();
+    _currentShowcase.reset();
+    _lastProject.reset();
+    _lastHouse.reset();
+    _who.reset();
     WhoChanged.Raise(_who);
 }
 

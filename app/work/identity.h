@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/dev_accounts.h"
+#include "app/work/dev_accounts.h"
 #include "core/org/can.h"
 #include "core/org/principal.h"
 #include "core/org/project.h"
@@ -18,11 +18,12 @@ class Platform;
 namespace tommerly::app {
 
 // Who is signed in and what they have open: the demo organisation, the persona of the role chip, the
-// principal, and the open project or show house. Screens depend on this alone, without the load sequence.
-// Principals are replaced, never changed: at sign-in, on entering and on leaving. Main thread only.
+// principal, and the open project or show house. Principals are replaced, never changed: at sign-in, on
+// entering and on leaving. Main thread only.
 class Identity {
   public:
-    // Reads the device's local clock through `platform` for every rights check and sign-in, and logs there.
+    // Starts signed in as the first persona. Reads the device's local clock through `platform` for every
+    // rights check and sign-in, and logs there.
     explicit Identity(engine::Platform& platform);
     Identity(const Identity&) = delete;
     Identity& operator=(const Identity&) = delete;
@@ -49,6 +50,8 @@ class Identity {
     std::optional<std::string> EnterHouse(std::shared_ptr<core::Project> project,
                                           std::shared_ptr<core::Showcase> house);
     void LeaveHouse();
+    // Nobody is signed in any more, and nothing stays open.
+    void SignOut();
 
     engine::Event<const core::PrincipalPtr&> WhoChanged;
     engine::Event<const std::string&> HouseLost;
