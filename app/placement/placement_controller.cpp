@@ -104,10 +104,10 @@ void PlacementController::ApplyFit() {
     if (previous) GetWorld().Destroy(previous);
 }
 
-void PlacementController::Nudge(glm::vec3 axis) {
+void PlacementController::Nudge(glm::vec3 axis, float stepMm) {
     const float len = glm::length(axis);
     const glm::vec3 dir = len > TinyAxis ? axis / len : glm::vec3(0);
-    _nudge += dir * (NudgeStepMm / 1000);
+    _nudge += dir * (stepMm / 1000);
     ApplyFit();
 }
 
@@ -120,25 +120,25 @@ void PlacementController::NudgeYaw(float degrees) {
     ApplyFit();
 }
 
-void PlacementController::NudgeTurnMm(int sign) {
+void PlacementController::NudgeTurnMm(int sign, float stepMm) {
     const float length = TurnReferenceM();
     if (!(length > 0)) {
         Warned.Raise("Vet ikke hvor langt bygget er ennå — kan ikke dreie i mm.");
         return;
     }
     // The turn that moves the far end of the building sideways by one step.
-    NudgeYaw(static_cast<float>(sign * core::Levelling::TurnDegreesForOffset(length, NudgeStepMm / 1000)));
+    NudgeYaw(static_cast<float>(sign * core::Levelling::TurnDegreesForOffset(length, stepMm / 1000)));
 }
 
-void PlacementController::NudgeCorner(int cornerX, int cornerZ, int sign) {
+void PlacementController::NudgeCorner(int cornerX, int cornerZ, int sign, float stepMm) {
     const float w = FootprintWidthM, d = FootprintDepthM;
     if (!(w > 0) || !(d > 0)) {
         Warned.Raise("Vet ikke hvor stort bygget er ennå — kan ikke vatre.");
         return;
     }
-    const float angle = static_cast<float>(core::Levelling::CornerRiseDegrees(w, d, NudgeStepMm / 1000));
+    const float angle = static_cast<float>(core::Levelling::CornerRiseDegrees(w, d, stepMm / 1000));
     if (!(angle > 0)) {
-        Warned.Raise(DeviceFixed(NudgeStepMm, 0) + " mm er for mye å vippe på én gang.");
+        Warned.Raise(DeviceFixed(stepMm, 0) + " mm er for mye å vippe på én gang.");
         return;
     }
     // About the diagonal through the corner's two neighbours, turned the way that lifts the corner.

@@ -45,8 +45,7 @@ class PlacementController : public engine::Component {
     engine::WeakRef<engine::Transform> Model;  // the model root, set when loading ends
     float TapSigmaM = 0.03f;                   // assumed standard deviation of one marked point
     float ReanchorAfterM = 8;                  // from the nearer of the set points
-    float NudgeStepMm = 10;
-    bool AdvancedRotation = false;  // turning by nudges; off in this app
+    bool AdvancedRotation = false;             // turning by nudges; off in this app
     // The building's footprint along model x and z and its centre (model axes, metres): the pivot of tilting.
     float FootprintWidthM = 0;
     float FootprintDepthM = 0;
@@ -73,11 +72,12 @@ class PlacementController : public engine::Component {
     // The same with one more pair, which is kept only when the model is placed with it.
     PlaceResult TryPlace(glm::vec3 modelPoint, glm::vec3 worldPoint);
 
-    // Fine adjustment by NudgeStepMm; each one makes the anchor again.
-    void Nudge(glm::vec3 axis);
+    // Fine adjustment; each one makes the anchor again. `stepMm` is how far one press moves: the model
+    // along `axis`, the far end of the building sideways, or a corner up or down.
+    void Nudge(glm::vec3 axis, float stepMm);
     void NudgeYaw(float degrees);
-    void NudgeCorner(int cornerX, int cornerZ, int sign);
-    void NudgeTurnMm(int sign);
+    void NudgeCorner(int cornerX, int cornerZ, int sign, float stepMm);
+    void NudgeTurnMm(int sign, float stepMm);
     void ResetNudge();
     void FlipHalfTurn();
 

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "app/placement/placement_flow.h"
-#include "app/screens/check/log_lines.h"
+#include "app/screens/check/adjust_bar.h"
+#include "app/screens/check/element_card.h"
+#include "app/screens/check/log_panel.h"
+#include "app/screens/check/place_bar.h"
 #include "app/screens/check/stall_watcher.h"
-#include "app/screens/kit/kit.h"
 #include "app/screens/kit/number_prompt.h"
 #include "app/screens/palette.h"
 #include "core/checking/observation.h"
@@ -40,19 +42,12 @@ class Workspace;
 
 // The screen over the live camera image while the model stands on the site. It makes the app's one screen
 // canvas and on it: the top bar (back, wordmark, the placement's uncertainty, the outbox), the reticle with
-// its hint, the element card that compares a typed measurement with the specified size and records
-// "Godkjent" or "Avvik", the placement bar that walks through the two corners, the adjustment bar that
-// nudges and levels the placed model, the role chip, the log panel fed by the engine's log, and the launch
-// card. A verdict goes to the workspace through the check session, and the hint says what became of it.
-// Other screens switch its parts on and off; it lives for the whole run. Main thread only.
+// its hint, the element card (`ElementCard`), the placement bar (`PlaceBar`), the adjustment bar
+// (`AdjustBar`), the role chip, the log panel (`LogPanel`) and the launch card, and it decides which of them
+// show in which step. A verdict goes to the workspace through the check session, and the hint says what
+// became of it. Other screens switch its parts on and off; it lives for the whole run. Main thread only.
 class CheckUi : public engine::Component {
   public:
-    // Limits of the two number prompts.
-    static constexpr float MinStepMm = 0.1f;
-    static constexpr float MaxStepMm = 1000000;
-    static constexpr float MinRotDeg = 0.01f;
-    static constexpr float MaxRotDeg = 360;
-
     // What it works with, given when it is added. Any of them may be missing; what needs it then does
     // nothing.
     struct Deps {
@@ -118,8 +113,8 @@ class CheckUi : public engine::Component {
     void CycleRole();
 
     PlacementFlow::Step CurrentStep() const { return _step; }
-    float StepMm() const { return _stepMm; }
-    float RotDeg() const { return _rotDeg; }
+    float StepMm() const { return _adjust.StepMm(); }
+    float RotDeg() const { return _adjust.RotDeg(); }
 
   protected:
     // After every Update, so that what a tap changed this frame already shows.
@@ -129,25 +124,16 @@ class CheckUi : public engine::Component {
   private:
     void BuildTopBar(engine::GameObject& canvas);
     void BuildHint(engine::GameObject& canvas);
-    void BuildCard(engine::GameObject& canvas);
-    void BuildPlaceBar(engine::GameObject& canvas);
-    void BuildAdjustBar(engine::GameObject& canvas);
-    void BuildRoleAndLog(engine::GameObject& canvas);
-    void BuildLogPanel(engine::GameObject& canvas);
+    void BuildRoleChip(engine::GameObject& canvas);
 
     void OnSelected(const core::ElementPtr& e);
     void OnWarned(const std::string& message);
     void OnRefused(const NumberAnswer& answer);
     void LowerHint();
-    void OnLogLine(const std::string& message, const std::string& stack, engine::LogLevel level);
     void RefreshAdjust();
     void RefreshRole();
-    void RefreshPlaceButtons();
     void RefreshReadouts();
-    bool CardOpen() const;
-    bool LogOpen() const;
     bool LaunchShowing() const;
-    void ShowDeviation(std::string_view text, glm::vec4 colour);
 
     // Partners.
     engine::WeakRef<CheckSession> _session;
@@ -156,67 +142,41 @@ class CheckUi : public engine::Component {
     Workspace* _work = nullptr;
     engine::WeakRef<ModelLoader> _loader;
     engine::WeakRef<PlacementFlow> _flow;
-    std::function<void()> _openScope;
+
+    // The parts.
+    ElementCard _card;
+    PlaceBar _placeBar;
+    AdjustBar _adjust;
+    LogPanel _log;
 
     // State.
     PlacementFlow::Step _step = PlacementFlow::Step::NotReady;
-    float _stepMm = 10;
-    float _rotDeg = 1;
-    bool _controlsOpen = true;
     bool _kontrollVisible = true;
     bool _built = false;
     std::string _hint;
     std::string _lastWarning;
     int64_t _lastWarningFrame = -2;
-    LogLines _logLines;
     StallWatcher _stall;
 
     // What the read-outs show, so that a steady frame changes nothing.
-    struct Shown {
-        float Confidence = -2;
-        int Pending = -1;
-        int WalkedTenths = -1;
-        int TurnTenths = -1;
-        float TurnStep = -1;
-        int PendingPoint = -1;  // whether the flow had an aimed point
-    } _shown;
+    float _shownConfidence = -2;
+    int _shownPending = -1;
 
-    // The objects.
-    engine::GameObject* _canvas = nullptr;
-    engine::GameObject* _topBar = nullptr;
-    engine::Text* _uncertainty = nullptr;
-    engine::Text* _outboxLine = nullptr;
-    engine::GameObject* _reticle = nullptr;
-    engine::GameObject* _hintPanel = nullptr;
-    engine::Text* _hintText = nullptr;
-    engine::GameObject* _card = nullptr;
-    engine::Text* _title = nullptr;
-    engine::Text* _sizeLine = nullptr;
-    engine::Text* _facts = nullptr;
-    engine::InputField* _valueField = nullptr;
-    engine::Text* _deviation = nullptr;
-    engine::Text* _priceLine = nullptr;
-    engine::GameObject* _scopeButton = nullptr;
-    engine::GameObject* _placeBar = nullptr;
-    ButtonParts _action, _aimAgain, _flip, _restart;
-    engine::Text* _walked = nullptr;
-    engine::GameObject* _adjustBar = nullptr;
-    engine::Text* _turnNote = nullptr;
-    engine::Text* _stepCaption = nullptr;
-    engine::GameObject* _kontroller = nullptr;
-    engine::GameObject* _roleChip = nullptr;
-    engine::Text* _roleText = nullptr;
-    engine::GameObject* _logButton = nullptr;
-    engine::GameObject* _logPanel = nullptr;
-    engine::Text* _logText = nullptr;
-    engine::GameObject* _launch = nullptr;
-    engine::Text* _stageLine = nullptr;
+    // The objects of the screen's own regions.
+    engine::WeakRef<engine::GameObject> _canvas;
+    engine::WeakRef<engine::GameObject> _topBar;
+    engine::WeakRef<engine::Text> _uncertainty, _outboxLine;
+    engine::WeakRef<engine::GameObject> _reticle, _hintPanel;
+    engine::WeakRef<engine::Text> _hintText;
+    engine::WeakRef<engine::GameObject> _roleChip, _logButton;
+    engine::WeakRef<engine::Text> _roleText;
+    engine::WeakRef<engine::GameObject> _launch;
+    engine::WeakRef<engine::Text> _stageLine;
     std::unique_ptr<NumberPrompt> _prompt;
     bool _hintRaised = false;  // over the prompt's veil
     size_t _hintIndex = 0;
 
     std::vector<engine::Subscription> _subscriptions;
-    engine::Subscription _logListening;
 };
 
 }  // namespace tommerly::app

@@ -199,18 +199,17 @@ TEST_F(PlacementControllerTest, MovesAndTurnsOnlyAsAllowedAndResetsExactlyToTheF
     const glm::vec3 far0 = World({-10, 0, 8});
     engine::GameObject* anchor = &placement->Anchor()->Object();
 
-    placement->Nudge({0, 0, 0});  // moves nothing but makes the anchor again
+    placement->Nudge({0, 0, 0}, 10);  // moves nothing but makes the anchor again
     EXPECT_NE(&placement->Anchor()->Object(), anchor);
     ExpectNear(World({-10, 0, 8}), far0);
-    placement->Nudge({2, 0, 0});
+    placement->Nudge({2, 0, 0}, 10);
     ExpectNear(World({-10, 0, 8}), far0 + glm::vec3(0.01f, 0, 0));
-    placement->NudgeStepMm = 25;
-    placement->Nudge({0, -1, 0});
+    placement->Nudge({0, -1, 0}, 25);
     ExpectNear(World({-10, 0, 8}), far0 + glm::vec3(0.01f, -0.025f, 0));
 
     // Without advanced rotation the turns only warn; the half turn still turns, about the anchor.
     placement->NudgeYaw(5);
-    placement->NudgeTurnMm(1);
+    placement->NudgeTurnMm(1, 25);
     EXPECT_EQ(warnings, std::vector<std::string>(2,
                                                  "Rotasjon ligger under Avansert. Modellen står i vater som "
                                                  "standard."));
@@ -223,8 +222,7 @@ TEST_F(PlacementControllerTest, MovesAndTurnsOnlyAsAllowedAndResetsExactlyToTheF
 
     // With it on, one turn step moves the far end of the 10 m building sideways by one step.
     placement->AdvancedRotation = true;
-    placement->NudgeStepMm = 10;
-    placement->NudgeTurnMm(1);
+    placement->NudgeTurnMm(1, 10);
     EXPECT_NEAR(placement->YawNudgeDeg(), 180 + 0.0573, 1e-3);
 
     placement->ResetNudge();
@@ -246,7 +244,7 @@ TEST_F(PlacementControllerTest, LiftsOneCornerAboutTheDiagonalThroughItsNeighbou
             base[(cx + 1) / 2][(cz + 1) / 2] = World(corner(cx, cz)).y;
     auto rise = [&](int cx, int cz) { return World(corner(cx, cz)).y - base[(cx + 1) / 2][(cz + 1) / 2]; };
 
-    placement->NudgeCorner(1, 1, 1);
+    placement->NudgeCorner(1, 1, 1, 10);
     const float angle = glm::degrees(glm::angle(placement->Tilt()));
     EXPECT_NEAR(angle, 0.0917f, 0.00005f);
     EXPECT_NEAR(rise(1, 1), 0.010f, 1e-4f);
@@ -254,26 +252,25 @@ TEST_F(PlacementControllerTest, LiftsOneCornerAboutTheDiagonalThroughItsNeighbou
     EXPECT_NEAR(rise(1, -1), 0, 1e-4f);
     EXPECT_NEAR(rise(-1, 1), 0, 1e-4f);
     // Lowering the same corner again undoes it.
-    placement->NudgeCorner(1, 1, -1);
+    placement->NudgeCorner(1, 1, -1, 10);
     EXPECT_NEAR(rise(1, 1), 0, 1e-4f);
     // Every corner can be lifted.
-    placement->NudgeCorner(-1, 1, 1);
+    placement->NudgeCorner(-1, 1, 1, 10);
     EXPECT_NEAR(rise(-1, 1), 0.010f, 1e-4f);
 
-    placement->NudgeStepMm = 7000;  // longer than the corner's 6.2 m lever
-    placement->NudgeCorner(1, 1, 1);
+    placement->NudgeCorner(1, 1, 1, 7000);  // longer than the corner's 6.2 m lever
     EXPECT_EQ(warnings.back(), "7000 mm er for mye å vippe på én gang.");
 
     placement->FootprintWidthM = 0;
-    placement->NudgeCorner(1, 1, 1);
+    placement->NudgeCorner(1, 1, 1, 7000);
     EXPECT_EQ(warnings.back(), "Vet ikke hvor stort bygget er ennå — kan ikke vatre.");
     placement->FootprintDepthM = 0;
-    placement->NudgeTurnMm(1);
+    placement->NudgeTurnMm(1, 7000);
     EXPECT_EQ(warnings.back(), "Vet ikke hvor langt bygget er ennå — kan ikke dreie i mm.");
 }
 
 TEST_F(PlacementControllerTest, NudgesBeforeAFitWaitForIt) {
-    placement->Nudge({1, 0, 0});
+    placement->Nudge({1, 0, 0}, 10);
     EXPECT_EQ(placement->Anchor(), nullptr);
     EXPECT_EQ(model->Parent(), root);
     ASSERT_TRUE(Place({{{0, 0, 0}, {0, 0, 0}}, {{4, 0, 0}, {4, 0, 0}}}));
