@@ -284,7 +284,7 @@ void CheckUi::SayFromOutside(std::string_view text, float) {
     _stall.Restart();
 }
 
-// --- Selection and recording ------------------------------------------------------------------------------
+// --- Selection ------------------------------------------------------------------------------
 
 void CheckUi::OnSelected(const core::ElementPtr& e) {
     if (!e) {
@@ -300,44 +300,6 @@ void CheckUi::OnSelected(const core::ElementPtr& e) {
     if (_card.IsOpen() && _adjust.IsOpen()) ShowControls(false);
 }
 
-void CheckUi::Recompute() {
-    _card.Recompute();
-}
-
-void CheckUi::Record(core::Verdict verdict) {
-    _card.Record(verdict);
-}
-
-// --- Moving the model -------------------------------------------------------------------------------------
-
-void CheckUi::Move(int right, int forward) {
-    _adjust.Move(right, forward);
-}
-
-void CheckUi::TurnMm(int sign) {
-    _adjust.TurnMm(sign);
-}
-
-void CheckUi::Corner(int cx, int cz, int sign) {
-    _adjust.Corner(cx, cz, sign);
-}
-
-void CheckUi::Turn(int sign) {
-    _adjust.Turn(sign);
-}
-
-void CheckUi::Lift(bool up) {
-    _adjust.Lift(up);
-}
-
-void CheckUi::CycleStep() {
-    _adjust.CycleStep();
-}
-
-void CheckUi::CycleRot() {
-    _adjust.CycleRot();
-}
-
 // --- Number prompts ---------------------------------------------------------------------------------------
 
 void CheckUi::AskFor(std::string_view title, std::string_view unit, float current, float lo, float hi,
@@ -345,10 +307,6 @@ void CheckUi::AskFor(std::string_view title, std::string_view unit, float curren
     if (!_prompt) return;
     _prompt->Open({std::string(title), std::string(unit), current, lo, hi}, std::move(apply),
                   [this](const NumberAnswer& refused) { OnRefused(refused); });
-}
-
-void CheckUi::Accept(const std::optional<std::string>& text) {
-    if (_prompt && _prompt->IsOpen()) _prompt->Accept(text);
 }
 
 void CheckUi::OnRefused(const NumberAnswer& answer) {

@@ -18,8 +18,6 @@
 #include "app/screens/check/stall_watcher.h"
 #include "app/screens/kit/number_prompt.h"
 #include "app/screens/palette.h"
-#include "core/checking/observation.h"
-#include "core/checking/verdict.h"
 #include "core/model/element.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
@@ -72,10 +70,10 @@ class CheckUi : public engine::Component {
     engine::Transform* CanvasTransform() const;
 
     void OnStep(PlacementFlow::Step step);
-    void SetHint(std::string_view text, glm::vec4 colour);
-    void ShowCard(bool on);
+    // Applies the current step again.
+    void Resync();
+    // The placement bar, in the steps that have it and while the card is closed.
     void ShowPlaceBar(bool on);
-    void ShowControls(bool on);
     // Allows or forbids the check controls (reticle, hint, card, bars) as a whole.
     void SetKontrollVisible(bool on);
     void SetTopBarVisible(bool on);
@@ -87,34 +85,8 @@ class CheckUi : public engine::Component {
     void DrawOverlaysOnTop();
     // The back key: closes the log panel, else an open number prompt; false when there was neither.
     bool TryBack();
-    bool TryCloseLog();
     // A hint from another screen, in the accent; the stall clock starts again. The seconds are not used.
     void SayFromOutside(std::string_view text, float seconds);
-    // Applies the current step again.
-    void Resync();
-
-    // The operations behind the buttons.
-    void Record(core::Verdict verdict);
-    void Recompute();
-    void Move(int right, int forward);
-    void TurnMm(int sign);
-    void Corner(int cx, int cz, int sign);
-    void Turn(int sign);
-    void Lift(bool up);
-    void CycleStep();
-    void CycleRot();
-    // Opens the number prompt; an answer within the limits is applied, a refusal becomes the hint.
-    void AskFor(std::string_view title, std::string_view unit, float current, float lo, float hi,
-                std::function<void(float)> apply);
-    // What "Bruk" does with the prompt's text (none counts as empty).
-    void Accept(const std::optional<std::string>& text);
-    void CloseAsk();
-    void ShowLog();
-    void CycleRole();
-
-    PlacementFlow::Step CurrentStep() const { return _step; }
-    float StepMm() const { return _adjust.StepMm(); }
-    float RotDeg() const { return _adjust.RotDeg(); }
 
   protected:
     // After every Update, so that what a tap changed this frame already shows.
@@ -125,6 +97,17 @@ class CheckUi : public engine::Component {
     void BuildTopBar(engine::GameObject& canvas);
     void BuildHint(engine::GameObject& canvas);
     void BuildRoleChip(engine::GameObject& canvas);
+
+    void SetHint(std::string_view text, glm::vec4 colour);
+    void ShowCard(bool on);
+    void ShowControls(bool on);
+    // Opens the number prompt; an answer within the limits is applied, a refusal becomes the hint.
+    void AskFor(std::string_view title, std::string_view unit, float current, float lo, float hi,
+                std::function<void(float)> apply);
+    void CloseAsk();
+    void ShowLog();
+    bool TryCloseLog();
+    void CycleRole();
 
     void OnSelected(const core::ElementPtr& e);
     void OnWarned(const std::string& message);
