@@ -43,7 +43,20 @@ void CheckSession::Bind() {
     _bound = true;
 }
 
+void CheckSession::HoldSelection(bool on) {
+    if (on == _held) return;
+    _held = on;
+    if (on || !_waiting) return;
+    const core::ElementPtr waiting = *_waiting;
+    _waiting.reset();
+    if (waiting != _current) OnSelection(waiting);
+}
+
 void CheckSession::OnSelection(const core::ElementPtr& e) {
+    if (_held) {
+        _waiting = e;
+        return;
+    }
     _current = e;
     _lastDelta.reset();
     Selected.Raise(_current);

@@ -58,6 +58,11 @@ class CheckSession : public engine::Component {
 
     // Listens to the picker's selection (once).
     void Bind();
+    // While held, the picker's selections wait: the current element stays, so that a value being typed is
+    // graded and recorded on the element it was typed for. Letting go makes the last selection that came
+    // meanwhile current (and raises Selected) when it differs from the current one.
+    void HoldSelection(bool on);
+    bool SelectionHeld() const { return _held; }
 
     struct SpecifiedSize {
         std::optional<double> WidthMm;
@@ -110,6 +115,8 @@ class CheckSession : public engine::Component {
     core::ElementPtr _current;
     std::optional<core::Delta> _lastDelta;
     bool _bound = false;
+    bool _held = false;
+    std::optional<core::ElementPtr> _waiting;  // the last selection that came while held
     engine::Subscription _selection;
 };
 

@@ -394,6 +394,7 @@ void CheckUi::LateUpdate() {
     f.Covered = Covered && Covered();
     if (_stall.Tick(f)) ShowLog();
     if (_hintRaised && !(_prompt && _prompt->IsOpen())) LowerHint();
+    _card.RefreshHold();  // after the taps of this frame gave or took the field's focus
     RefreshReadouts();
 }
 

@@ -59,7 +59,10 @@ void ElementCard::Build(Kit& kit, GameObject& canvas) {
                                            .Inset = 10,
                                            .Content = engine::InputContentType::DecimalNumber},
                                           "Measured");
-    field->OnValueChanged.Add([this](const std::string&) { Recompute(); });
+    field->OnValueChanged.Add([this](const std::string&) {
+        Recompute();
+        RefreshHold();
+    });
     _valueField = field;
 
     _deviation = kit.Text(card, NoDeviation, {-16, 124, 140, 44, Anchor::TopRight},
@@ -99,6 +102,14 @@ void ElementCard::Show(bool on) {
             es->SetSelected(nullptr);
     }
     Kit::Show(card, on);
+    RefreshHold();
+}
+
+void ElementCard::RefreshHold() {
+    engine::InputField* field = _valueField.Get();
+    const bool holds =
+        _hold.Update(IsOpen(), field && field->IsFocused(), field && !field->GetText().empty());
+    if (CheckSession* session = _session.Get()) session->HoldSelection(holds);
 }
 
 bool ElementCard::IsOpen() const {

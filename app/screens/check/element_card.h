@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+#include "app/screens/check/typing_hold.h"
 #include "core/checking/verdict.h"
 #include "core/model/element.h"
 #include "engine/scene/weak_ref.h"
@@ -25,8 +26,9 @@ class Workspace;
 // The element card across the bottom edge, 296 high: the selected element's title, specified size and
 // tolerance, a field for the measured value with the signed deviation graded beside it, the price line of
 // the chosen options, "Godkjent" and "Avvik", and "Sjekkliste her" for those who may record. The verdict goes
-// to the check session; what became of it is said through `say`, as is the wording of a graded value. The
-// screen decides when the card shows. Main thread only.
+// to the check session; what became of it is said through `say`, as is the wording of a graded value. While
+// a value is being typed the card stays on its element, whatever the aim meanwhile selects. The screen
+// decides when the card shows. Main thread only.
 class ElementCard {
   public:
     // What the card works with; any of them may be missing, and what needs it then does nothing.
@@ -55,6 +57,9 @@ class ElementCard {
     void ConnectScope(std::function<void()> openForCurrent);
     // "Sjekkliste her" shows for those who may record on an open project.
     void RefreshScope();
+    // Holds the session's selection while a value is being typed (`TypingHold`), and lets it go after; the
+    // screen calls it every frame for the field's focus, and the card on every change it makes itself.
+    void RefreshHold();
 
   private:
     void ShowDeviation(std::string_view text, glm::vec4 colour);
@@ -65,6 +70,7 @@ class ElementCard {
     Say _say;
     std::function<void()> _recorded;
     std::function<void()> _openScope;
+    TypingHold _hold;
 
     engine::WeakRef<engine::GameObject> _card;
     engine::WeakRef<engine::Text> _title, _sizeLine, _facts, _deviation, _priceLine;

@@ -114,6 +114,35 @@ TEST_F(CheckSessionTest, EverySelectionChangeClearsTheGradingAndIsPassedOn) {
     EXPECT_EQ(selected.size(), 4u);
 }
 
+TEST_F(CheckSessionTest, AHeldSelectionKeepsTheCurrentElementAndTakesTheLastOneThatCameWhenLetGo) {
+    picker->SelectionChanged.Raise(Element(2), nullptr);
+    check->HoldSelection(true);
+    EXPECT_TRUE(check->SelectionHeld());
+    picker->SelectionChanged.Raise(Element(4), nullptr);
+    picker->SelectionChanged.Raise(nullptr, nullptr);
+    picker->SelectionChanged.Raise(Element(5), nullptr);
+    EXPECT_EQ(check->Current(), Element(2));
+    EXPECT_EQ(selected, (std::vector<int>{2})) << "nothing is passed on while held";
+    ASSERT_TRUE(check->Evaluate(1195));
+    check->HoldSelection(false);
+    EXPECT_EQ(check->Current(), Element(5));
+    EXPECT_FALSE(check->LastDelta());
+    EXPECT_EQ(selected, (std::vector<int>{2, 5}));
+
+    // Back on the held element by the time it is let go: nothing changed, nothing is raised.
+    check->HoldSelection(true);
+    picker->SelectionChanged.Raise(Element(2), nullptr);
+    picker->SelectionChanged.Raise(Element(5), nullptr);
+    check->HoldSelection(false);
+    check->HoldSelection(false);
+    EXPECT_EQ(selected, (std::vector<int>{2, 5}));
+    // Nothing came while held.
+    check->HoldSelection(true);
+    check->HoldSelection(false);
+    EXPECT_EQ(check->Current(), Element(5));
+    EXPECT_EQ(selected.size(), 2u);
+}
+
 TEST_F(CheckSessionTest, GradesTheSpecifiedWidthWithTheToleranceOfTheKind) {
     struct Case {
         int id;

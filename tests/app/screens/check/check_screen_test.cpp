@@ -24,6 +24,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
@@ -111,6 +112,15 @@ class CheckScreen : public ::testing::Test {
         while (app->PersonaLabel() != "Arbeider")
             ASSERT_TRUE(screen.Tap("DEV \u00B7 " + app->PersonaLabel()));
         ASSERT_FALSE(app->EnterHouse(app->Dev().Linbakken, nullptr));
+    }
+    // On the south wall (2400 × 2500), "2400" typed into its card; then the aim drifts onto the box beside
+    // the house and stays there long enough for the picker to settle on it.
+    void TypeOnTheWallThenDrift() {
+        AimAt(Model(1200, 1250, 0));
+        ASSERT_EQ(Text("Card/Label"), "Yttervegg");
+        screen.TapOn(*screen.Find("Card/Measured"));
+        screen.Type("2400");
+        AimAt(Model(3400, 150, 1500));
     }
     void ClearField() {
         for (int i = 0; i < 12; ++i)
@@ -504,6 +514,47 @@ TEST_F(CheckScreen, AVerdictGoesToTheOutboxFileAndTheProjectLogAndIsReadBackAtTh
     ScreenDriver secondScreen(*again.World, again.Platform);
     EXPECT_TRUE(secondScreen.TextContaining("Ikke sendt: 1")) << secondScreen.Screen();
     again.World.reset();
+}
+
+TEST_F(CheckScreen, AValueTypedWhileTheAimDriftsIsRecordedOnTheElementWhoseCardWasShown) {
+    Load();
+    Place();
+    WorkerOnTheProject();
+    TypeOnTheWallThenDrift();
+    // The card is still the wall's, and the rest of the value is graded against the wall.
+    EXPECT_EQ(Text("Card/Label"), "Yttervegg");
+    EXPECT_TRUE(screen.TextContaining("2400 \u00D7 2500")) << screen.Screen();
+    EXPECT_FALSE(screen.TextContaining("1200 \u00D7 800"));
+    screen.Type(",5");
+    EXPECT_EQ(ColourOf("+0,5 mm"), palette::Ok) << screen.Screen();
+    ASSERT_TRUE(screen.Tap("Godkjent"));
+    EXPECT_EQ(Text("Label"), "Godkjent lagret");
+    ASSERT_EQ(app->ObservationLog().Entries().size(), 1u);
+    const core::Observation& o = *app->ObservationLog().Entries().front();
+    EXPECT_EQ(o.ElementId, 1);
+    EXPECT_EQ(o.MeasuredMm, 2400.5);
+    // Recorded, the card lets go: it opens for what the phone aims at now.
+    EXPECT_TRUE(screen.TextContaining("1200 \u00D7 800")) << screen.Screen();
+    EXPECT_EQ(screen.Find("Card/Measured")->GetComponent<engine::InputField>()->GetText(), "");
+}
+
+TEST_F(CheckScreen, EmptyingTheFieldLetsTheCardFollowTheAimAgainUntilSomethingIsTyped) {
+    Load();
+    Place();
+    WorkerOnTheProject();
+    TypeOnTheWallThenDrift();
+    EXPECT_EQ(Text("Card/Label"), "Yttervegg");
+    ClearField();
+    EXPECT_TRUE(screen.TextContaining("1200 \u00D7 800")) << screen.Screen();
+    EXPECT_NE(Text("Card/Label"), "Yttervegg");
+    // The emptied field keeps the focus but holds nothing: the card goes on following the aim.
+    AimAt(Model(1200, 1250, 0));
+    EXPECT_EQ(Text("Card/Label"), "Yttervegg");
+    // Typed into again, it holds once more.
+    screen.Type("24");
+    AimAt(Model(3400, 150, 1500));
+    EXPECT_EQ(Text("Card/Label"), "Yttervegg");
+    EXPECT_TRUE(app->ObservationLog().Entries().empty());
 }
 
 TEST_F(CheckScreen, ARefusedWriteIsSaidAndWritesNothing) {
