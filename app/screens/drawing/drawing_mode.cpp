@@ -15,7 +15,6 @@
 #include "app/screens/home/home_ui.h"
 #include "app/screens/kit/kit.h"
 #include "app/shell/app_root.h"
-#include "app/work/model_loader.h"
 #include "core/common/invariant_number.h"
 #include "core/common/unicode.h"
 #include "core/org/can.h"
@@ -161,7 +160,7 @@ void DrawingMode::Build(GameObject& canvas) {
 
     if (AppRoot* app = _app.Get()) {
         // A project opened before its model had loaded shows the model once it has.
-        _onReady = app->Loader().Ready.Subscribe([this] {
+        _onReady = app->Ready.Subscribe([this] {
             if (_on) ShowModelHere();
         });
         // A persona switch that keeps the project open changes who sees what (one that loses it goes home
