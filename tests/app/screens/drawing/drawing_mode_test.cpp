@@ -81,12 +81,7 @@ class Drawing : public ::testing::Test {
         device.Holder().StandAt(site);
         device.Holder().EyeHeightM = site.y;
         // Crouching that fast loses tracking for a moment.
-        ASSERT_TRUE(screen.RunUntil(
-            [&] {
-                std::string why;
-                return drawing->ArTracks(why);
-            },
-            600));
+        ASSERT_TRUE(screen.RunUntil([&] { return !drawing->ArNotReady(); }, 600));
     }
     bool Near(const std::optional<glm::vec3>& p, glm::vec3 q) const {
         return p && glm::length(*p - q) < 0.001f;
