@@ -4,12 +4,10 @@
 
 #include "app/model/element_bundle.h"
 #include "app/model/element_picker.h"
-#include "app/screens/drawing/drawing_shapes.h"
 #include "app/screens/home/home_ui.h"
 #include "app/screens/kit/kit.h"
 #include "app/shell/app_root.h"
 #include "core/common/invariant_number.h"
-#include "core/common/unicode.h"
 #include "core/org/can.h"
 #include "engine/ar/ar_camera_background.h"
 #include "engine/platform/platform.h"
@@ -19,7 +17,6 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
-#include "engine/ui/modal_layer.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toast.h"
@@ -56,8 +53,18 @@ void DrawingMode::Build(GameObject& canvas) {
     root->Object().GetComponent<engine::Image>()->RaycastTarget = false;
     GameObject& ui = root->Object();
     _ui = &ui;
-    BuildTop(kit, ui);
-    BuildDock(kit, ui);
+    _top.Build(
+        kit, ui, [this] { BackToProjects(); },
+        [this] {
+            AppRoot* app = _app.Get();
+            if (app && app->CurrentProject() && MembersRequested.HasSubscribers())
+                MembersRequested.Raise(app->CurrentProject());
+        });
+    _dock.Build(kit, ui,
+                {.Layers = [this] { ShowLayers(); },
+                 .Measure = [this] { StartMeasuring(); },
+                 .Sjekk = [this] { ShowSjekk(); },
+                 .OpenInAr = [this] { ShowPrompt(); }});
     _anchors.Build(
         kit, ui, [this] { StopPicking(); }, [this] { ConfirmPoint(); });
     _measure.Build(kit, ui, [this] { StopMeasuring(); });
@@ -65,7 +72,12 @@ void DrawingMode::Build(GameObject& canvas) {
         kit, ui, [this](const std::string& kind) { ToggleKind(kind); },
         [this] { Toast("Ingen feil registrert ennå. Skannet som finner dem er ikke bygget.", 6); });
     ShowErrorCount();
-    BuildPrompt(kit, ui);
+    _prompt.Build(
+        kit, ui, [this] { Toast("Skanning er ikke bygget ennå. Velg to punkter så lenge.", 6); },
+        [this] {
+            HidePrompt();
+            StartPicking();
+        });
 
     // The toast hangs beside the drawing, not in it: "AR lastes …" must still show once the drawing has
     // handed over to the check screen.
@@ -86,103 +98,6 @@ void DrawingMode::Build(GameObject& canvas) {
             if (_on) FitToWho();
         });
     }
-}
-
-void DrawingMode::BuildTop(Kit& kit, GameObject& ui) {
-    GameObject& top = kit.Block(ui, "Top", Place::Across(0, 56), Ground)->Object();
-    // A chip: a Line rectangle round a Panel fill with a centred bold label.
-    auto chip = [&](const std::string& label, const Place& at, std::function<void()> onTap) {
-        RectTransform* c = DrawingShapes::Framed(kit, top, "Chip " + label, at, Line, Panel, 1);
-        const float size = core::Unicode::ToUtf16(label).size() < 3 ? 17.0f : 13.0f;
-        kit.Text(c->Object(), label, Place::Fill(),
-                 {.Size = size, .Bold = true, .Color = Ink, .Align = TextAnchor::MiddleCenter});
-        DrawingShapes::OnTap(c->Object(), std::move(onTap));
-        return &c->Object();
-    };
-    chip("\u2039", {12, 13, 38, 30}, [this] { BackToProjects(); });
-    _title =
-        kit.Text(top, "", {60, 13, 270, 30},
-                 {.Size = 13, .Bold = true, .Color = Dim, .Align = TextAnchor::MiddleCenter, .Wrap = false});
-    _folkBtn = chip("Folk", {334, 13, 44, 30}, [this] {
-        AppRoot* app = _app.Get();
-        if (app && app->CurrentProject() && MembersRequested.HasSubscribers())
-            MembersRequested.Raise(app->CurrentProject());
-    });
-}
-
-void DrawingMode::BuildDock(Kit& kit, GameObject& ui) {
-    GameObject& dock = kit.Block(ui, "Dock", Place::AcrossBottom(0, 92), Ground)->Object();
-    _dock = &dock;
-    kit.Block(dock, "hair", Place::Across(0, 1), Line);
-    auto button = [&](const std::string& label, std::function<void()> onTap) {
-        RectTransform* b =
-            DrawingShapes::Span(kit, dock, label, 0, 0.19f, 4, 16, 56, DrawingShapes::Invisible);
-        kit.Text(b->Object(), label, Place::Fill(),
-                 {.Size = 12, .Bold = true, .Color = Dim, .Align = TextAnchor::MiddleCenter});
-        DrawingShapes::OnTap(b->Object(), std::move(onTap));
-        return &b->Object();
-    };
-    _lagBtn = button("Lag", [this] { ShowLayers(); });
-    _malBtn = button("Mål", [this] { StartMeasuring(); });
-    _sjekkBtn = button("Sjekk", [this] { ShowSjekk(); });
-    RectTransform* ar = DrawingShapes::Span(kit, dock, "Ar", 0.6f, 0.98f, 4, 16, 56, Timber);
-    kit.Text(ar->Object(), "Åpne i AR", Place::Fill(),
-             {.Size = 14, .Bold = true, .Color = palette::OnTimber, .Align = TextAnchor::MiddleCenter});
-    DrawingShapes::OnTap(ar->Object(), [this] { ShowPrompt(); });
-    SetDock(true);
-}
-
-void DrawingMode::SetDock(bool withSjekk) {
-    auto span = [](const engine::WeakRef<GameObject>& b, float from, float to) {
-        if (!b) return;
-        auto* rt = b->GetComponent<RectTransform>();
-        rt->AnchorMin.x = from;
-        rt->AnchorMax.x = to;
-    };
-    if (withSjekk) {
-        span(_lagBtn, 0, DockWithSjekk[0]);
-        span(_malBtn, DockWithSjekk[0], DockWithSjekk[1]);
-        span(_sjekkBtn, DockWithSjekk[1], DockWithSjekk[2]);
-    } else {
-        span(_lagBtn, 0, 0.285f);
-        span(_malBtn, 0.285f, 0.57f);
-    }
-    if (_sjekkBtn) _sjekkBtn->SetActive(withSjekk);
-}
-
-void DrawingMode::SetDockShown(bool on) {
-    if (_dock) _dock->SetActive(on);
-}
-
-void DrawingMode::BuildPrompt(Kit& kit, GameObject& ui) {
-    engine::ModalLayer* prompt = kit.Modal(ui, "Prompt");
-    _prompt = prompt;
-    GameObject& sheet = kit.Block(prompt->Object(), "Sheet", {0, 514, 390, 330}, Ground)->Object();
-    kit.Block(sheet, "hair", Place::Across(0, 1), Line);
-    kit.Text(sheet, "Plasser tegningen på bygget", {20, 22, 350, 26},
-             {.Size = 19, .Bold = true, .Color = Ink});
-    kit.Text(sheet, "Den skal lande der bygget faktisk står. Størrelsen endres aldri.", {20, 52, 350, 36},
-             {.Size = 13, .Color = Dim});
-    auto option = [&](const std::string& name, const Place& at, const std::string& title, float descY,
-                      const std::string& description) {
-        RectTransform* card = DrawingShapes::Framed(kit, sheet, name, at, Line, Panel, 1);
-        kit.Text(card->Object(), title, {14, 12, 180, 22}, {.Size = 16, .Bold = true, .Color = Ink});
-        kit.Text(card->Object(), description, {14, descY, 330, 40}, {.Size = 12, .Color = Dim});
-        return &card->Object();
-    };
-    GameObject* scan = option("Scan", {16, 96, 358, 92}, "Skann omgivelsene", 40,
-                              "Sikt på bunnsvillen og la appen finne plasseringen selv.");
-    RectTransform* badge = kit.Block(*scan, "Badge", {200, 12, 78, 20}, Timber);
-    kit.Text(badge->Object(), "ANBEFALT", Place::Fill(),
-             {.Size = 9, .Bold = true, .Color = palette::OnTimber, .Align = TextAnchor::MiddleCenter});
-    DrawingShapes::OnTap(*scan,
-                         [this] { Toast("Skanning er ikke bygget ennå. Velg to punkter så lenge.", 6); });
-    GameObject* points = option("Points", {16, 200, 358, 86}, "Sett 2 punkter", 38,
-                                "Velg to hjørner selv. Virker overalt, men krever at du står i begge.");
-    DrawingShapes::OnTap(*points, [this] {
-        HidePrompt();
-        StartPicking();
-    });
 }
 
 void DrawingMode::BindErrors(engine::Event<>& changed, std::function<int()> avvikCount) {
@@ -276,7 +191,7 @@ float DrawingMode::FingertipPx() const {
 
 void DrawingMode::StartMeasuring() {
     if (_anchors.Picking()) EndPicking(true);
-    SetDockShown(false);
+    _dock.SetShown(false);
     _measure.Start();
 }
 
@@ -286,21 +201,21 @@ void DrawingMode::ClearMeasure() {
 
 void DrawingMode::StopMeasuring() {
     _measure.Stop();
-    SetDockShown(true);
+    _dock.SetShown(true);
 }
 
 // --- Picking the two anchor points ---
 
 void DrawingMode::ShowPrompt() {
-    if (engine::ModalLayer* p = _prompt.Get()) p->Show();
+    _prompt.Show();
 }
 
 void DrawingMode::HidePrompt() {
-    if (engine::ModalLayer* p = _prompt.Get()) p->Close();
+    _prompt.Hide();
 }
 
 void DrawingMode::StartPicking() {
-    SetDockShown(false);
+    _dock.SetShown(false);
     if (PlacementFlow* flow = _flow.Get()) flow->BeginPicking();
     _anchors.Start();
 }
@@ -332,7 +247,7 @@ void DrawingMode::EndPicking(bool cancel) {
     // Given up: the flow forgets a first point already set, so the next pick starts at the first again.
     if (cancel)
         if (PlacementFlow* flow = _flow.Get()) flow->BeginPicking();
-    SetDockShown(true);
+    _dock.SetShown(true);
     _anchors.End();
 }
 
@@ -365,17 +280,16 @@ void DrawingMode::ToggleKind(const std::string& kind) {
 
 void DrawingMode::FitToWho() {
     AppRoot* app = _app.Get();
-    if (engine::Text* title = _title.Get()) {
-        title->Content.clear();
-        if (app && app->CurrentProject())
-            title->Content = app->CurrentProject()->NameNo.value_or("") + " · " + app->CurrentProject()->Id;
-        else if (app && app->CurrentShowcase())
-            title->Content = app->CurrentShowcase()->NavnNo;
-    }
+    std::string title;
+    if (app && app->CurrentProject())
+        title = app->CurrentProject()->NameNo.value_or("") + " · " + app->CurrentProject()->Id;
+    else if (app && app->CurrentShowcase())
+        title = app->CurrentShowcase()->NavnNo;
+    _top.SetTitle(title);
     const bool mayRecord = app && app->HasOpenProject() && app->May(core::Can::RecordObservation);
-    SetDock(mayRecord);
+    _dock.SetSjekk(mayRecord);
     _layers.SetErrorRowVisible(mayRecord);
-    if (_folkBtn) _folkBtn->SetActive(app && app->CurrentProject());
+    _top.SetPeopleVisible(app && app->CurrentProject());
 }
 
 void DrawingMode::ShowSjekk() {
@@ -411,7 +325,7 @@ bool DrawingMode::LayersShowing() const {
     return _layers.Showing();
 }
 bool DrawingMode::PromptShowing() const {
-    return _prompt && _prompt->IsShown();
+    return _prompt.Showing();
 }
 
 // --- Coming and going ---
@@ -470,7 +384,7 @@ void DrawingMode::ShowModelHere() {
 void DrawingMode::Leave() {
     _on = false;
     _camera.ForgetGesture();
-    SetDockShown(true);
+    _dock.SetShown(true);
     _anchors.Interrupt();
     _measure.Interrupt();
     HidePrompt();

@@ -13,10 +13,13 @@
 #include "app/screens/drawing/anchor_picker.h"
 #include "app/screens/drawing/ar_watch.h"
 #include "app/screens/drawing/drawing_camera.h"
+#include "app/screens/drawing/drawing_dock.h"
 #include "app/screens/drawing/drawing_markers.h"
 #include "app/screens/drawing/drawing_tap.h"
+#include "app/screens/drawing/drawing_top_bar.h"
 #include "app/screens/drawing/layer_sheet.h"
 #include "app/screens/drawing/measure_tool.h"
+#include "app/screens/drawing/placement_prompt.h"
 #include "app/screens/palette.h"
 #include "core/org/project.h"
 #include "engine/render/orbit_view.h"
@@ -30,8 +33,6 @@ class ArCameraManager;
 class ArSession;
 class Camera;
 class GameObject;
-class ModalLayer;
-class Text;
 class Toast;
 }  // namespace tommerly::engine
 
@@ -149,7 +150,7 @@ class DrawingMode : public engine::Component {
     bool PromptShowing() const;
     engine::GameObject* Ui() const { return _ui.Get(); }
 
-    static constexpr std::array<float, 3> DockWithSjekk{0.19f, 0.38f, 0.57f};
+    static constexpr std::array<float, 3> DockWithSjekk = DrawingDock::WithSjekk;
 
   protected:
     void Awake() override;
@@ -171,12 +172,6 @@ class DrawingMode : public engine::Component {
     void ShowErrorCount();
     void Gestures();
     float FingertipPx() const;
-    void SetDock(bool withSjekk);
-    void SetDockShown(bool on);
-
-    void BuildTop(Kit& kit, engine::GameObject& ui);
-    void BuildDock(Kit& kit, engine::GameObject& ui);
-    void BuildPrompt(Kit& kit, engine::GameObject& ui);
 
     // Partners.
     engine::WeakRef<AppRoot> _app;
@@ -199,9 +194,10 @@ class DrawingMode : public engine::Component {
     ArWatch _ar;
     LayerSheet _layers;
     // Chrome.
-    engine::WeakRef<engine::GameObject> _ui, _dock, _lagBtn, _malBtn, _sjekkBtn, _folkBtn;
-    engine::WeakRef<engine::Text> _title;
-    engine::WeakRef<engine::ModalLayer> _prompt;
+    engine::WeakRef<engine::GameObject> _ui;
+    DrawingTopBar _top;
+    DrawingDock _dock;
+    PlacementPrompt _prompt;
     engine::WeakRef<engine::Toast> _toast;
     // The AR camera's culling mask before the drawing first hid it.
     std::optional<uint32_t> _arMask;
