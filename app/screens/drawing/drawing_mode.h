@@ -47,7 +47,9 @@ class Kit;
 // its own (the AR camera keeps tracking but draws nothing). From it the user turns element kinds on and off,
 // measures between two corners, opens the checklist or the people on the project, and places the model on
 // site by two anchor points: a corner tapped on the drawing paired with where the phone stands when the user
-// confirms it. After the second point it hands over to the check screen. Main thread only.
+// confirms it. After the second point it hands over to the check screen. Each of those jobs is a part of
+// its own (camera, markers, measure tool, anchor picker, layer sheet, top bar, dock, prompt); this screen
+// builds them, routes the taps between them and hands over to and from the other screens. Main thread only.
 class DrawingMode : public engine::Component {
   public:
     static constexpr glm::vec4 Ground = palette::Ground;
