@@ -4,9 +4,9 @@
 
 #include "app/model/element_bundle.h"
 #include "app/model/element_picker.h"
-#include "app/screens/home/home_ui.h"
 #include "app/screens/kit/kit.h"
-#include "app/shell/app_root.h"
+#include "app/work/identity.h"
+#include "app/work/model_loader.h"
 #include "core/common/invariant_number.h"
 #include "core/org/can.h"
 #include "engine/ar/ar_camera_background.h"
@@ -29,7 +29,8 @@ using engine::TextAnchor;
 using Confirmed = AnchorPicker::Confirmed;
 
 DrawingMode::DrawingMode(Deps deps)
-    : _app(deps.App),
+    : _identity(deps.SignedIn),
+      _loader(deps.Loader),
       _cam(deps.Cam),
       _background(deps.Background),
       _flow(deps.Flow),
@@ -56,9 +57,8 @@ void DrawingMode::Build(GameObject& canvas) {
     _top.Build(
         kit, ui, [this] { BackToProjects(); },
         [this] {
-            AppRoot* app = _app.Get();
-            if (app && app->CurrentProject() && MembersRequested.HasSubscribers())
-                MembersRequested.Raise(app->CurrentProject());
+            if (_identity && _identity->CurrentProject() && MembersRequested.HasSubscribers())
+                MembersRequested.Raise(_identity->CurrentProject());
         });
     _dock.Build(kit, ui,
                 {.Layers = [this] { ShowLayers(); },
@@ -87,17 +87,17 @@ void DrawingMode::Build(GameObject& canvas) {
 
     ui.SetActive(false);
 
-    if (AppRoot* app = _app.Get()) {
-        // A project opened before its model had loaded shows the model once it has.
-        _onReady = app->Ready.Subscribe([this] {
+    // A project opened before its model had loaded shows the model once it has.
+    if (ModelLoader* loader = _loader.Get())
+        _onReady = loader->Ready.Subscribe([this] {
             if (_on) ShowModelHere();
         });
-        // A persona switch that keeps the project open changes who sees what (one that loses it goes home
-        // through `Evicted`).
-        _onWho = app->WhoChanged.Subscribe([this](const core::PrincipalPtr&) {
+    // A persona switch that keeps the project open changes who sees what (one that loses it goes home
+    // through `Evicted`).
+    if (_identity)
+        _onWho = _identity->WhoChanged.Subscribe([this](const core::PrincipalPtr&) {
             if (_on) FitToWho();
         });
-    }
 }
 
 void DrawingMode::BindErrors(engine::Event<>& changed, std::function<int()> avvikCount) {
@@ -129,8 +129,8 @@ void DrawingMode::OnDestroy() {
 // --- The camera ---
 
 void DrawingMode::Frame() {
-    AppRoot* app = _app.Get();
-    if (_camera.Frame(app ? app->ModelRoot() : nullptr, GetWorld())) ViewMoved();
+    ModelLoader* loader = _loader.Get();
+    if (_camera.Frame(loader ? loader->ModelRoot() : nullptr, GetWorld())) ViewMoved();
 }
 
 void DrawingMode::ViewMoved() {
@@ -154,8 +154,8 @@ void DrawingMode::Gestures() {
 void DrawingMode::TapAt(glm::vec2 screen) {
     engine::Camera* cam = DrawCamera();
     if (!cam) return;
-    AppRoot* app = _app.Get();
-    GameObject* model = app ? app->ModelRoot() : nullptr;
+    ModelLoader* loader = _loader.Get();
+    GameObject* model = loader ? loader->ModelRoot() : nullptr;
     const std::optional<CornerSnap> snap =
         _tap.Land(GetWorld().GetPhysics(), *cam, model, screen, FingertipPx());
     if (!snap) {
@@ -267,9 +267,9 @@ bool DrawingMode::KindShown(const std::string& kind) const {
 
 void DrawingMode::ToggleKind(const std::string& kind) {
     const bool on = _layers.Toggle(kind);
-    AppRoot* app = _app.Get();
-    const ElementBundle* bundle = app ? app->Bundle() : nullptr;
-    GameObject* model = app ? app->ModelRoot() : nullptr;
+    ModelLoader* loader = _loader.Get();
+    const ElementBundle* bundle = loader ? loader->Bundle() : nullptr;
+    GameObject* model = loader ? loader->ModelRoot() : nullptr;
     if (!bundle || !model) return;
     const int count = LayerSheet::ShowKind(*model, *bundle, kind, on);
     GetPlatform().Log.Info("[lag] " + kind + " " + (on ? "på" : "av") + " — " + std::to_string(count) +
@@ -279,7 +279,7 @@ void DrawingMode::ToggleKind(const std::string& kind) {
 // --- Who sees what, the checklist, the toast ---
 
 void DrawingMode::FitToWho() {
-    AppRoot* app = _app.Get();
+    const Identity* app = _identity;
     std::string title;
     if (app && app->CurrentProject())
         title = app->CurrentProject()->NameNo.value_or("") + " · " + app->CurrentProject()->Id;
@@ -371,12 +371,12 @@ void DrawingMode::Enter() {
 
 void DrawingMode::ShowModelHere() {
     // The model stands at the world origin, unturned, wherever placement had put it.
-    AppRoot* app = _app.Get();
-    if (app && app->ModelRoot()) {
-        engine::Transform& model = app->ModelRoot()->GetTransform();
-        model.SetParent(&app->GetTransform(), false);
+    ModelLoader* loader = _loader.Get();
+    if (loader && loader->ModelRoot()) {
+        engine::Transform& model = loader->ModelRoot()->GetTransform();
+        model.SetParent(&loader->GetTransform(), false);
         model.SetPositionAndRotation(glm::vec3(0), glm::quat(1, 0, 0, 0));
-        app->ShowModel(true);
+        loader->ShowModel(true);
     }
     Frame();
 }
@@ -415,13 +415,12 @@ void DrawingMode::BackToProjects() {
     _camera.ForgetGesture();
     if (_ui) _ui->SetActive(false);
     HidePrompt();
-    if (HomeUi* home = _home.Get()) home->Show();
+    if (_home) _home->Show();
 }
 
 void DrawingMode::LeaveHouse() {
     // After a refusal nothing is open any more: leaving again would only announce the same principal twice.
-    AppRoot* app = _app.Get();
-    if (app && (app->CurrentProject() || app->CurrentShowcase())) app->LeaveHouse();
+    if (_identity && (_identity->CurrentProject() || _identity->CurrentShowcase())) _identity->LeaveHouse();
 }
 
 void DrawingMode::Evicted(const std::string& why) {
@@ -429,9 +428,9 @@ void DrawingMode::Evicted(const std::string& why) {
         BackToProjects();
     } else {
         LeaveHouse();
-        if (HomeUi* home = _home.Get()) home->Show();
+        if (_home) _home->Show();
     }
-    if (HomeUi* home = _home.Get()) home->Say(why);
+    if (_home) _home->Say(why);
 }
 
 bool DrawingMode::TryBack() {

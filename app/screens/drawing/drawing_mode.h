@@ -38,10 +38,10 @@ class Toast;
 
 namespace tommerly::app {
 
-class AppRoot;
 class ElementPicker;
-class HomeUi;
+class Identity;
 class Kit;
+class ModelLoader;
 
 // The project's main view: the building as a drawing on a plain background through an orbiting camera of
 // its own (the AR camera keeps tracking but draws nothing). From it the user turns element kinds on and off,
@@ -79,17 +79,25 @@ class DrawingMode : public engine::Component {
         // The checklist tab alone under the title "Sjekkliste"; its back runs `back`.
         virtual void OpenChecklist(std::function<void()> back) = 0;
     };
+    // What the drawing asks of the home screen.
+    struct HomeScreen {
+        virtual ~HomeScreen() = default;
+        virtual void Show() = 0;
+        // The line under the greeting: why the drawing went home.
+        virtual void Say(const std::string& why) = 0;
+    };
 
     // What it works with, given when it is added; any of them may be missing, and a step that needs one
     // then does nothing.
     struct Deps {
-        AppRoot* App = nullptr;
+        Identity* SignedIn = nullptr;
+        ModelLoader* Loader = nullptr;
         engine::Camera* Cam = nullptr;                     // the AR camera
         engine::ArCameraBackground* Background = nullptr;  // kept, not used
         PlacementFlow* Flow = nullptr;
         std::shared_ptr<CheckScreen> Check;
         std::shared_ptr<FeatureTabs> Features;
-        HomeUi* Home = nullptr;
+        std::shared_ptr<HomeScreen> Home;
         ElementPicker* Picker = nullptr;
     };
     DrawingMode() = default;
@@ -176,13 +184,14 @@ class DrawingMode : public engine::Component {
     float FingertipPx() const;
 
     // Partners.
-    engine::WeakRef<AppRoot> _app;
+    Identity* _identity = nullptr;
+    engine::WeakRef<ModelLoader> _loader;
     engine::WeakRef<engine::Camera> _cam;
     engine::WeakRef<engine::ArCameraBackground> _background;
     engine::WeakRef<PlacementFlow> _flow;
     std::shared_ptr<CheckScreen> _check;
     std::shared_ptr<FeatureTabs> _features;
-    engine::WeakRef<HomeUi> _home;
+    std::shared_ptr<HomeScreen> _home;
     engine::WeakRef<ElementPicker> _picker;
     std::function<int()> _avvikCount;
 
