@@ -61,7 +61,8 @@ int Serve(const server::ServiceCommand& c) {
         files.rlim_cur = files.rlim_max;
         setrlimit(RLIMIT_NOFILE, &files);
         getrlimit(RLIMIT_NOFILE, &files);
-        if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < static_cast<rlim_t>(options.MaxConnections) + 64)
+        if (files.rlim_cur != RLIM_INFINITY &&
+            files.rlim_cur < static_cast<rlim_t>(options.MaxConnections) + 64)
             options.MaxConnections = std::max(1, static_cast<int>(files.rlim_cur) - 64 - c.Threads);
     }
     server::HttpServer http(api, options);

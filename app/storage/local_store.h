@@ -20,7 +20,8 @@ namespace tommerly::app {
 // The NDJSON files on the device, under the platform's persistent data folder:
 //   vezaraz/prosjekt/<safe project id>/log.ndjson   one project's observations, appended line by line; a line
 //                                                   pulled from the sync service also carries its entry id
-//                                                   ("entryId"), which other readers pass over as an extra key
+//                                                   ("entryId"), which other readers pass over as an extra
+//                                                   key
 //   vezaraz/outbox.ndjson                           the whole outbox, replaced on every save
 // Nothing here throws: every failure is one error line in the platform log and the caller goes on. Main
 // thread only; no state is held between calls.

@@ -57,9 +57,8 @@ bool HasNul(const std::optional<std::string>& text) {
 
 // Whether any text of the entry or its observation holds a NUL character.
 bool HoldsNul(const core::OutboxEntry& e, const core::Observation& o) {
-    for (const std::optional<std::string>* text :
-         {&e.Kind, &e.ProjectId, &e.ModelVersion, &o.Note, &o.Who, &o.ModelVersion, &o.Scope, &o.ScopeId,
-          &o.ItemId})
+    for (const std::optional<std::string>* text : {&e.Kind, &e.ProjectId, &e.ModelVersion, &o.Note, &o.Who,
+                                                   &o.ModelVersion, &o.Scope, &o.ScopeId, &o.ItemId})
         if (HasNul(*text)) return true;
     return e.Id.find('\0') != std::string::npos;
 }
@@ -168,8 +167,9 @@ ApiReply SyncApi::PostObservations(std::string_view authorization, std::string_v
         else if (HoldsNul(e, *o))
             reasons[i] = "the entry holds a NUL character, which the service does not store";
         else if (o->At > latest || e.CreatedAt > latest)
-            reasons[i] = fmt::format("the entry is dated more than {} seconds ahead of the service's clock ({})",
-                                     _limits.MaxAheadSeconds, receivedAt);
+            reasons[i] =
+                fmt::format("the entry is dated more than {} seconds ahead of the service's clock ({})",
+                            _limits.MaxAheadSeconds, receivedAt);
         else if (o->Who != name)
             // The token says who sends; an observation may not speak for somebody else.
             reasons[i] = "the observation names another person than the token's account";

@@ -1,8 +1,9 @@
 #include "server/http/http_server.h"
 
-// Asio's awaitable uses std::exchange without including it.
+// Before Asio: its awaitable uses std::exchange without including <utility>.
 #include <utility>
-// clang-format off
+
+#include <fmt/format.h>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
@@ -15,8 +16,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-// clang-format on
-#include <fmt/format.h>
 
 #include <chrono>
 #include <exception>
@@ -171,7 +170,8 @@ struct HttpServer::Impl {
         const std::string_view target(req.target().data(), req.target().size());
         const size_t q = target.find('?');
         const std::string path = Decode(target.substr(0, q), false);
-        const std::string_view query = q == std::string_view::npos ? std::string_view() : target.substr(q + 1);
+        const std::string_view query =
+            q == std::string_view::npos ? std::string_view() : target.substr(q + 1);
         const std::string_view auth(req[http::field::authorization].data(),
                                     req[http::field::authorization].size());
         ApiReply reply{404, ErrorBody("no such address")};
@@ -206,7 +206,8 @@ struct HttpServer::Impl {
         std::vector<char> sink(16 * 1024);
         beast::get_lowest_layer(stream).expires_after(DrainTime);
         for (size_t drained = 0; drained < DrainBytes && !ec;)
-            drained += co_await beast::get_lowest_layer(stream).async_read_some(asio::buffer(sink), Await(ec));
+            drained +=
+                co_await beast::get_lowest_layer(stream).async_read_some(asio::buffer(sink), Await(ec));
     }
 
     // One connection, request after request, until the client is done, a deadline passes or a request
@@ -231,7 +232,8 @@ struct HttpServer::Impl {
             lowest.expires_after(std::chrono::seconds(Opt.HeadSeconds));
             co_await http::async_read_header(stream, buffer, parser, Await(ec));
             if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
-                co_await Refuse(stream, 431, fmt::format("the request's head is over {} bytes", Opt.MaxHeadBytes));
+                co_await Refuse(stream, 431,
+                                fmt::format("the request's head is over {} bytes", Opt.MaxHeadBytes));
                 co_return;
             }
             if (ec == http::error::body_limit) {
@@ -241,8 +243,7 @@ struct HttpServer::Impl {
             if (ec) {
                 // A parse error answers; a closed connection or a passed deadline ends without a word.
                 if (ec.category() == http::make_error_code(http::error::end_of_stream).category() &&
-                    ec != http::error::end_of_stream &&
-                    ec != http::error::partial_message)
+                    ec != http::error::end_of_stream && ec != http::error::partial_message)
                     co_await Refuse(stream, 400, "the request was not understood");
                 co_return;
             }
@@ -320,9 +321,10 @@ struct HttpServer::Impl {
                                      std::move(std::get<Place>(admitted))),
                                asio::detached);
             else
-                asio::co_spawn(executor,
-                               Serve(beast::tcp_stream(std::move(socket)), std::move(std::get<Place>(admitted))),
-                               asio::detached);
+                asio::co_spawn(
+                    executor,
+                    Serve(beast::tcp_stream(std::move(socket)), std::move(std::get<Place>(admitted))),
+                    asio::detached);
         }
     }
 };

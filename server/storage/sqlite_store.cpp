@@ -152,8 +152,7 @@ SqliteStore::SqliteStore(const std::string& path) {
     // its operator gave it.
     if (!path.empty() && path != ":memory:") {
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0)
-            throw StoreError(fmt::format("sqlite: cannot open {}: {}", path, std::strerror(errno)));
+        if (fd < 0) throw StoreError(fmt::format("sqlite: cannot open {}: {}", path, std::strerror(errno)));
         ::close(fd);
     }
     if (sqlite3_open_v2(path.c_str(), &_db,

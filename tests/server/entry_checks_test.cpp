@@ -1,7 +1,7 @@
 // What the service takes of an entry that reads well, the same on both stores: times ahead of its clock and
 // text with NUL are refused with a reason; what is stored reads back whole.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,22 +67,29 @@ TEST_P(EntryChecks, AnEntryDatedAheadOfTheClockOrHoldingNulIsRefusedAndTheRestSt
     const Case cases[] = {
         {"made now", [](Made&) {}, true, ""},
         {"observed in year 9999",
-         [](Made& m) { m.Observation.At = *core::DateFormat::ParseRoundTrip("9999-12-31T00:00:00.0000000+00:00"); },
+         [](Made& m) {
+             m.Observation.At = *core::DateFormat::ParseRoundTrip("9999-12-31T00:00:00.0000000+00:00");
+         },
          false, "ahead of the service's clock"},
         {"observed two hours ahead", [](Made& m) { m.Observation.At = Ahead(2 * 3600); }, false,
          "ahead of the service's clock"},
-        {"observed half an hour ahead, within the skew", [](Made& m) { m.Observation.At = Ahead(1800); }, true,
-         ""},
+        {"observed half an hour ahead, within the skew", [](Made& m) { m.Observation.At = Ahead(1800); },
+         true, ""},
         {"observed two hours ahead in local time with its offset, an instant of now",
          [](Made& m) { m.Observation.At = UtcNow().ToOffset(core::TimeSpan::FromHours(2)); }, true, ""},
         {"queued in year 9999",
-         [](Made& m) { m.Entry.CreatedAt = *core::DateFormat::ParseRoundTrip("9999-12-31T00:00:00.0000000+00:00"); },
+         [](Made& m) {
+             m.Entry.CreatedAt = *core::DateFormat::ParseRoundTrip("9999-12-31T00:00:00.0000000+00:00");
+         },
          false, "ahead of the service's clock"},
-        {"observed long ago", [](Made& m) { m.Observation.At = *core::DateFormat::ParseRoundTrip("2001-01-01T00:00:00.0000000+00:00"); },
+        {"observed long ago",
+         [](Made& m) {
+             m.Observation.At = *core::DateFormat::ParseRoundTrip("2001-01-01T00:00:00.0000000+00:00");
+         },
          true, ""},
         {"NUL in the entry's model version", [](Made& m) { m.Entry.ModelVersion = "v1\0x"s; }, false, "NUL"},
-        {"NUL in the observation's model version", [](Made& m) { m.Observation.ModelVersion = "v1\0x"s; }, false,
-         "NUL"},
+        {"NUL in the observation's model version", [](Made& m) { m.Observation.ModelVersion = "v1\0x"s; },
+         false, "NUL"},
         {"NUL in the note", [](Made& m) { m.Observation.Note = "før\0etter"s; }, false, "NUL"},
         {"NUL in the scope key",
          [](Made& m) {
@@ -92,7 +99,12 @@ TEST_P(EntryChecks, AnEntryDatedAheadOfTheClockOrHoldingNulIsRefusedAndTheRestSt
              m.Observation.ItemId = "lodd";
          },
          false, "NUL"},
-        {"a control character other than NUL in the note", [](Made& m) { m.Observation.Note = "a\tb\x01" "c"; },
+        {"a control character other than NUL in the note",
+         [](Made& m) {
+             m.Observation.Note =
+                 "a\tb\x01"
+                 "c";
+         },
          true, ""},
         {"model version and scope kept whole",
          [](Made& m) {
@@ -116,7 +128,8 @@ TEST_P(EntryChecks, AnEntryDatedAheadOfTheClockOrHoldingNulIsRefusedAndTheRestSt
         const json r = json::parse(reply.Body)["results"][0];
         EXPECT_EQ(r["status"], c.Stored ? "stored" : "refused") << c.Name << ": " << reply.Body;
         if (!c.Stored) {
-            EXPECT_NE(r["reason"].get<std::string>().find(c.Reason), std::string::npos) << c.Name << ": " << r;
+            EXPECT_NE(r["reason"].get<std::string>().find(c.Reason), std::string::npos)
+                << c.Name << ": " << r;
             continue;
         }
         ++stored;
@@ -183,8 +196,8 @@ TEST(SqliteFile, TheServicesDatabaseIsMadeReadableByItsOwnerOnly) {
             for (const std::string& file : {c.Path, c.Path + "-wal", c.Path + "-shm"}) {
                 struct stat st {};
                 ASSERT_EQ(::stat(file.c_str(), &st), 0) << c.Name << ": " << file;
-                EXPECT_EQ(st.st_mode & 0777, c.Expected) << c.Name << ": " << file << " is "
-                                                         << std::oct << (st.st_mode & 0777);
+                EXPECT_EQ(st.st_mode & 0777, c.Expected)
+                    << c.Name << ": " << file << " is " << std::oct << (st.st_mode & 0777);
             }
         }
     }

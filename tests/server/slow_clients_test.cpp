@@ -40,7 +40,8 @@ class Socket {
     }
     int Fd() const { return _fd; }
     bool Send(const std::string& text) const {
-        return _fd >= 0 && ::send(_fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+        return _fd >= 0 &&
+               ::send(_fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
     }
     // What arrives within `ms`, until the other side closes; empty when nothing came.
     std::string Read(int ms) const {
@@ -49,7 +50,8 @@ class Socket {
         char buf[4096];
         while (Clock::now() < until) {
             pollfd p{_fd, POLLIN, 0};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
             if (::poll(&p, 1, static_cast<int>(std::max<int64_t>(left, 1))) <= 0) break;
             const ssize_t n = ::recv(_fd, buf, sizeof buf, 0);
             if (n <= 0) break;
@@ -272,8 +274,8 @@ TEST(SlowClients, AFloodOfHeaderLinesIsRefused431AndLeavesTheMemoryAsItWas) {
     const long after = VmRssKb(service.Pid());
     EXPECT_LE(after, before + before / 10) << "VmRSS " << before << " kB before, " << after << " kB after, "
                                            << sent / 1024 << " kB of head sent";
-    std::printf("service VmRSS %ld kB before the flood, %ld kB after; %zu kB sent before the refusal\n", before,
-                after, sent / 1024);
+    std::printf("service VmRSS %ld kB before the flood, %ld kB after; %zu kB sent before the refusal\n",
+                before, after, sent / 1024);
 }
 
 }  // namespace

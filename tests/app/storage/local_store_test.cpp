@@ -273,11 +273,18 @@ TEST_F(Store, APulledLineCarriesItsIdAndALineWrittenTwiceCountsOnce) {
     };
     const Case cases[] = {
         {"an old file without ids", {own, core::Ndjson::Line(theirs)}, 2, {1, 2}, {}, "2 lest"},
-        {"a pulled line twice", {own, theirsLine, theirsLine}, 2, {1, 2}, {"0123abcd", "0123abcd"},
+        {"a pulled line twice",
+         {own, theirsLine, theirsLine},
+         2,
+         {1, 2},
+         {"0123abcd", "0123abcd"},
          "2 lest, 1 doble linjer hoppet over"},
         {"doubled between others, written with spaces",
-         {theirsLine, own, otherLine, theirsLine, otherLine}, 3, {2, 1, 3},
-         {"0123abcd", "ffff", "0123abcd", "ffff"}, "3 lest, 2 doble linjer hoppet over"},
+         {theirsLine, own, otherLine, theirsLine, otherLine},
+         3,
+         {2, 1, 3},
+         {"0123abcd", "ffff", "0123abcd", "ffff"},
+         "3 lest, 2 doble linjer hoppet over"},
         {"this device's own verdict twice stays twice", {own, own}, 2, {1, 1}, {}, "2 lest"},
     };
     for (const Case& c : cases) {

@@ -259,7 +259,8 @@ TEST(OutboxSender, APullCutOffBeforeItsRecordWritesNothingTwiceAfterTheRestart) 
 
     const std::string leaderToken = s.Process->Token("leder");
     Phone leder(s.Process->Url(), leaderToken, "Demo Leder", {.PullPage = 10, .ApplyPerPoll = 4});
-    ASSERT_TRUE(leder.PollUntil([&] { return leder.Log.Entries().size() == 30 && !leder.Sender->InFlight(); }));
+    ASSERT_TRUE(
+        leder.PollUntil([&] { return leder.Log.Entries().size() == 30 && !leder.Sender->InFlight(); }));
     const std::string written = leder.Data.Read("vezaraz/prosjekt/361580/log.ndjson");
     PullState before(leder.Platform, "361580");
     before.Load();

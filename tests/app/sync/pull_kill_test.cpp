@@ -99,10 +99,10 @@ struct Round {
 void RunRound(Round& r, const SyncService& service, const std::string& token) {
     TempDir phone;
     const std::string logFile = phone.Path() + "/vezaraz/prosjekt/" + Project + "/log.ndjson";
-    const std::vector<std::string> args = {"--headless", "--no-render", "--assets", TOMMERLY_ASSETS_DIR,
-                                           "--data-dir", phone.Path(),   "--persona", "leder",
-                                           "--open",     Project,        "--sync",    service.Url(),
-                                           "--token",    token,          "--frames",  "100000"};
+    const std::vector<std::string> args = {"--headless", "--no-render", "--assets",  TOMMERLY_ASSETS_DIR,
+                                           "--data-dir", phone.Path(),  "--persona", "leder",
+                                           "--open",     Project,       "--sync",    service.Url(),
+                                           "--token",    token,         "--frames",  "100000"};
     {
         ChildProcess run(TOMMERLY_PROGRAM, args, phone.Path() + "/first.log");
         const auto until = Clock::now() + std::chrono::seconds(30);
@@ -121,7 +121,8 @@ void RunRound(Round& r, const SyncService& service, const std::string& token) {
         // Started again, it goes on until the log holds every observation.
         ChildProcess run(TOMMERLY_PROGRAM, args, phone.Path() + "/second.log");
         const auto until = Clock::now() + std::chrono::seconds(60);
-        while (run.Running() && Clock::now() < until && Lines(logFile).size() < static_cast<size_t>(Observations))
+        while (run.Running() && Clock::now() < until &&
+               Lines(logFile).size() < static_cast<size_t>(Observations))
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         // Lines written twice would come before the last new one (the pull goes in the order stored); a
         // moment more for any after it.
