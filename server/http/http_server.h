@@ -50,9 +50,8 @@ class HttpServer {
     // From any thread, also before Run; connections still open are dropped.
     void Stop();
 
-    struct Impl;
-
   private:
+    struct Impl;
     std::unique_ptr<Impl> _impl;
     int _port = 0;
 };
