@@ -94,14 +94,14 @@ std::optional<std::string> Param(std::string_view query, std::string_view key) {
     return std::nullopt;
 }
 
-// The project id of /v1/projects/{id}/observations, or absent for any other path.
+// The project id of /v1/projects/{id}/observations (a path already decoded), or absent for any other path.
 std::optional<std::string> ObservationsOf(std::string_view path) {
     constexpr std::string_view Head = "/v1/projects/", Tail = "/observations";
     if (!path.starts_with(Head) || !path.ends_with(Tail) || path.size() <= Head.size() + Tail.size())
         return std::nullopt;
     const std::string_view id = path.substr(Head.size(), path.size() - Head.size() - Tail.size());
     if (id.find('/') != std::string_view::npos) return std::nullopt;
-    return Decode(id, false);
+    return std::string(id);
 }
 
 Response Reply(int status, std::string body, unsigned version) {
