@@ -230,6 +230,24 @@ TEST(SlowClients, OneAddressHoldsAtMostItsBoundOfConnections) {
     EXPECT_EQ(StatusOf(served), 200) << served;
 }
 
+// The program takes its bound per address from the command line.
+TEST(SlowClients, TheProgramsBoundPerAddressIsItsOption) {
+    TempDir data;
+    SyncService service(TOMMERLY_SYNC_PROGRAM, data.Path());
+    std::string error;
+    ASSERT_TRUE(service.Start(error, {"--max-per-address", "2"})) << error;
+    std::vector<Socket> held;
+    for (int i = 0; i < 2; ++i) {
+        held.push_back(Connect(service.Port(), "127.0.3.1"));
+        ASSERT_TRUE(held.back().Send("GET /v1/health HTTP/1.1\r\n"));
+    }
+    std::string refused;
+    for (int attempt = 0; attempt < 20 && StatusOf(refused) != 503; ++attempt)
+        refused = Connect(service.Port(), "127.0.3.1").Read(500);
+    EXPECT_EQ(StatusOf(refused), 503) << refused;
+    EXPECT_EQ(Health(service.Port()).first, 200);
+}
+
 // One connection sends header lines without end, up to 200 MB: it is answered 431 after a small head, and
 // the service's resident memory ends within 10 % of where it began.
 TEST(SlowClients, AFloodOfHeaderLinesIsRefused431AndLeavesTheMemoryAsItWas) {
