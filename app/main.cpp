@@ -33,7 +33,7 @@ namespace {
 // Once the model has loaded: one picture of it from the drawing's default view, then everything as it was.
 void PictureOfTheModel(engine::World& world, engine::AppHost& host, app::AppRoot& root,
                        const std::string& file) {
-    root.Loader().Ready.Add([&world, &host, &root, file] {
+    root.Ready.Add([&world, &host, &root, file] {
         engine::GameObject* model = root.ModelRoot();
         if (!model) return;
         root.ShowModel(true);

@@ -133,15 +133,15 @@ struct LoadedApp {
         bootSeconds = Seconds(bootStart, start);
         std::string stage = "starter";
         auto stageStart = start;
-        auto s1 = root->Loader().Progress.Subscribe([&](const std::string& s) {
+        auto s1 = root->Progress.Subscribe([&](const std::string& s) {
             const auto now = Clock::now();
             stageSeconds.emplace_back(stage, Seconds(stageStart, now));
             stage = s;
             stageStart = now;
         });
         bool failed = false;
-        auto s2 = root->Loader().Ready.Subscribe([&] { ready = true; });
-        auto s3 = root->Loader().Failed.Subscribe([&](const std::string&) { failed = true; });
+        auto s2 = root->Ready.Subscribe([&] { ready = true; });
+        auto s3 = root->Failed.Subscribe([&](const std::string&) { failed = true; });
         while (!ready && !failed && frames < 1000000) {
             ar->BeforeFrame();
             world->Step(1.0f / 60.0f);

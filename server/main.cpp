@@ -1,7 +1,9 @@
 #include <fmt/format.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -50,7 +52,20 @@ int Serve(const server::ServiceCommand& c) {
     server::SyncApi::Limits limits;
     limits.MaxBodyBytes = c.MaxBodyBytes;
     server::SyncApi api(*store, directory, UtcNow, limits, Log);
-    server::HttpServer http(api, {c.Host, c.Port, c.Threads, c.TlsCert, c.TlsKey});
+    server::HttpServer::Options options{c.Host, c.Port, c.Threads, c.TlsCert, c.TlsKey};
+    options.MaxConnectionsPerAddress = c.MaxConnectionsPerAddress;
+    // Every waiting client holds a descriptor: the soft limit goes up to the hard one, and the service
+    // keeps some for its database and files.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+        getrlimit(RLIMIT_NOFILE, &files);
+        if (files.rlim_cur != RLIM_INFINITY &&
+            files.rlim_cur < static_cast<rlim_t>(options.MaxConnections) + 64)
+            options.MaxConnections = std::max(1, static_cast<int>(files.rlim_cur) - 64 - c.Threads);
+    }
+    server::HttpServer http(api, options);
     std::string error;
     if (!http.Bind(error)) {
         Log(error);

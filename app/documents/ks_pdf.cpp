@@ -235,8 +235,7 @@ std::string KsPdf::PathFor(const engine::Platform& platform, const core::KsRepor
     return (fs::path(platform.DataFolder) / Folder / FileName(r)).string();
 }
 
-bool KsPdf::Render(engine::Platform& platform, const core::KsReport& r, std::string& pdf,
-                   std::string& error) {
+RenderedPdf KsPdf::Render(engine::Platform& platform, const core::KsReport& r) {
     try {
         PdfDocument doc(platform, "KS " + r.ProjectId + " " + r.ProjectNameNo);
         Layout layout(doc);
@@ -248,10 +247,9 @@ bool KsPdf::Render(engine::Platform& platform, const core::KsReport& r, std::str
         layout.Closing(r);
         doc.SetFooter([](int page, int pages) { return fmt::format("Side {} av {}", page, pages); },
                       {PdfFace::Regular, 8, Dim});
-        return doc.Render(pdf, error);
+        return doc.Render();
     } catch (...) {
-        error = ExceptionText(std::current_exception());
-        return false;
+        return RenderedPdf::Failed(ExceptionText(std::current_exception()));
     }
 }
 
@@ -260,10 +258,12 @@ KsPdfResult KsPdf::Write(engine::Platform& platform, const core::KsReport& r) {
     std::string reason;
     try {
         const std::string path = PathFor(platform, r);
-        std::string pdf;
-        if (Render(platform, r, pdf, reason)) {
+        const RenderedPdf pdf = Render(platform, r);
+        if (!pdf.Ok()) {
+            reason = *pdf.Error;
+        } else {
             IoResult io = DurableFile::EnsureFolder(fs::path(path).parent_path().string());
-            if (io.Ok()) io = DurableFile::Replace(path, pdf);
+            if (io.Ok()) io = DurableFile::Replace(path, pdf.Bytes);
             if (io.Ok()) {
                 result.Path = path;
             } else {

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/documents/rendered_pdf.h"
+
 #include "core/checklists/ks_report.h"
 
 namespace tommerly::engine {
@@ -34,9 +36,8 @@ class KsPdf {
     static std::string FileName(const core::KsReport& r);
     static std::string PathFor(const engine::Platform& platform, const core::KsReport& r);
 
-    // The report as PDF bytes; false with `error` set when it could not be made.
-    static bool Render(engine::Platform& platform, const core::KsReport& r, std::string& pdf,
-                       std::string& error);
+    // The report as PDF bytes.
+    static RenderedPdf Render(engine::Platform& platform, const core::KsReport& r);
 
     // Renders the report and writes it whole at `PathFor` (a file of the same name is replaced in one step,
     // so a crash never leaves half a PDF). Logs "[Tommerly] KS report saved to " and the path, or "[Tommerly]

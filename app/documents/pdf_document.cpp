@@ -249,13 +249,9 @@ void PdfDocument::SetFooter(std::function<std::string(int page, int pages)> foot
     _impl->FooterStyle = style;
 }
 
-bool PdfDocument::Render(std::string& pdf, std::string& error) {
+RenderedPdf PdfDocument::Render() {
     Impl& d = *_impl;
-    pdf.clear();
-    if (d.Rendered) {
-        error = "the document was already rendered";
-        return false;
-    }
+    if (d.Rendered) return RenderedPdf::Failed("the document was already rendered");
     d.Rendered = true;
 
     // Pages first, so that each foot can say how many there are.
@@ -300,11 +296,9 @@ bool PdfDocument::Render(std::string& pdf, std::string& error) {
     cairo_surface_finish(d.Surface);
     const cairo_status_t status = cairo_surface_status(d.Surface);
     if (status != CAIRO_STATUS_SUCCESS) {
-        error = std::string("PDF: ") + cairo_status_to_string(status);
-        return false;
+        return RenderedPdf::Failed(std::string("PDF: ") + cairo_status_to_string(status));
     }
-    pdf = std::move(d.Bytes);
-    return true;
+    return {std::move(d.Bytes), std::nullopt};
 }
 
 }  // namespace tommerly::app

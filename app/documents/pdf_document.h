@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/documents/rendered_pdf.h"
+
 namespace tommerly::engine {
 class Platform;
 }
@@ -77,8 +79,8 @@ class PdfDocument {
     // The text at the foot of each page, right-aligned, from the page number and the number of pages.
     void SetFooter(std::function<std::string(int page, int pages)> footer, PdfStyle style);
 
-    // The pages as PDF bytes; false with `error` set when they could not be made.
-    bool Render(std::string& pdf, std::string& error);
+    // The pages as PDF bytes, once.
+    RenderedPdf Render();
 
   private:
     struct Impl;

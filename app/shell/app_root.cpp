@@ -21,7 +21,7 @@ AppRoot::AppRoot(engine::Platform& platform)
 
 ModelLoader& AppRoot::Loader() {
     if (!_loader) _loader = Object().GetComponent<ModelLoader>();
-    if (!_loader) _loader = Object().AddComponent<ModelLoader>();
+    if (!_loader) _loader = Object().AddComponent<ModelLoader>(_loadEvents);
     return *_loader;
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/work/dev_accounts.h"
 #include "app/work/identity.h"
+#include "app/work/model_loader.h"
 #include "app/work/workspace.h"
 #include "core/checking/observation_log.h"
 #include "core/org/can.h"
@@ -23,7 +24,6 @@ class Platform;
 namespace tommerly::app {
 
 class ElementBundle;
-class ModelLoader;
 class TimberLook;
 
 // The composition root's own component: it holds who is signed in (the demo organisation, the persona, the
@@ -76,9 +76,15 @@ class AppRoot : public engine::Component {
   private:
     Identity _identity;
     Workspace _workspace;
+    ModelLoader::Events _loadEvents;
     ModelLoader* _loader = nullptr;
 
   public:
+    // The loader's reports.
+    engine::Event<>& Ready = _loadEvents.Ready;
+    engine::Event<const std::string&>& Failed = _loadEvents.Failed;
+    engine::Event<const std::string&>& Progress = _loadEvents.Progress;
+    bool HasListeners() const { return Ready.HasSubscribers() && Progress.HasSubscribers(); }
     engine::Event<const core::PrincipalPtr&>& WhoChanged = _identity.WhoChanged;
     engine::Event<const std::string&>& HouseLost = _identity.HouseLost;
 };

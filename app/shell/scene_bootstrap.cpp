@@ -86,6 +86,21 @@ class FeatureTabsFor : public DrawingMode::FeatureTabs {
     engine::WeakRef<FeatureUi> _features;
 };
 
+// The home screen as the drawing sees it.
+class HomeScreenFor : public DrawingMode::HomeScreen {
+  public:
+    explicit HomeScreenFor(HomeUi* home) : _home(home) {}
+    void Show() override {
+        if (_home) _home->Show();
+    }
+    void Say(const std::string& why) override {
+        if (_home) _home->Say(why);
+    }
+
+  private:
+    engine::WeakRef<HomeUi> _home;
+};
+
 }  // namespace
 
 void SceneBootstrap::AddPoseDriver(engine::GameObject& camera) {
@@ -187,9 +202,9 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
     checkUi->ConnectScope([scopeRef] {
         if (scopeRef) scopeRef->OpenForCurrent();
     });
-    auto* drawing = root->AddComponent<DrawingMode>(
-        DrawingMode::Deps{app, rig.Camera, rig.Background, flow, std::make_shared<CheckScreenFor>(checkUi),
-                          std::make_shared<FeatureTabsFor>(features), home, picker});
+    auto* drawing = root->AddComponent<DrawingMode>(DrawingMode::Deps{
+        &identity, &loader, rig.Camera, rig.Background, flow, std::make_shared<CheckScreenFor>(checkUi),
+        std::make_shared<FeatureTabsFor>(features), std::make_shared<HomeScreenFor>(home), picker});
     drawing->BindErrors(scope->Changed, [scope] { return scope->AvvikCount(); });
     drawing->Build(canvas);
     // A project or house opened from the home screen shows as a drawing; losing it goes home.

@@ -5,17 +5,16 @@
 #include "app/work/dev_accounts.h"
 #include "app/work/identity.h"
 #include "core/common/date_time_offset.h"
+#include "core/common/unicode.h"
 #include "engine/platform/log.h"
 
 namespace tommerly::app {
 
 namespace {
 
+// Names are matched in any case, Norwegian letters included ("LINBAKKEN", "ØSTLI").
 std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
+    return core::Unicode::ToLowerInvariant(s);
 }
 
 // The account id of a persona; the guest's ("guest:" and its token) answers to "guest" as well.

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <unordered_set>
 #include <vector>
 
 #include "app/storage/durable_file.h"
@@ -102,6 +103,32 @@ std::string Shortened(std::string_view name, std::string_view id) {
     return out;
 }
 
+// The entry id a pulled line carries, or absent for a line of this device's own (the cheap look first: most
+// lines have none).
+std::optional<std::string> EntryIdOf(std::string_view line) {
+    if (line.find("\"entryId\"") == std::string_view::npos) return std::nullopt;
+    const auto flat = core::Ndjson::ReadFlat(line);
+    if (!flat) return std::nullopt;
+    auto id = core::Ndjson::Get(*flat, LocalStore::EntryIdKey);
+    if (!id || id->empty()) return std::nullopt;
+    return id;
+}
+
+bool AppendLine(engine::Platform& platform, const std::string& projectId, const std::string& line) {
+    // On failure the observation stays in the in-memory log; nothing is retried.
+    const std::string failed = "[Tommerly] kunne ikke lagre registreringen: ";
+    try {
+        const std::string path = LocalStore::LogPath(platform, projectId);
+        IoResult r = DurableFile::EnsureFolder(fs::path(path).parent_path().string());
+        if (r.Ok()) r = DurableFile::AppendLine(path, line);
+        if (r.Ok()) return true;
+        platform.Log.Error(failed + r.Error);
+    } catch (...) {
+        platform.Log.Error(failed + ExceptionText(std::current_exception()));
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string LocalStore::Root(const engine::Platform& platform) {
@@ -138,9 +165,21 @@ core::Ndjson::LoadCount LocalStore::LoadLog(engine::Platform& platform, core::Pr
             platform.Log.Error(failed + read.Error);
             return {};
         }
-        const core::Ndjson::LoadCount count = core::Ndjson::Load(SplitLines(text), project->Log());
+        // A pulled line written again (by a pull that was cut off between the line and its record) is the
+        // same observation: only its first line counts.
+        std::vector<std::string_view> lines = SplitLines(text);
+        std::unordered_set<std::string> seen;
+        int doubles = 0;
+        std::erase_if(lines, [&](std::string_view line) {
+            const auto id = EntryIdOf(line);
+            if (!id || seen.insert(*id).second) return false;
+            ++doubles;
+            return true;
+        });
+        const core::Ndjson::LoadCount count = core::Ndjson::Load(lines, project->Log());
         std::string line = fmt::format("[Tommerly] logg {}: {} lest", shownId, count.Loaded);
         if (count.Broken > 0) line += fmt::format(", {} ødelagte linjer hoppet over", count.Broken);
+        if (doubles > 0) line += fmt::format(", {} doble linjer hoppet over", doubles);
         platform.Log.Info(line);
         return count;
     } catch (...) {
@@ -152,18 +191,35 @@ core::Ndjson::LoadCount LocalStore::LoadLog(engine::Platform& platform, core::Pr
 bool LocalStore::Append(engine::Platform& platform, const std::optional<std::string>& projectId,
                         const core::Observation* o) {
     if (!o || !projectId || projectId->empty()) return true;
-    // On failure the observation stays in the in-memory log; nothing is retried.
-    const std::string failed = "[Tommerly] kunne ikke lagre registreringen: ";
+    return AppendLine(platform, *projectId, core::Ndjson::Line(*o));
+}
+
+bool LocalStore::AppendPulled(engine::Platform& platform, const std::string& projectId,
+                              const core::Observation& o, std::string_view entryId) {
+    if (projectId.empty()) return true;
+    // The observation line with one key more; the id needs no escaping, being letters and digits.
+    std::string line = core::Ndjson::Line(o);
+    line.pop_back();
+    line += fmt::format(",\"{}\":\"{}\"}}", EntryIdKey, entryId);
+    return AppendLine(platform, projectId, line);
+}
+
+std::vector<std::string> LocalStore::PulledIds(engine::Platform& platform, const std::string& projectId) {
+    std::vector<std::string> ids;
     try {
-        const std::string path = LogPath(platform, projectId);
-        IoResult r = DurableFile::EnsureFolder(fs::path(path).parent_path().string());
-        if (r.Ok()) r = DurableFile::AppendLine(path, core::Ndjson::Line(*o));
-        if (r.Ok()) return true;
-        platform.Log.Error(failed + r.Error);
+        std::string text;
+        const IoResult read = DurableFile::Read(LogPath(platform, projectId), text);
+        if (read.NotFound) return ids;
+        if (!read.Ok()) {
+            platform.Log.Error("[Tommerly] sync: " + read.Error);
+            return ids;
+        }
+        for (std::string_view line : SplitLines(text))
+            if (auto id = EntryIdOf(line)) ids.push_back(std::move(*id));
     } catch (...) {
-        platform.Log.Error(failed + ExceptionText(std::current_exception()));
+        platform.Log.Error("[Tommerly] sync: " + ExceptionText(std::current_exception()));
     }
-    return false;
+    return ids;
 }
 
 void LocalStore::LoadOutbox(engine::Platform& platform, core::Outbox* box) {

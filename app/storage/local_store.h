@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/checking/observation.h"
 #include "core/org/project.h"
@@ -17,7 +18,10 @@ class Platform;
 namespace tommerly::app {
 
 // The NDJSON files on the device, under the platform's persistent data folder:
-//   vezaraz/prosjekt/<safe project id>/log.ndjson   one project's observations, appended line by line
+//   vezaraz/prosjekt/<safe project id>/log.ndjson   one project's observations, appended line by line; a line
+//                                                   pulled from the sync service also carries its entry id
+//                                                   ("entryId"), which other readers pass over as an extra
+//                                                   key
 //   vezaraz/outbox.ndjson                           the whole outbox, replaced on every save
 // Nothing here throws: every failure is one error line in the platform log and the caller goes on. Main
 // thread only; no state is held between calls.
@@ -39,13 +43,25 @@ class LocalStore {
     // "ukjent".
     static std::string Safe(const std::optional<std::string>& id);
 
+    // The key of the entry id on a pulled line.
+    static constexpr std::string_view EntryIdKey = "entryId";
+
     // Reads the project's stored observations into its log, in file order; broken lines are counted and
-    // skipped. A project without a file gives (0, 0) silently.
+    // skipped, and so is a line whose entry id an earlier line already had (a pulled observation is one
+    // observation however often it was written). A project without a file gives (0, 0) silently.
     static core::Ndjson::LoadCount LoadLog(engine::Platform& platform, core::Project* project);
     // Adds one observation line to the project's log file, on the disk before this returns. False only when
     // the line could not be written (after its error line); nothing to write is not a failure.
     static bool Append(engine::Platform& platform, const std::optional<std::string>& projectId,
                        const core::Observation* o);
+    // The same for an observation pulled from the sync service: the line carries the entry's id, so that the
+    // line and the knowledge that the entry is in the log reach the disk in one write. `entryId` is made of
+    // letters and digits only.
+    static bool AppendPulled(engine::Platform& platform, const std::string& projectId,
+                             const core::Observation& o, std::string_view entryId);
+    // The entry ids of the pulled lines in the project's log file, in file order (a line written twice gives
+    // its id twice); an unreadable file gives none, after its error line.
+    static std::vector<std::string> PulledIds(engine::Platform& platform, const std::string& projectId);
     // Restores every readable entry of the outbox file; unreadable lines are skipped silently.
     static void LoadOutbox(engine::Platform& platform, core::Outbox* box);
     // Replaces the outbox file by the outbox's entries, in list order; the old file stays whole until the new

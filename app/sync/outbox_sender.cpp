@@ -293,7 +293,7 @@ void OutboxSender::ApplyPulled() {
         if (auto o = core::Ndjson::ParseObservation(p.Payload)) {
             // An observation that did not reach the log file is not taken at all, so that the next pull
             // brings it again instead of it living in memory only until the app ends (Append logged why).
-            if (!LocalStore::Append(_platform, _projectId, &*o)) {
+            if (!LocalStore::AppendPulled(_platform, _projectId, *o, p.Id)) {
                 unwritten = true;
                 break;
             }

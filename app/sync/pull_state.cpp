@@ -19,6 +19,9 @@ std::string PullState::Path() const {
 }
 
 void PullState::Load() {
+    // Older logs carry no ids; their pulls were recorded here only.
+    for (std::string& id : LocalStore::PulledIds(_platform, _projectId))
+        _ids.insert(std::move(id));
     std::string text;
     const IoResult read = DurableFile::Read(Path(), text);
     if (read.NotFound) return;

@@ -21,6 +21,15 @@
 
 namespace tommerly::app {
 
+ModelLoader::ModelLoader()
+    : _ownEvents(std::make_unique<Events>()),
+      Ready(_ownEvents->Ready),
+      Failed(_ownEvents->Failed),
+      Progress(_ownEvents->Progress) {}
+
+ModelLoader::ModelLoader(Events& events)
+    : Ready(events.Ready), Failed(events.Failed), Progress(events.Progress) {}
+
 void ModelLoader::Awake() {
     _bundle = Object().GetComponent<ElementBundle>();
 }

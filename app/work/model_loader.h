@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/scene/component.h"
@@ -22,6 +23,18 @@ class TimberLook;
 // once, when it first comes alive; the model stays hidden until a screen shows it. Main thread only.
 class ModelLoader : public engine::Component {
   public:
+    // What the load reports, as it goes.
+    struct Events {
+        engine::Event<> Ready;
+        engine::Event<const std::string&> Failed;
+        engine::Event<const std::string&> Progress;
+    };
+    // Reports through events of its own.
+    ModelLoader();
+    // Reports through `events`, which its owner keeps for as long as this loader lives (the app root answers
+    // to the same names).
+    explicit ModelLoader(Events& events);
+
     std::string ModelFile = "model.glb";
     std::string BundleFile = "elements.json";
     // Given colliders once the model stands, when set.
@@ -35,9 +48,13 @@ class ModelLoader : public engine::Component {
     TimberLook* Timber() const { return _timber; }
     const std::string& Stage() const { return _stage; }
 
-    engine::Event<> Ready;
-    engine::Event<const std::string&> Failed;
-    engine::Event<const std::string&> Progress;
+  private:
+    std::unique_ptr<Events> _ownEvents;
+
+  public:
+    engine::Event<>& Ready;
+    engine::Event<const std::string&>& Failed;
+    engine::Event<const std::string&>& Progress;
 
     // Shows or hides the model once it exists.
     void ShowModel(bool on);

@@ -48,8 +48,9 @@ void Workspace::BringLogUpToOutbox() {
         if (logged.contains(*e.Payload)) continue;
         const std::optional<core::Observation> o = core::Ndjson::ParseObservation(*e.Payload);
         if (!o) continue;
-        if (!LocalStore::Append(_platform, e.ProjectId, &*o))
-            break;  // the error line says why; next start tries again
+        // A line the disk cannot take now (its error line says why) is tried again at the next start; the
+        // verdict is the device's all the same, so the log in memory holds it.
+        LocalStore::Append(_platform, e.ProjectId, &*o);
         Log().Add(std::make_shared<const core::Observation>(*o));
         logged.insert(*e.Payload);
         ++added;

@@ -39,7 +39,7 @@ bool HostedApp::LoadToReady() {
     root = world->FindComponent<app::AppRoot>(true);
     if (!root) return false;
     bool ready = false;
-    auto loaded = root->Loader().Ready.Subscribe([&] { ready = true; });
+    auto loaded = root->Ready.Subscribe([&] { ready = true; });
     for (int i = 0; i < 100000 && !ready; ++i)
         host->Frame();
     return ready;

@@ -51,6 +51,18 @@ std::string Subject(const core::Observation& o) {
     return "e:" + std::to_string(o.ElementId);
 }
 
+bool HasNul(const std::optional<std::string>& text) {
+    return text && text->find('\0') != std::string::npos;
+}
+
+// Whether any text of the entry or its observation holds a NUL character.
+bool HoldsNul(const core::OutboxEntry& e, const core::Observation& o) {
+    for (const std::optional<std::string>* text : {&e.Kind, &e.ProjectId, &e.ModelVersion, &o.Note, &o.Who,
+                                                   &o.ModelVersion, &o.Scope, &o.ScopeId, &o.ItemId})
+        if (HasNul(*text)) return true;
+    return e.Id.find('\0') != std::string::npos;
+}
+
 struct Line {
     int Number = 0;
     core::OutboxEntry Entry;
@@ -137,6 +149,8 @@ ApiReply SyncApi::PostObservations(std::string_view authorization, std::string_v
 
     const std::string& name = caller.Principal->Konto()->Navn;
     const std::string receivedAt = core::DateFormat::RoundTrip(now);
+    // The latest instant an entry may carry: the service's clock and the skew a device's clock may have.
+    const core::DateTimeOffset latest = now + core::TimeSpan::FromSeconds(_limits.MaxAheadSeconds);
     std::vector<ObservationRow> rows;
     std::vector<std::optional<std::string>> reasons(lines.size());
     std::vector<size_t> rowOf(lines.size(), 0);
@@ -150,6 +164,12 @@ ApiReply SyncApi::PostObservations(std::string_view authorization, std::string_v
                                      : std::string("the entry names no project");
         else if (!e.Payload || !(o = core::Ndjson::ParseObservation(*e.Payload)))
             reasons[i] = "the payload is not an observation line";
+        else if (HoldsNul(e, *o))
+            reasons[i] = "the entry holds a NUL character, which the service does not store";
+        else if (o->At > latest || e.CreatedAt > latest)
+            reasons[i] =
+                fmt::format("the entry is dated more than {} seconds ahead of the service's clock ({})",
+                            _limits.MaxAheadSeconds, receivedAt);
         else if (o->Who != name)
             // The token says who sends; an observation may not speak for somebody else.
             reasons[i] = "the observation names another person than the token's account";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,7 +25,10 @@ namespace tommerly::server {
 // right on the project (403), an unknown project (404), a body or batch over the limits (413), and a line
 // the outbox reader refuses or an id not in the app's form (400). Otherwise every entry is answered by its
 // id: "stored", "duplicate" (an entry with this id was stored before, so sending twice stores once) or
-// "refused" with a reason (not an observation of this project by this account).
+// "refused" with a reason: not an observation of this project by this account, dated further ahead of the
+// service's clock than Limits::MaxAheadSeconds (a device whose clock runs years ahead would otherwise outrank
+// every real verdict on the element), or holding a NUL character in any text (which PostgreSQL cannot keep
+// and SQLite can, so both stores refuse it alike).
 //
 // GET /v1/projects/{id}/observations?after=CURSOR&limit=N: what other devices sent to the project after
 // the cursor, in the order stored, with the cursor to ask from next.
@@ -36,6 +40,8 @@ class SyncApi {
         size_t MaxBodyBytes = 1 << 20;
         int MaxEntries = 1000;
         int MaxPage = 500;
+        // How far an entry's times (the observation's and the queueing) may be ahead of the service's clock.
+        int64_t MaxAheadSeconds = 3600;
     };
     using Clock = std::function<core::DateTimeOffset()>;
     using LogSink = std::function<void(const std::string&)>;

@@ -18,11 +18,14 @@ bool ReadInt(const std::string& text, long min, long max, long& out) {
 
 std::string ServiceCommand::Usage() {
     return "usage: tommerly-sync serve [--host H] [--port P] [--data-dir DIR] [--db URL] [--threads N]\n"
-           "                           [--max-body BYTES] [--tls-cert FILE --tls-key FILE] [--plain-http]\n"
+           "                           [--max-body BYTES] [--max-per-address N]\n"
+           "                           [--tls-cert FILE --tls-key FILE] [--plain-http]\n"
            "       tommerly-sync token ACCOUNT [--data-dir DIR] [--db URL]\n"
            "  --db postgresql://USER@HOST:PORT/DB   keep the data in PostgreSQL (several services may share "
            "it)\n"
            "  --db sqlite:FILE                      a SQLite file (default: DIR/sync.sqlite)\n"
+           "  --max-per-address N                   connections one client address may hold at once "
+           "(64)\n"
            "  --plain-http                          serve without TLS on an address other than loopback\n"
            "  token ACCOUNT                         prints a new device token for the account\n";
 }
@@ -97,6 +100,13 @@ std::optional<ServiceCommand> ServiceCommand::Parse(const std::vector<std::strin
                 return std::nullopt;
             }
             c.MaxBodyBytes = static_cast<size_t>(n);
+        } else if (c.What == Verb::Serve && a == "--max-per-address") {
+            if (!value(v)) return std::nullopt;
+            if (!ReadInt(v, 1, 100000, n)) {
+                error = "--max-per-address takes 1 to 100000";
+                return std::nullopt;
+            }
+            c.MaxConnectionsPerAddress = static_cast<int>(n);
         } else if (c.What == Verb::Serve && a == "--tls-cert") {
             if (!value(c.TlsCert)) return std::nullopt;
         } else if (c.What == Verb::Serve && a == "--tls-key") {

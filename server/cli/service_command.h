@@ -17,6 +17,7 @@ struct ServiceCommand {
     std::string Db;       // empty: SQLite in the data folder
     int Threads = 16;
     size_t MaxBodyBytes = 1 << 20;
+    int MaxConnectionsPerAddress = 64;
     std::string TlsCert;
     std::string TlsKey;
     bool PlainHttp = false;  // allowed off the loopback only when asked for

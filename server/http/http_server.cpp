@@ -1,104 +1,392 @@
 #include "server/http/http_server.h"
 
-#include <httplib.h>
+// Before Asio: its awaitable uses std::exchange without including <utility>.
+#include <utility>
 
-#include <sys/socket.h>
+#include <fmt/format.h>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 
+#include <chrono>
+#include <exception>
+#include <mutex>
 #include <optional>
+#include <string_view>
+#include <thread>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace tommerly::server {
 namespace {
 
-constexpr const char* Json = "application/json; charset=utf-8";
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using Request = http::request<http::string_body>;
+using Response = http::response<http::string_body>;
 
-std::optional<std::string> Param(const httplib::Request& req, const char* key) {
-    if (!req.has_param(key)) return std::nullopt;
-    return req.get_param_value(key);
+constexpr const char* Json = "application/json; charset=utf-8";
+// Requests on one kept connection before it is closed.
+constexpr int RequestsPerConnection = 1000;
+// What is read and dropped after a refusal, so that the client can still read the answer before the
+// connection closes (closing with unread data would reset it and lose the answer).
+constexpr size_t DrainBytes = 1 << 20;
+constexpr auto DrainTime = std::chrono::seconds(2);
+
+auto Await(beast::error_code& ec) {
+    return asio::redirect_error(asio::use_awaitable, ec);
 }
 
-void Send(httplib::Response& res, const ApiReply& reply) {
-    res.status = reply.Status;
-    if (reply.Status == 401) res.set_header("WWW-Authenticate", "Bearer");
-    res.set_content(reply.Body, Json);
+std::string ErrorBody(std::string_view reason) {
+    // The reasons are the service's own, without quotes or backslashes.
+    return fmt::format(R"({{"error":"{}"}})", reason);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// %XX as the byte it stands for (a broken escape stays as it is); in a query, "+" is a space.
+std::string Decode(std::string_view s, bool query) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size()) {
+            const int hi = HexDigit(s[i + 1]), lo = HexDigit(s[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out.push_back(static_cast<char>(hi * 16 + lo));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(query && s[i] == '+' ? ' ' : s[i]);
+    }
+    return out;
+}
+
+// The first value of `key` in a query text.
+std::optional<std::string> Param(std::string_view query, std::string_view key) {
+    while (!query.empty()) {
+        const size_t amp = query.find('&');
+        const std::string_view pair = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+        const size_t eq = pair.find('=');
+        if (Decode(pair.substr(0, eq), true) != key) continue;
+        return eq == std::string_view::npos ? std::string() : Decode(pair.substr(eq + 1), true);
+    }
+    return std::nullopt;
+}
+
+// The project id of /v1/projects/{id}/observations (a path already decoded), or absent for any other path.
+std::optional<std::string> ObservationsOf(std::string_view path) {
+    constexpr std::string_view Head = "/v1/projects/", Tail = "/observations";
+    if (!path.starts_with(Head) || !path.ends_with(Tail) || path.size() <= Head.size() + Tail.size())
+        return std::nullopt;
+    const std::string_view id = path.substr(Head.size(), path.size() - Head.size() - Tail.size());
+    if (id.find('/') != std::string_view::npos) return std::nullopt;
+    return std::string(id);
+}
+
+Response Reply(int status, std::string body, unsigned version) {
+    Response res{static_cast<http::status>(status), version};
+    res.set(http::field::content_type, Json);
+    if (status == 401) res.set(http::field::www_authenticate, "Bearer");
+    res.body() = std::move(body);
+    res.prepare_payload();
+    return res;
+}
+
+template <class Stream>
+tcp::socket& Socket(Stream& stream) {
+    return beast::get_lowest_layer(stream).socket();
 }
 
 }  // namespace
 
-HttpServer::HttpServer(SyncApi& api, Options options) : _api(api), _options(std::move(options)) {
-    if (!_options.TlsCert.empty() && !_options.TlsKey.empty())
-        _server = std::make_unique<httplib::SSLServer>(_options.TlsCert.c_str(), _options.TlsKey.c_str());
-    else
-        _server = std::make_unique<httplib::Server>();
-    httplib::Server& s = *_server;
-    const int threads = _options.Threads < 1 ? 1 : _options.Threads;
-    s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-    s.set_payload_max_length(_api.Limit().MaxBodyBytes);
-    // A device that stops sending halfway is dropped after this long; what it sent is not stored.
-    s.set_read_timeout(10, 0);
-    s.set_write_timeout(10, 0);
-    s.set_keep_alive_max_count(1000);
-    s.set_keep_alive_timeout(5);
-    s.set_tcp_nodelay(true);
-    // The library listens with a backlog of 5, so a crowd of devices connecting at once would see refused
-    // or retried connections; the socket is kept here to listen again with the system's maximum.
-    s.set_socket_options([this](socket_t sock) {
-        httplib::default_socket_options(sock);
-        _socket = static_cast<int>(sock);
-    });
+struct HttpServer::Impl {
+    Impl(SyncApi& api, Options options) : Api(api), Opt(std::move(options)) {}
 
-    const std::string route = R"(/v1/projects/([^/]+)/observations)";
-    s.Post(route, [this](const httplib::Request& req, httplib::Response& res) {
-        Send(res,
-             _api.PostObservations(req.get_header_value("Authorization"), req.matches[1].str(), req.body));
-    });
-    s.Get(route, [this](const httplib::Request& req, httplib::Response& res) {
-        const auto after = Param(req, "after");
-        const auto limit = Param(req, "limit");
-        Send(res, _api.GetObservations(req.get_header_value("Authorization"), req.matches[1].str(),
-                                       after ? std::optional<std::string_view>(*after) : std::nullopt,
-                                       limit ? std::optional<std::string_view>(*limit) : std::nullopt));
-    });
-    s.Get("/v1/health",
-          [](const httplib::Request&, httplib::Response& res) { res.set_content(R"({"ok":true})", Json); });
-    s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return;
-        const char* reason = res.status == 413   ? "the body is over the service's limit"
-                             : res.status == 404 ? "no such address"
-                                                 : "the request was not understood";
-        res.set_content(std::string(R"({"error":")") + reason + "\"}", Json);
-    });
-    s.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        res.status = 500;
-        res.set_content(R"({"error":"the service failed on this request"})", Json);
-    });
-}
+    SyncApi& Api;
+    Options Opt;
+
+    // Declared before the I/O context: sessions still in it when it goes give their places back here, and
+    // their TLS streams still use the context.
+    std::mutex Lock;
+    std::unordered_map<std::string, int> PerAddress;
+    int Open = 0;
+
+    std::optional<asio::ssl::context> Tls;
+    asio::io_context Io;
+    tcp::acceptor Acceptor{Io};
+
+    // One connection's place, given back when the connection ends.
+    class Place {
+      public:
+        Place(Impl& impl, std::string address) : _impl(&impl), _address(std::move(address)) {}
+        Place(Place&& o) noexcept : _impl(std::exchange(o._impl, nullptr)), _address(std::move(o._address)) {}
+        Place& operator=(Place&&) = delete;
+        ~Place() {
+            if (!_impl) return;
+            std::lock_guard guard(_impl->Lock);
+            --_impl->Open;
+            if (--_impl->PerAddress[_address] <= 0) _impl->PerAddress.erase(_address);
+        }
+
+      private:
+        Impl* _impl;
+        std::string _address;
+    };
+
+    // A place for a new connection from `address`, or the reason there is none.
+    std::variant<Place, const char*> Admit(const std::string& address) {
+        std::lock_guard guard(Lock);
+        if (Open >= Opt.MaxConnections) return "the service has too many connections open; try again later";
+        int& mine = PerAddress[address];
+        if (mine >= Opt.MaxConnectionsPerAddress)
+            return "too many connections from this address at once; try again later";
+        ++mine;
+        ++Open;
+        return Place(*this, address);
+    }
+
+    Response Route(const Request& req) {
+        const std::string_view target(req.target().data(), req.target().size());
+        const size_t q = target.find('?');
+        const std::string path = Decode(target.substr(0, q), false);
+        const std::string_view query =
+            q == std::string_view::npos ? std::string_view() : target.substr(q + 1);
+        const std::string_view auth(req[http::field::authorization].data(),
+                                    req[http::field::authorization].size());
+        ApiReply reply{404, ErrorBody("no such address")};
+        if (req.method() == http::verb::get && path == "/v1/health") {
+            reply = {200, R"({"ok":true})"};
+        } else if (auto project = ObservationsOf(path)) {
+            if (req.method() == http::verb::post) {
+                reply = Api.PostObservations(auth, *project, req.body());
+            } else if (req.method() == http::verb::get) {
+                const auto after = Param(query, "after");
+                const auto limit = Param(query, "limit");
+                reply = Api.GetObservations(auth, *project,
+                                            after ? std::optional<std::string_view>(*after) : std::nullopt,
+                                            limit ? std::optional<std::string_view>(*limit) : std::nullopt);
+            }
+        }
+        return Reply(reply.Status, std::move(reply.Body), req.version());
+    }
+
+    // Answers a refusal and closes: the answer first, then what the client still sends is read and dropped
+    // for a moment, so that the answer reaches it.
+    template <class Stream>
+    asio::awaitable<void> Refuse(Stream& stream, int status, std::string_view reason) {
+        Response res = Reply(status, ErrorBody(reason), 11);
+        res.keep_alive(false);
+        beast::error_code ec;
+        beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(Opt.WriteSeconds));
+        co_await http::async_write(stream, res, Await(ec));
+        if (ec) co_return;
+        tcp::socket& socket = Socket(stream);
+        socket.shutdown(tcp::socket::shutdown_send, ec);
+        std::vector<char> sink(16 * 1024);
+        beast::get_lowest_layer(stream).expires_after(DrainTime);
+        for (size_t drained = 0; drained < DrainBytes && !ec;)
+            drained +=
+                co_await beast::get_lowest_layer(stream).async_read_some(asio::buffer(sink), Await(ec));
+    }
+
+    // One connection, request after request, until the client is done, a deadline passes or a request
+    // is refused.
+    template <class Stream>
+    asio::awaitable<void> Serve(Stream stream, [[maybe_unused]] Place place) {
+        beast::error_code ec;
+        auto& lowest = beast::get_lowest_layer(stream);
+        if constexpr (!std::is_same_v<Stream, beast::tcp_stream>) {
+            lowest.expires_after(std::chrono::seconds(Opt.HeadSeconds));
+            co_await stream.async_handshake(asio::ssl::stream_base::server, Await(ec));
+            if (ec) co_return;
+        }
+        // The head is parsed from here; the body goes to its string as it comes.
+        beast::flat_buffer buffer(Opt.MaxHeadBytes + 1024);
+        for (int served = 0; served < RequestsPerConnection; ++served) {
+            http::request_parser<http::string_body> parser;
+            parser.header_limit(static_cast<std::uint32_t>(Opt.MaxHeadBytes));
+            parser.body_limit(Api.Limit().MaxBodyBytes);
+            // One deadline for the whole head, not per read: a client that sends a byte now and then is
+            // still dropped.
+            lowest.expires_after(std::chrono::seconds(Opt.HeadSeconds));
+            co_await http::async_read_header(stream, buffer, parser, Await(ec));
+            if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
+                co_await Refuse(stream, 431,
+                                fmt::format("the request's head is over {} bytes", Opt.MaxHeadBytes));
+                co_return;
+            }
+            if (ec == http::error::body_limit) {
+                co_await Refuse(stream, 413, "the body is over the service's limit");
+                co_return;
+            }
+            if (ec) {
+                // A parse error answers; a closed connection or a passed deadline ends without a word.
+                if (ec.category() == http::make_error_code(http::error::end_of_stream).category() &&
+                    ec != http::error::end_of_stream && ec != http::error::partial_message)
+                    co_await Refuse(stream, 400, "the request was not understood");
+                co_return;
+            }
+            if (!parser.is_done()) {
+                if (beast::iequals(parser.get()[http::field::expect], "100-continue")) {
+                    http::response<http::empty_body> go{http::status::continue_, parser.get().version()};
+                    lowest.expires_after(std::chrono::seconds(Opt.WriteSeconds));
+                    co_await http::async_write(stream, go, Await(ec));
+                    if (ec) co_return;
+                }
+                lowest.expires_after(std::chrono::seconds(Opt.BodySeconds));
+                co_await http::async_read(stream, buffer, parser, Await(ec));
+                if (ec == http::error::body_limit) {
+                    co_await Refuse(stream, 413, "the body is over the service's limit");
+                    co_return;
+                }
+                // What a client that stopped halfway sent is not looked at.
+                if (ec) co_return;
+            }
+            const Request req = parser.release();
+            Response res;
+            try {
+                res = Route(req);
+            } catch (...) {
+                res = Reply(500, ErrorBody("the service failed on this request"), req.version());
+            }
+            res.keep_alive(req.keep_alive() && served + 1 < RequestsPerConnection);
+            lowest.expires_after(std::chrono::seconds(Opt.WriteSeconds));
+            co_await http::async_write(stream, res, Await(ec));
+            if (ec || !res.keep_alive()) break;
+            // What a long head or body made the buffer grow to is let go between requests.
+            if (buffer.size() == 0) buffer.shrink_to_fit();
+        }
+        if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
+            Socket(stream).shutdown(tcp::socket::shutdown_send, ec);
+        } else {
+            lowest.expires_after(std::chrono::seconds(Opt.WriteSeconds));
+            co_await stream.async_shutdown(Await(ec));
+        }
+    }
+
+    asio::awaitable<void> Accept() {
+        asio::steady_timer pause(Io);
+        for (;;) {
+            beast::error_code ec;
+            tcp::socket socket(asio::make_strand(Io));
+            co_await Acceptor.async_accept(socket, Await(ec));
+            if (ec == asio::error::operation_aborted || !Acceptor.is_open()) co_return;
+            if (ec) {
+                // Out of file descriptors, say: the waiting connections stay in the backlog for a moment.
+                pause.expires_after(std::chrono::milliseconds(100));
+                co_await pause.async_wait(Await(ec));
+                continue;
+            }
+            const auto peer = socket.remote_endpoint(ec);
+            if (ec) continue;
+            auto admitted = Admit(peer.address().to_string());
+            if (const char* const* reason = std::get_if<const char*>(&admitted)) {
+                // A short answer fits the socket's send buffer: written without waiting, or not at all.
+                const std::string body = ErrorBody(*reason);
+                const std::string answer = fmt::format(
+                    "HTTP/1.1 503 Service Unavailable\r\nContent-Type: {}\r\nContent-Length: {}\r\n"
+                    "Connection: close\r\nRetry-After: 5\r\n\r\n{}",
+                    Json, body.size(), body);
+                socket.non_blocking(true, ec);
+                socket.write_some(asio::buffer(answer), ec);
+                socket.shutdown(tcp::socket::shutdown_both, ec);
+                continue;
+            }
+            socket.set_option(tcp::no_delay(true), ec);
+            const auto executor = socket.get_executor();
+            if (Tls)
+                asio::co_spawn(executor,
+                               Serve(beast::ssl_stream<beast::tcp_stream>(std::move(socket), *Tls),
+                                     std::move(std::get<Place>(admitted))),
+                               asio::detached);
+            else
+                asio::co_spawn(
+                    executor,
+                    Serve(beast::tcp_stream(std::move(socket)), std::move(std::get<Place>(admitted))),
+                    asio::detached);
+        }
+    }
+};
+
+HttpServer::HttpServer(SyncApi& api, Options options)
+    : _impl(std::make_unique<Impl>(api, std::move(options))) {}
 
 HttpServer::~HttpServer() = default;
 
 bool HttpServer::Bind(std::string& error) {
-    if (!_server->is_valid()) {
-        error = "the TLS certificate or key could not be read";
+    Impl& s = *_impl;
+    beast::error_code ec;
+    if (!s.Opt.TlsCert.empty() && !s.Opt.TlsKey.empty()) {
+        s.Tls.emplace(asio::ssl::context::tls_server);
+        s.Tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                           asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                           asio::ssl::context::no_tlsv1_1);
+        s.Tls->use_certificate_chain_file(s.Opt.TlsCert, ec);
+        if (!ec) s.Tls->use_private_key_file(s.Opt.TlsKey, asio::ssl::context::pem, ec);
+        if (ec) {
+            error = "the TLS certificate or key could not be read";
+            return false;
+        }
+    }
+    const auto cannot = [&] {
+        error = "cannot listen on " + s.Opt.Host + ":" + std::to_string(s.Opt.Port);
+        if (ec) error += ": " + ec.message();
         return false;
+    };
+    tcp::resolver resolver(s.Io);
+    const auto found = resolver.resolve(s.Opt.Host, std::to_string(s.Opt.Port),
+                                        tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+    if (ec || found.empty()) return cannot();
+    for (const auto& entry : found) {
+        s.Acceptor.open(entry.endpoint().protocol(), ec);
+        if (!ec) s.Acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+        if (!ec) s.Acceptor.bind(entry.endpoint(), ec);
+        if (!ec) s.Acceptor.listen(asio::socket_base::max_listen_connections, ec);
+        if (!ec) break;
+        beast::error_code ignored;
+        s.Acceptor.close(ignored);
     }
-    if (_options.Port == 0) {
-        _port = _server->bind_to_any_port(_options.Host);
-    } else if (_server->bind_to_port(_options.Host, _options.Port)) {
-        _port = _options.Port;
-    }
-    if (_port > 0) {
-        if (_socket >= 0) ::listen(_socket, SOMAXCONN);
-        return true;
-    }
-    error = "cannot listen on " + _options.Host + ":" + std::to_string(_options.Port);
-    return false;
+    if (ec || !s.Acceptor.is_open()) return cannot();
+    _port = s.Acceptor.local_endpoint().port();
+    return true;
 }
 
 void HttpServer::Run() {
-    if (_port > 0) _server->listen_after_bind();
+    Impl& s = *_impl;
+    if (_port <= 0) return;
+    asio::co_spawn(s.Io, s.Accept(), asio::detached);
+    const int threads = s.Opt.Threads < 1 ? 1 : s.Opt.Threads;
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i)
+        pool.emplace_back([&s] { s.Io.run(); });
+    s.Io.run();
+    for (std::thread& t : pool)
+        t.join();
 }
 
 void HttpServer::Stop() {
-    _server->stop();
+    _impl->Io.stop();
 }
 
 }  // namespace tommerly::server

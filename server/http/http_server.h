@@ -1,19 +1,22 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "server/api/sync_api.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace tommerly::server {
 
 // Carries the API over HTTP/1.1 (or HTTPS with a certificate): routes, the body limit (a longer body is
-// answered 413 before it is read), timeouts that drop a client who stops sending halfway, and a pool of
-// handler threads.
+// answered 413 before it is read), and deadlines that drop a client who stops sending halfway.
+//
+// Connections wait without a thread of their own (asio on a few threads), so a crowd of slow or idle
+// clients cannot starve the health check or anyone else: a request's head must arrive whole within
+// HeadSeconds of the connection becoming ready for it, however slowly it trickles, and may hold at most
+// MaxHeadBytes (past that 431, and what was read is let go); one client address holds at most
+// MaxConnectionsPerAddress connections at once, and a connection past that is answered 503 and closed.
+// The handlers run on the same threads, so Threads requests are worked on at once.
 class HttpServer {
   public:
     struct Options {
@@ -22,6 +25,16 @@ class HttpServer {
         int Threads = 16;
         std::string TlsCert;  // both set: HTTPS
         std::string TlsKey;
+        // For the request line and the header fields together, also the wait for a next request on a kept
+        // connection and the TLS handshake.
+        int HeadSeconds = 10;
+        size_t MaxHeadBytes = 16 * 1024;
+        // For the body once the head is in; a 1 MB body over a poor mobile link needs its time.
+        int BodySeconds = 60;
+        int WriteSeconds = 10;
+        int MaxConnectionsPerAddress = 64;
+        // All connections together; the process's open-file limit is the other bound (see main).
+        int MaxConnections = 10000;
     };
 
     HttpServer(SyncApi& api, Options options);
@@ -32,17 +45,15 @@ class HttpServer {
     // Takes the address; false with the reason in `error`.
     bool Bind(std::string& error);
     int Port() const { return _port; }
-    // Serves until Stop; returns at once when Bind failed.
+    // Serves until Stop, on Threads threads (this one among them); returns at once when Bind failed.
     void Run();
-    // From any thread.
+    // From any thread, also before Run; connections still open are dropped.
     void Stop();
 
   private:
-    SyncApi& _api;
-    Options _options;
-    std::unique_ptr<httplib::Server> _server;
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
     int _port = 0;
-    int _socket = -1;
 };
 
 }  // namespace tommerly::server

@@ -1,8 +1,12 @@
 #include "server/storage/sqlite_store.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace tommerly::server {
@@ -143,6 +147,14 @@ class SqliteStore::Statements {
 };
 
 SqliteStore::SqliteStore(const std::string& path) {
+    // The file holds every device's token hash and every verdict: a new one is the service user's alone.
+    // SQLite gives its -wal and -shm files the mode of the database file. An existing file keeps the mode
+    // its operator gave it.
+    if (!path.empty() && path != ":memory:") {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) throw StoreError(fmt::format("sqlite: cannot open {}: {}", path, std::strerror(errno)));
+        ::close(fd);
+    }
     if (sqlite3_open_v2(path.c_str(), &_db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {

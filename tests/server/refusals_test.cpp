@@ -116,7 +116,9 @@ TEST_P(Refusals, EntriesThatAreNotTheSendersObservationsOfTheProjectAreRefusedOn
     for (size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(results[i]["id"], ids[i]);
         EXPECT_EQ(results[i]["status"], i == 0 ? "stored" : "refused") << results[i];
-        if (i > 0) EXPECT_FALSE(results[i]["reason"].get<std::string>().empty());
+        if (i > 0) {
+            EXPECT_FALSE(results[i]["reason"].get<std::string>().empty());
+        }
     }
     EXPECT_EQ(s.Store().Count("361580"), 1);
     EXPECT_EQ(s.Store().Count("demo-garasje"), 0);

@@ -28,6 +28,8 @@ class SyncService {
     void Resume();
 
     int Port() const { return _port; }
+    // The running program's process id; 0 when it does not run.
+    pid_t Pid() const { return _process ? _process->Pid() : 0; }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(_port); }
     // A new device token for the account (runs the program's `token` command); empty on failure.
     std::string Token(const std::string& account) const;

@@ -102,7 +102,7 @@ class Run {
         _app = _world->FindComponent<app::AppRoot>(true);
         _flow = _world->FindComponent<app::PlacementFlow>(true);
         _placement = _world->FindComponent<app::PlacementController>(true);
-        _app->Loader().Failed.Add([this](const std::string&) { _failed = true; });
+        _app->Failed.Add([this](const std::string&) { _failed = true; });
     }
     ~Run() {
         _world.reset();

@@ -134,7 +134,10 @@ bool RunOne(const std::string& engine, int devices, const Options& opt, const st
     auto store = server::OpenStore(db, dataDir, opt.Threads);
     server::Directory directory(core::DemoOrg::Seed());
     server::SyncApi api(*store, directory, UtcNow, {});
-    server::HttpServer http(api, {"127.0.0.1", 0, opt.Threads, "", ""});
+    server::HttpServer::Options options{"127.0.0.1", 0, opt.Threads, "", ""};
+    // Every simulated device connects from 127.0.0.1.
+    options.MaxConnectionsPerAddress = std::max(options.MaxConnectionsPerAddress, devices);
+    server::HttpServer http(api, options);
     std::string error;
     if (!http.Bind(error)) {
         std::fprintf(stderr, "sync_load: %s\n", error.c_str());

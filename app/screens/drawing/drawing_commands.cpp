@@ -2,7 +2,7 @@
 
 #include "app/model/element_bundle.h"
 #include "app/screens/drawing/drawing_mode.h"
-#include "app/shell/app_root.h"
+#include "app/work/model_loader.h"
 #include "core/common/invariant_number.h"
 #include "engine/ar/simulated_ar_device.h"
 #include "engine/input/input.h"
@@ -58,7 +58,7 @@ std::optional<std::string> DrawingCommands::Check(const engine::ScriptLine& l) c
 
 std::optional<glm::vec2> DrawingCommands::PixelOf(const engine::World& world, glm::vec3 modelMetres) {
     const DrawingMode* drawing = world.FindComponent<DrawingMode>(true);
-    const AppRoot* app = world.FindComponent<AppRoot>(true);
+    const ModelLoader* app = world.FindComponent<ModelLoader>(true);
     if (!drawing || !drawing->IsOn() || !drawing->DrawCamera() || !app || !app->ModelRoot())
         return std::nullopt;
     const glm::vec3 w =

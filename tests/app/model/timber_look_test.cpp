@@ -319,7 +319,7 @@ TEST(TimberInLoading, WallsGetTheTimberMaterialAtTheStageMaterialer) {
                                    h.Package.Path() + "/shaders/" + s);
     AppRoot& app = h.Boot();
     bool ready = false;
-    app.Loader().Ready.Add([&] { ready = true; });
+    app.Ready.Add([&] { ready = true; });
     ASSERT_TRUE(h.RunUntil([&] { return ready; }));
     ASSERT_TRUE(app.Timber());
     ASSERT_TRUE(app.Timber()->SharedMaterial());

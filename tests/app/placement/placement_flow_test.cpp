@@ -104,8 +104,8 @@ class PlacementFlowTest : public ::testing::Test {
         flow->Hint.Add([this](const std::string& s) { hints.push_back(s); });
         flow->StepChanged.Add([this](Step s) { steps.push_back(s); });
         bool ended = false;
-        app->Loader().Ready.Add([&] { ended = true; });
-        app->Loader().Failed.Add([&](const std::string&) { ended = true; });
+        app->Ready.Add([&] { ended = true; });
+        app->Failed.Add([&](const std::string&) { ended = true; });
         ASSERT_TRUE(h.RunUntil([&] { return ended; }));
         h.Frames(1);
     }
@@ -140,7 +140,7 @@ TEST_F(PlacementFlowTest, SaysTheLoadingStagesThenAsksForTheFirstCorner) {
     EXPECT_EQ(placement->FootprintCentreLocal, glm::vec3(-5, 0, 4));
     // A stage after the flow has left NotReady says nothing.
     const size_t said = hints.size();
-    app->Loader().Progress.Raise("klar");
+    app->Progress.Raise("klar");
     EXPECT_EQ(hints.size(), said);
 }
 

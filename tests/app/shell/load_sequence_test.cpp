@@ -37,9 +37,9 @@ struct Outcome {
 
 Outcome Load(AppHarness& h, AppRoot& app) {
     Outcome o;
-    app.Loader().Progress.Add([&](const std::string& s) { o.stages.push_back(s); });
-    app.Loader().Failed.Add([&](const std::string& s) { o.failures.push_back(s); });
-    app.Loader().Ready.Add([&] { o.ready = true; });
+    app.Progress.Add([&](const std::string& s) { o.stages.push_back(s); });
+    app.Failed.Add([&](const std::string& s) { o.failures.push_back(s); });
+    app.Ready.Add([&] { o.ready = true; });
     h.RunUntil([&] { return o.ready || !o.failures.empty(); });
     h.Frames(3);  // nothing more may happen after the end
     return o;

@@ -28,8 +28,8 @@ void WriteModel(AppHarness& h) {
 
 bool LoadToEnd(AppHarness& h, AppRoot& app) {
     bool ready = false, failed = false;
-    auto r = app.Loader().Ready.Subscribe([&] { ready = true; });
-    auto f = app.Loader().Failed.Subscribe([&](const std::string&) { failed = true; });
+    auto r = app.Ready.Subscribe([&] { ready = true; });
+    auto f = app.Failed.Subscribe([&](const std::string&) { failed = true; });
     h.RunUntil([&] { return ready || failed; });
     return ready;
 }

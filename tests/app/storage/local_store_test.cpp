@@ -245,6 +245,64 @@ TEST_F(Store, AppendAfterATornWriteKeepsTheNewLineWhole) {
     EXPECT_EQ(p.Log().Entries().back()->ElementId, 3);
 }
 
+// A pulled line carries its entry id; at start a pulled observation written twice (a pull cut off
+// between the line and its record) counts once, and older lines without ids, this device's own and other
+// readers' extra keys are read as before.
+TEST_F(Store, APulledLineCarriesItsIdAndALineWrittenTwiceCountsOnce) {
+    const core::Observation mine = Obs(1), theirs = Obs(2, core::Verdict::Avvik), other = Obs(3);
+    ASSERT_TRUE(LocalStore::AppendPulled(platform, "361580", theirs, "0123abcd"));
+    const std::string pulled = dir.Read(LogFile("361580"));
+    EXPECT_EQ(pulled, core::Ndjson::Line(theirs).substr(0, core::Ndjson::Line(theirs).size() - 1) +
+                          ",\"entryId\":\"0123abcd\"}\n");
+    // The line is an observation line to any reader: the id is one key more.
+    const auto read = core::Ndjson::ParseObservation(pulled.substr(0, pulled.size() - 1));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(core::Ndjson::Line(*read), core::Ndjson::Line(theirs));
+
+    const std::string own = core::Ndjson::Line(mine);
+    const std::string theirsLine = pulled.substr(0, pulled.size() - 1);
+    const std::string otherLine = core::Ndjson::Line(other).substr(0, core::Ndjson::Line(other).size() - 1) +
+                                  ", \"entryId\" : \"ffff\"}";
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Lines;
+        int Loaded;
+        std::vector<int32_t> Elements;
+        std::vector<std::string> Ids;
+        const char* Said;
+    };
+    const Case cases[] = {
+        {"an old file without ids", {own, core::Ndjson::Line(theirs)}, 2, {1, 2}, {}, "2 lest"},
+        {"a pulled line twice",
+         {own, theirsLine, theirsLine},
+         2,
+         {1, 2},
+         {"0123abcd", "0123abcd"},
+         "2 lest, 1 doble linjer hoppet over"},
+        {"doubled between others, written with spaces",
+         {theirsLine, own, otherLine, theirsLine, otherLine},
+         3,
+         {2, 1, 3},
+         {"0123abcd", "ffff", "0123abcd", "ffff"},
+         "3 lest, 2 doble linjer hoppet over"},
+        {"this device's own verdict twice stays twice", {own, own}, 2, {1, 1}, {}, "2 lest"},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        for (const std::string& l : c.Lines)
+            text += l + "\n";
+        dir.Write(LogFile("361580"), text);
+        core::Project p = Project("361580");
+        EXPECT_EQ(LocalStore::LoadLog(platform, &p).Loaded, c.Loaded) << c.Name;
+        std::vector<int32_t> elements;
+        for (const auto& o : p.Log().Entries())
+            elements.push_back(o->ElementId);
+        EXPECT_EQ(elements, c.Elements) << c.Name;
+        EXPECT_EQ(LocalStore::PulledIds(platform, "361580"), c.Ids) << c.Name;
+        EXPECT_EQ(log.back().first, std::string("[Tommerly] logg 361580: ") + c.Said) << c.Name;
+    }
+}
+
 TEST_F(Store, OutboxRoundTripsThroughItsFile) {
     core::Outbox box(FixedClock());
     LocalStore::SaveOutbox(platform, &box);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -244,6 +245,46 @@ TEST(OutboxSender, APulledVerdictTheLogFileCouldNotTakeComesAgainWithTheNextPull
     PullState after(leder.Platform, "361580");
     after.Load();
     EXPECT_TRUE(after.Has(id));
+}
+
+// The app is killed after a pulled chunk's lines reached the log file but before the chunk was recorded
+// (pulled.ndjson never got its line): the next start asks from the old cursor and writes nothing twice.
+TEST(OutboxSender, APullCutOffBeforeItsRecordWritesNothingTwiceAfterTheRestart) {
+    Service s(false);
+    NEED_SERVICE(s);
+    Phone bas(s.Process->Url(), s.Process->Token("bas"), "Demo Bas");
+    for (int i = 1; i <= 30; ++i)
+        bas.Record(i, core::Verdict::Godkjent);
+    ASSERT_TRUE(bas.PollUntil([&] { return bas.Settled(); }));
+
+    const std::string leaderToken = s.Process->Token("leder");
+    Phone leder(s.Process->Url(), leaderToken, "Demo Leder", {.PullPage = 10, .ApplyPerPoll = 4});
+    ASSERT_TRUE(
+        leder.PollUntil([&] { return leder.Log.Entries().size() == 30 && !leder.Sender->InFlight(); }));
+    const std::string written = leder.Data.Read("vezaraz/prosjekt/361580/log.ndjson");
+    PullState before(leder.Platform, "361580");
+    before.Load();
+    const std::string end = before.Cursor();
+    leder.Sender.reset();
+    std::filesystem::remove(before.Path());
+
+    leder.Log = core::ObservationLog();
+    core::Project again;
+    again.Id = "361580";
+    EXPECT_EQ(LocalStore::LoadLog(leder.Platform, &again).Loaded, 30);
+    leder.Start(s.Process->Url(), leaderToken, {.PullPage = 10, .ApplyPerPoll = 4});
+    int pulled = 0;
+    auto told = leder.Sender->Pulled.Subscribe([&](const core::ObservationPtr&) { ++pulled; });
+    // Every page again, from the start, to where the first run had come.
+    ASSERT_TRUE(leder.PollUntil([&] {
+        PullState now(leder.Platform, "361580");
+        now.Load();
+        return !leder.Sender->InFlight() && now.Cursor() == end;
+    }));
+    EXPECT_EQ(pulled, 0);
+    const std::string after = leder.Data.Read("vezaraz/prosjekt/361580/log.ndjson");
+    EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 30);
+    EXPECT_TRUE(after == written) << "the log file changed";
 }
 
 class Restart : public ::testing::TestWithParam<bool> {};

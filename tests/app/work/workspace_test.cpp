@@ -1,6 +1,7 @@
 #include "app/work/workspace.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -132,6 +133,38 @@ TEST(WorkspaceRecording, AVerdictOnlyTheOutboxHoldsIsBroughtIntoTheLogOnceAtTheN
     Device third(data.Path());
     EXPECT_EQ(third.work->Log().Entries().size(), 2u) << "nothing doubled by a second start";
     EXPECT_EQ(LinesIn(logPath), 2u);
+}
+
+// A disk that fills up while verdicts are recorded: every verdict the screen was told is saved is there after
+// a restart, in the log and in the outbox alike, and none it was told is not. Needs the right to mount a
+// small memory file system (root, as CI runs).
+TEST(WorkspaceRecording, OnAFullDiskTheLogAndTheOutboxAgreeAfterARestart) {
+    testing::TempDir data;
+    if (::mount("tmpfs", data.Path().c_str(), "tmpfs", 0, "size=48k") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount(at.c_str()); }
+    } unmount{data.Path()};
+    int saved = 0, notSaved = 0;
+    {
+        Device d(data.Path());
+        for (int i = 0; i < 400 && notSaved < 20; ++i) {
+            const RecordOutcome r = d.work->Record(Verdict(1 + i % 50, 5000 + i));
+            if (r.Saved())
+                ++saved;
+            else
+                ++notSaved;
+            EXPECT_NE(r.Status, RecordStatus::Refused);
+        }
+        ASSERT_GT(saved, 0);
+        ASSERT_GT(notSaved, 0) << "the disk never filled";
+        EXPECT_EQ(d.work->Log().Entries().size(), size_t(saved));
+        EXPECT_EQ(d.work->Unsent(), saved);
+    }
+    Device again(data.Path());
+    EXPECT_EQ(again.work->Log().Entries().size(), size_t(saved));
+    EXPECT_EQ(again.work->Unsent(), saved);
 }
 
 std::string PdfText(const std::string& path) {

@@ -25,7 +25,8 @@ core::DateTimeOffset UtcNow() {
     return core::DateTimeOffset::FromUtcTicks(UnixEpochTicks + since / 100);
 }
 
-ServiceUnderTest::ServiceUnderTest(Engine engine, server::SyncApi::Limits limits) {
+ServiceUnderTest::ServiceUnderTest(Engine engine, server::SyncApi::Limits limits,
+                                   server::HttpServer::Options options) {
     if (engine == Engine::Postgres) {
         _cluster = std::make_unique<PostgresCluster>();
         if (!_cluster->Started()) return;
@@ -35,7 +36,7 @@ ServiceUnderTest::ServiceUnderTest(Engine engine, server::SyncApi::Limits limits
     }
     _directory = std::make_unique<server::Directory>(core::DemoOrg::Seed());
     _api = std::make_unique<server::SyncApi>(*_store, *_directory, UtcNow, limits);
-    server::HttpServer::Options options;
+    options.Host = "127.0.0.1";
     options.Port = 0;
     options.Threads = 8;
     _http = std::make_unique<server::HttpServer>(*_api, options);

@@ -24,7 +24,9 @@ const char* EngineName(Engine e);
 // With PostgreSQL it starts a cluster of its own; Ready() is false when that failed.
 class ServiceUnderTest {
   public:
-    explicit ServiceUnderTest(Engine engine, server::SyncApi::Limits limits = {});
+    // `http`'s address, port and threads are the test's own (127.0.0.1, any free port, 8).
+    explicit ServiceUnderTest(Engine engine, server::SyncApi::Limits limits = {},
+                              server::HttpServer::Options http = {});
     ~ServiceUnderTest();
 
     bool Ready() const { return _ready; }

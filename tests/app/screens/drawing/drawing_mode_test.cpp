@@ -81,12 +81,7 @@ class Drawing : public ::testing::Test {
         device.Holder().StandAt(site);
         device.Holder().EyeHeightM = site.y;
         // Crouching that fast loses tracking for a moment.
-        ASSERT_TRUE(screen.RunUntil(
-            [&] {
-                std::string why;
-                return drawing->ArTracks(why);
-            },
-            600));
+        ASSERT_TRUE(screen.RunUntil([&] { return !drawing->ArNotReady(); }, 600));
     }
     bool Near(const std::optional<glm::vec3>& p, glm::vec3 q) const {
         return p && glm::length(*p - q) < 0.001f;
@@ -227,6 +222,31 @@ TEST_F(BundledHouse, BackInTheSecondStageDropsBothAnchorsAndTheNextPickStartsAtT
     ASSERT_TRUE(screen.Tap("Sett ankerpunkt"));
     EXPECT_TRUE(screen.Expect("Trykk hjørnet på tegningen først."));
     EXPECT_EQ(drawing->PickStage(), 1);
+}
+
+TEST_F(BundledHouse, ASecondPointTooNearTheFirstIsRefusedOnTheCardAndTheFirstStands) {
+    Open();
+    ASSERT_TRUE(screen.Tap("Åpne i AR"));
+    ASSERT_TRUE(screen.Tap("Sett 2 punkter"));
+    TapOn(a, {-6, -6});
+    HoldPhoneAt(a);
+    ASSERT_TRUE(screen.Tap("Sett ankerpunkt"));
+    ASSERT_EQ(drawing->PickStage(), 2);
+    // The far corner tapped, the phone still held at the first.
+    TapOn(b, {6, -6});
+    ASSERT_TRUE(drawing->Aimed());
+    ASSERT_TRUE(screen.Tap("Sett ankerpunkt"));
+    EXPECT_TRUE(drawing->PickText().starts_with("Bare ")) << drawing->PickText();
+    EXPECT_NE(drawing->PickText().find("Det første står."), std::string::npos) << drawing->PickText();
+    EXPECT_EQ(drawing->PickStage(), 2);
+    EXPECT_EQ(flow->Current(), Step::SecondCorner);
+    EXPECT_TRUE(drawing->IsOn());
+    // The corner stays aimed: walking over to it and pressing again sets it.
+    ASSERT_TRUE(drawing->Aimed());
+    HoldPhoneAt(b);
+    ASSERT_TRUE(screen.Tap("Sett ankerpunkt"));
+    EXPECT_EQ(flow->Current(), Step::Placed);
+    EXPECT_FALSE(drawing->IsOn());
 }
 
 TEST_F(BundledHouse, ComingBackFromArWhileTheFlowWaitsForItsSecondCornerStartsAtTheFirst) {

@@ -48,7 +48,7 @@ class FeatureScreen : public ::testing::Test {
         app = &h.Boot();
         SceneBootstrap::StartInAr(*h.World);  // as `--open` starts: the check screen and its tabs in front
         bool ready = false;
-        engine::Subscription loaded = app->Loader().Ready.Subscribe([&] { ready = true; });
+        engine::Subscription loaded = app->Ready.Subscribe([&] { ready = true; });
         ASSERT_TRUE(h.RunUntil([&] { return ready; }));
         session = h.World->FindComponent<CheckSession>(true);
         ui = h.World->FindComponent<FeatureUi>(true);

@@ -43,7 +43,7 @@ class ScopeSheet : public ::testing::Test {
         app = &h.Boot();
         SceneBootstrap::StartInAr(*h.World);  // as `--open` starts: the check screen in front
         bool ready = false;
-        engine::Subscription loaded = app->Loader().Ready.Subscribe([&] { ready = true; });
+        engine::Subscription loaded = app->Ready.Subscribe([&] { ready = true; });
         ASSERT_TRUE(h.RunUntil([&] { return ready; }));
         session = h.World->FindComponent<CheckSession>(true);
         scope = h.World->FindComponent<ScopeUi>(true);
@@ -293,7 +293,7 @@ TEST_F(ScopeSheet, SjekklisteHerOpensItAndAnAnswerIsBackAfterARestart) {
     AppRoot& again = next.Boot();
     SceneBootstrap::StartInAr(*next.World);
     bool ready = false;
-    engine::Subscription loaded = again.Loader().Ready.Subscribe([&] { ready = true; });
+    engine::Subscription loaded = again.Ready.Subscribe([&] { ready = true; });
     ASSERT_TRUE(next.RunUntil([&] { return ready; }));
     const core::ObservationPtr o = again.ObservationLog().CurrentAt("vegg", "11", "Senteravstand c/c 600 mm");
     ASSERT_TRUE(o);
