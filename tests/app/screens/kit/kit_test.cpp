@@ -89,6 +89,70 @@ TEST_F(KitTest, TextsAndButtonsTakeTheirStyle) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(KitTest, AnOutlineInsideTheEdgeIsFourEdgesOverTheFillThatTheTapStillReaches) {
+    int clicks = 0;
+    const ButtonParts b = K().Button(*canvasObject, "Sikt på nytt", {-16, 20, 120, 56, Anchor::TopRight},
+                                     {.Fill = palette::Clear,
+                                      .Ink = palette::CameraTimber,
+                                      .Size = 17,
+                                      .Wrap = false,
+                                      .Outline = palette::CameraTimber,
+                                      .OutlineInside = true},
+                                     [&] { ++clicks; });
+    EXPECT_FALSE(b->Object().GetComponent<engine::Outline>()) << "not drawn outside as well";
+    engine::GameObject* frame = b->Object().FindChild("Outline");
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->Children().size(), 4u);
+    const glm::vec4 outer = Rect(b.Rect);  // left, top, width, height
+    const glm::vec4 want[] = {
+        {outer.x, outer.y, outer.z, 1.5f},                   // top
+        {outer.x, outer.y + outer.w - 1.5f, outer.z, 1.5f},  // bottom
+        {outer.x, outer.y, 1.5f, outer.w},                   // left
+        {outer.x + outer.z - 1.5f, outer.y, 1.5f, outer.w},  // right
+    };
+    for (size_t i = 0; i < 4; ++i) {
+        engine::GameObject& edge = *frame->Children()[i];
+        EXPECT_EQ(Rect(edge.GetComponent<engine::RectTransform>()), want[i]) << "edge " << i;
+        EXPECT_EQ(edge.GetComponent<engine::Image>()->Color, palette::CameraTimber);
+        EXPECT_FALSE(edge.GetComponent<engine::Image>()->RaycastTarget) << "edge " << i;
+    }
+    // The caption handed back is the button's label: one line, drawn after the edges.
+    ASSERT_TRUE(b.Caption);
+    EXPECT_EQ(b.Caption->Content, "Sikt på nytt");
+    EXPECT_EQ(b.Caption->HorizontalOverflow, engine::HorizontalWrapMode::Overflow);
+    EXPECT_EQ(&b.Caption->Object(), b->Object().Children().back().get());
+    TapAt(390 - 16 - 1, 20 + 1);  // on the top-right corner's edge
+    EXPECT_EQ(clicks, 1);
+
+    // A label and a field can be named for what they are.
+    EXPECT_EQ(K().Text(*canvasObject, "Hei", {0, 0, 10, 10}, {}, "Label")->Object().Name(), "Label");
+    EXPECT_EQ(K().Field(*canvasObject, {0, 0, 10, 10}, {}, "Measured")->Object().Name(), "Measured");
+}
+
+TEST_F(KitTest, SettersLeaveAMissingPieceAloneAndFramedInsetsItsFill) {
+    engine::Text* t = K().Text(*canvasObject, "Alt er sendt", {0, 0, 100, 20}, {.Color = palette::Dim});
+    Kit::SetText(t, "Ikke sendt: 1", palette::CameraTimber);
+    EXPECT_EQ(t->Content, "Ikke sendt: 1");
+    EXPECT_EQ(t->Color, palette::CameraTimber);
+    Kit::SetText(nullptr, "ingen");  // a label that is gone is left alone
+    Kit::Show(nullptr, true);
+    EXPECT_FALSE(Kit::Showing(nullptr));
+    engine::GameObject& o = t->Object();
+    Kit::Show(&o, false);
+    EXPECT_FALSE(Kit::Showing(&o));
+    Kit::Show(&o, true);
+    EXPECT_TRUE(Kit::Showing(&o));
+
+    // Framed: the frame colour outside, the fill inset by the given amount.
+    engine::RectTransform* chip =
+        K().Framed(*canvasObject, "RoleChip", {238, 14, 136, 30}, palette::Timber, palette::Ground, 1.5f);
+    engine::GameObject* bg = chip->Object().FindChild("bg");
+    ASSERT_TRUE(bg);
+    EXPECT_EQ(chip->Object().GetComponent<engine::Image>()->Color, palette::Timber);
+    EXPECT_EQ(bg->GetComponent<engine::Image>()->Color, palette::Ground);
+    EXPECT_EQ(Rect(bg->GetComponent<engine::RectTransform>()), glm::vec4(239.5f, 15.5f, 133, 27));
+}
+
 TEST_F(KitTest, RowsFollowEachOtherWithAnInsetSeparatorAndTakeTheirTaps) {
     std::vector<std::string> taps;
     RowList rows(K(), *canvasObject, 14);
