@@ -37,7 +37,9 @@ TEST(HouseEntry, StaffEnterTheProjectCustomersTheHouseAndEveryRefusalSaysWhy) {
         EXPECT_EQ(static_cast<bool>(e.OpenProject), c.project) << c.persona;
         EXPECT_EQ(static_cast<bool>(e.OpenShowcase), c.house) << c.persona;
         EXPECT_EQ(e.RefusedNo.value_or(""), c.refused ? c.refused : "") << c.persona;
-        if (c.project) EXPECT_EQ(e.Who->ProjectId(), d.Linbakken->Id) << c.persona;
+        if (c.project) {
+            EXPECT_EQ(e.Who->ProjectId(), d.Linbakken->Id) << c.persona;
+        }
     }
     EXPECT_EQ(HouseEntry::Enter(nullptr, d.Linbakken, d.LinbakkenHus, Now).RefusedNo, "Ingen er logget inn.");
     PrincipalPtr privat;
