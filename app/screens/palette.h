@@ -94,7 +94,6 @@ struct Palette {
 
 // The drawing's own colours: its markers on the model and its toast.
 namespace palette {
-inline constexpr glm::vec4 DrawingAim{1, 0.69f, 0.125f, 1};       // the corner aimed at, the measure
 inline constexpr glm::vec4 DrawingAnchor{0.18f, 0.8f, 0.25f, 1};  // an anchor point set
 inline constexpr glm::vec4 DrawingToastFill{0.04f, 0.05f, 0.07f, 0.92f};
 }  // namespace palette

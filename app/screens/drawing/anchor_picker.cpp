@@ -52,7 +52,7 @@ void AnchorPicker::Start() {
 void AnchorPicker::Aim(const CornerSnap& snap, glm::vec3 modelPoint) {
     _aimed = snap.Point;
     _aimedModel = modelPoint;
-    _markers.ShowDot(Dot::Aim, palette::DrawingAim, snap.Point);
+    _markers.ShowDot(Dot::Aim, palette::Timber, snap.Point);
     Say("Snappet til et hjørne, " + DeviceFixed(snap.DistanceM * 1000, 0) +
         " mm fra trykket ditt. Hold <b>øvre venstre hjørne av telefonen</b> i dette punktet, og trykk Sett "
         "ankerpunkt.");

@@ -18,9 +18,6 @@ class Kit;
 
 // The shapes the drawing's pieces are cut from, beside what the kit already makes.
 struct DrawingShapes {
-    // Draws nothing and still takes touches: the dock's buttons and the layers sheet's rows.
-    static constexpr glm::vec4 Invisible{0, 0, 0, 0.001f};
-
     // A rectangle spanning the fractions `from`..`to` of its parent's width, `inset` in from each side, `h`
     // high with its top `y` below the parent's top.
     static engine::RectTransform* Span(Kit& kit, engine::GameObject& parent, std::string name, float from,

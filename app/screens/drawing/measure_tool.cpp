@@ -35,12 +35,12 @@ void MeasureTool::Add(glm::vec3 corner, float snapM) {
     if (_points.size() >= 2) Clear();
     _points.push_back(corner);
     if (_points.size() == 1) {
-        _markers.ShowDot(Dot::MeasureFrom, palette::DrawingAim, corner);
+        _markers.ShowDot(Dot::MeasureFrom, palette::Timber, corner);
         Say("Første hjørne, snappet " + DeviceFixed(snapM * 1000, 0) + " mm fra trykket. Trykk det andre.");
         return;
     }
-    _markers.ShowDot(Dot::MeasureTo, palette::DrawingAim, corner);
-    _markers.ShowLine(_points[0], _points[1], palette::DrawingAim);
+    _markers.ShowDot(Dot::MeasureTo, palette::Timber, corner);
+    _markers.ShowLine(_points[0], _points[1], palette::Timber);
     Say(MeasureReadout::Text(_points[0], _points[1]));
 }
 
