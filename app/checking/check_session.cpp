@@ -147,6 +147,12 @@ float CheckSession::ConfidenceMm() const {
     return _placement->ConfidenceMmAt(_picker->CurrentTransform()->Position());
 }
 
+float CheckSession::ConfidenceMmWhereAimed() const {
+    const float atElement = ConfidenceMm();
+    if (atElement >= 0 || !_placement) return atElement;
+    return _placement->ConfidenceMmAt(_placement->AnchorPosition());
+}
+
 bool CheckSession::TooUncertainToJudge() const {
     const core::Tol* tol = ToleranceFor(_current);
     const float c = ConfidenceMm();

@@ -88,6 +88,9 @@ class CheckSession : public engine::Component {
                                            std::string_view itemId) const;
     // The placement's uncertainty at the selected element, mm; −1 when it cannot be told.
     float ConfidenceMm() const;
+    // What the top bar shows: the uncertainty at the selected element, else (aiming at nothing of the
+    // model) at the anchor once the model is placed; −1 before it is placed.
+    float ConfidenceMmWhereAimed() const;
     bool TooUncertainToJudge() const;
 
     struct Count {

@@ -32,31 +32,31 @@ AdjustBar::AdjustBar(PlacementController* placement, PlacementFlow* flow, Ask as
 
 void AdjustBar::Build(Kit& kit, GameObject& canvas) {
     GameObject& bar =
-        kit.Block(canvas, "AdjustBar", Place::AcrossBottom(96, 356), palette::DeepGround)->Object();
+        kit.Block(canvas, "AdjustBar", Place::AcrossBottom(96, Height), palette::DeepGround)->Object();
     _bar = &bar;
     const ButtonStyle quiet = CheckLook::Button(palette::CameraBar, palette::CameraDim, palette::CameraDim);
     const ButtonStyle accent =
         CheckLook::Button(palette::CameraBar, palette::CameraTimber, palette::CameraTimber);
     const ButtonStyle pad = CheckLook::Button(palette::CameraBar, palette::Ink, palette::CameraDim);
-    kit.Button(bar, "Skjul", {-10, 8, 66, 30, Anchor::TopRight}, quiet, [this] { SetOpen(false); });
-    kit.Button(bar, "\u25C0 Vri", {12, 8, 80, 42}, accent, [this] { TurnMm(-1); });
-    kit.Button(bar, "Vri \u25B6", {-100, 8, 80, 42, Anchor::TopRight}, accent, [this] { TurnMm(+1); });
+    kit.Button(bar, "Skjul", {-10, 6, 66, 30, Anchor::TopRight}, quiet, [this] { SetOpen(false); });
+    kit.Button(bar, "\u25C0 Vri", {12, 6, 80, 38}, accent, [this] { TurnMm(-1); });
+    kit.Button(bar, "Vri \u25B6", {-100, 6, 80, 38, Anchor::TopRight}, accent, [this] { TurnMm(+1); });
     // Between the two turn buttons (which stand at 12..92 and 210..290).
     _turnNote = kit.Text(
-        bar, "venter på målene", {98, 10, 106, 36},
+        bar, "venter på målene", {98, 8, 106, 34},
         CheckLook::Label(10, palette::CameraDim, TextAnchor::UpperCenter, false, true, FontRole::Mono),
         CheckLook::LabelName);
 
     // The direction pad: "▲" always moves the model away from the viewer along the ground.
-    kit.Button(bar, "\u25B2", {167, 56, 56, 40}, pad, [this] { Move(0, +1); });
-    kit.Button(bar, "\u25BC", {167, 148, 56, 40}, pad, [this] { Move(0, -1); });
-    kit.Button(bar, "\u25C0", {82, 100, 60, 44}, pad, [this] { Move(-1, 0); });
-    kit.Button(bar, "\u25B6", {248, 100, 60, 44}, pad, [this] { Move(+1, 0); });
-    _stepCaption = kit.Button(bar, CheckNumberFormat::Float(_stepMm) + " mm", {147, 100, 96, 44}, accent,
+    kit.Button(bar, "\u25B2", {167, 48, 56, 34}, pad, [this] { Move(0, +1); });
+    kit.Button(bar, "\u25BC", {167, 126, 56, 34}, pad, [this] { Move(0, -1); });
+    kit.Button(bar, "\u25C0", {82, 86, 60, 36}, pad, [this] { Move(-1, 0); });
+    kit.Button(bar, "\u25B6", {248, 86, 60, 36}, pad, [this] { Move(+1, 0); });
+    _stepCaption = kit.Button(bar, CheckNumberFormat::Float(_stepMm) + " mm", {147, 86, 96, 36}, accent,
                               [this] { CycleStep(); })
                        .Caption;
 
-    kit.Text(bar, "Vatring \u2014 hev eller senk et hjørne", {14, 196, 300, 16},
+    kit.Text(bar, "Vatring \u2014 hev eller senk et hjørne", {14, 166, 300, 16},
              CheckLook::Label(11, palette::CameraDim), CheckLook::LabelName);
     const struct {
         const char* Letter;
@@ -66,14 +66,14 @@ void AdjustBar::Build(Kit& kit, GameObject& canvas) {
         const auto& c = corners[i];
         const float x = 14 + 91.0f * static_cast<float>(i);
         GameObject& column = kit.Area(bar, std::string("Corner ") + c.Letter, Place::Fill())->Object();
-        kit.Button(column, "\u25B2", {x, 216, 84, 30}, pad, [this, c] { Corner(c.Cx, c.Cz, +1); });
-        kit.Text(column, c.Letter, {x, 248, 84, 20},
+        kit.Button(column, "\u25B2", {x, 184, 84, 28}, pad, [this, c] { Corner(c.Cx, c.Cz, +1); });
+        kit.Text(column, c.Letter, {x, 212, 84, 18},
                  CheckLook::Label(13, palette::CameraTimber, TextAnchor::MiddleCenter, true, false,
                                   FontRole::Mono),
                  CheckLook::LabelName);
-        kit.Button(column, "\u25BC", {x, 270, 84, 30}, pad, [this, c] { Corner(c.Cx, c.Cz, -1); });
+        kit.Button(column, "\u25BC", {x, 230, 84, 28}, pad, [this, c] { Corner(c.Cx, c.Cz, -1); });
     }
-    kit.Button(bar, "Nullstill alle justeringer", {14, 312, 362, 34}, quiet, [this] {
+    kit.Button(bar, "Nullstill alle justeringer", {14, 264, 362, 30}, quiet, [this] {
         if (PlacementController* placement = _placement.Get()) placement->ResetNudge();
     });
 

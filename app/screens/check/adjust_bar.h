@@ -22,6 +22,10 @@ class PlacementFlow;
 // folds it away and "Kontroller" brings it back. Main thread only.
 class AdjustBar {
   public:
+    // How high the bar stands on the placement bar: its top (844 − 96 − 300 = 448) stays under the reticle
+    // at the screen's centre, since the bar is open exactly while the person aims at a wall or window.
+    static constexpr float Height = 300;
+
     static constexpr float MinStepMm = 0.1f;
     static constexpr float MaxStepMm = 1000000;
     static constexpr float MinRotDeg = 0.01f;

@@ -179,18 +179,19 @@ void CheckUi::BuildRoleChip(GameObject& canvas) {
     if (!_identity) return;
     Kit& kit = Kit::Of(canvas);
     const ButtonParts chip =
-        kit.Button(canvas, "DEV", {-62, 106, 110, 26, Anchor::TopRight},
-                   CheckLook::Button(palette::Clear, palette::CameraTimber, palette::CameraTimber, 11),
+        kit.Button(canvas, "DEV", {-64, 106, RoleChipWidth, 26, Anchor::TopRight},
+                   CheckLook::Button(palette::CameraBar, palette::CameraTimber, palette::CameraTimber, 11),
                    [this] { CycleRole(); });
     chip->Object().SetName("RoleChip");
     _roleChip = &chip->Object();
     _roleText = chip.Caption;
     RefreshRole();
     // The caption at the chip's size: 17 points do not fit 48 × 26.
-    _logButton = &kit.Button(canvas, "Logg", {-10, 106, 48, 26, Anchor::TopRight},
-                             CheckLook::Button(palette::Clear, palette::CameraDim, palette::CameraDim, 11),
-                             [this] { ShowLog(); })
-                      ->Object();
+    _logButton =
+        &kit.Button(canvas, "Logg", {-10, 106, 48, 26, Anchor::TopRight},
+                    CheckLook::Button(palette::CameraBar, palette::CameraDim, palette::CameraDim, 11),
+                    [this] { ShowLog(); })
+             ->Object();
 }
 
 void CheckUi::OnDestroy() {
@@ -403,8 +404,8 @@ void CheckUi::RefreshReadouts() {
     _placeBar.RefreshButtons(_step, _kontrollVisible);
     _adjust.RefreshTurnNote();
 
-    // The placement's uncertainty at the selected element.
-    const float c = _session ? _session->ConfidenceMm() : -1;
+    // The placement's uncertainty where the person aims, or at the anchor.
+    const float c = _session ? _session->ConfidenceMmWhereAimed() : -1;
     if (c != _shownConfidence) {
         _shownConfidence = c;
         const UncertaintyLine line = UncertaintyLine::For(c);

@@ -46,6 +46,10 @@ class Workspace;
 // became of it. Other screens switch its parts on and off; it lives for the whole run. Main thread only.
 class CheckUi : public engine::Component {
   public:
+    // Room for the longest persona ("DEV · Prosjektleder") in the chip's face and size; the chip and "Logg"
+    // are filled, so they read over a light wall in the camera picture.
+    static constexpr float RoleChipWidth = 150;
+
     // What it works with, given when it is added. Any of them may be missing; what needs it then does
     // nothing.
     struct Deps {

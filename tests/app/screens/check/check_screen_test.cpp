@@ -24,6 +24,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
+#include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -246,9 +247,21 @@ TEST_F(CheckScreen, PlacementBarOffersAimAgainOnlyWhileAPointWaitsAndTurningOnce
     LookAway();
     check({"placed", false, false, true, true});
     EXPECT_FALSE(screen.TextContaining(" m fra første punkt"));
+    // Aiming at nothing of the model, the top bar gives the uncertainty at the anchor, not "ikke plassert".
+    EXPECT_FALSE(screen.TextContaining("ikke plassert")) << screen.Screen();
+    EXPECT_TRUE(screen.TextContaining("\u00B1")) << screen.Screen();
 
-    // The adjustment bar comes with the placed model; "Skjul" and "Kontroller" take turns.
+    // The adjustment bar comes with the placed model, and leaves the reticle in the middle uncovered: the
+    // person aims with it while the bar is open. "Skjul" and "Kontroller" take turns.
     EXPECT_TRUE(Shows("AdjustBar"));
+    EXPECT_TRUE(Shows("Reticle"));
+    const engine::UiRect adjustBar =
+        screen.Find("AdjustBar")->GetComponent<engine::RectTransform>()->CanvasRect();
+    const engine::UiRect reticle =
+        screen.Find("Reticle")->GetComponent<engine::RectTransform>()->CanvasRect();
+    EXPECT_TRUE(adjustBar.Intersect(reticle).Empty())
+        << "bar y " << adjustBar.Min.y << "–" << adjustBar.Max.y << ", reticle y " << reticle.Min.y << "–"
+        << reticle.Max.y;
     EXPECT_FALSE(Shows("Button Kontroller"));
     ASSERT_TRUE(screen.Tap("Skjul"));
     EXPECT_FALSE(Shows("AdjustBar"));
@@ -555,6 +568,27 @@ TEST_F(CheckScreen, EmptyingTheFieldLetsTheCardFollowTheAimAgainUntilSomethingIs
     AimAt(Model(3400, 150, 1500));
     EXPECT_EQ(Text("Card/Label"), "Yttervegg");
     EXPECT_TRUE(app->ObservationLog().Entries().empty());
+}
+
+// Over the camera picture the chip and "Logg" are filled, and every persona's label fits the chip on one
+// line.
+TEST_F(CheckScreen, TheRoleChipHoldsEveryPersonaOverAFill) {
+    Load();
+    engine::GameObject* chip = screen.Find("RoleChip");
+    ASSERT_TRUE(chip);
+    const float width = chip->GetComponent<engine::RectTransform>()->CanvasRect().Size().x;
+    for (const engine::GameObject* o : {chip, screen.Find("Button Logg")}) {
+        ASSERT_TRUE(o);
+        EXPECT_EQ(o->GetComponent<engine::Image>()->Color.a, palette::CameraBar.a) << o->Name();
+    }
+    for (size_t i = 0; i < app->Dev().Personas.size(); ++i) {
+        app->SetPersona(static_cast<int>(i));
+        h.Frames(1);
+        const engine::Text* label = screen.TextContaining("DEV \u00B7 ");
+        ASSERT_TRUE(label) << screen.Screen();
+        EXPECT_EQ(label->Content, "DEV \u00B7 " + app->PersonaLabel());
+        EXPECT_LE(label->MeasureWidth(label->Content, 1) + 8, width) << label->Content;
+    }
 }
 
 TEST_F(CheckScreen, ARefusedWriteIsSaidAndWritesNothing) {
