@@ -23,6 +23,8 @@ class AvvikBoard {
     std::vector<AvvikPtr> For(std::string_view person) const;
 
     std::string SummaryNo(const DateTimeOffset& now) const;
+    // "1 åpent avvik", "3 åpne avvik": the count with the word in its number.
+    static std::string OpenCountNo(size_t open);
 
   private:
     std::vector<AvvikPtr> _all;
