@@ -689,11 +689,11 @@ void CheckUi::LateUpdate() {
 void CheckUi::RefreshReadouts() {
     // Walked distance, in the second corner step only.
     if (_flow && _step == Step::SecondCorner) {
-        const float m = _flow->MetresFromFirst();
+        const float m = _flow->AimedMetresFromFirst();
         const int tenths = static_cast<int>(std::lround(m * 10));
         if (tenths != _shown.WalkedTenths) {
             _shown.WalkedTenths = tenths;
-            W::SetText(_walked, DeviceFixed(m, 1) + " m fra første punkt", m < 2 ? Timber : Dim);
+            W::SetText(_walked, DeviceFixedBelow(m, 2, 1) + " m fra første punkt", m < 2 ? Timber : Dim);
         }
     } else if (_shown.WalkedTenths != -1) {
         _shown.WalkedTenths = -1;
