@@ -141,17 +141,16 @@ void AppHost::Open() {
         _platform.Screen.Height = _options.Height;
     }
     // The desktop's background is a minimised window; the app keeps running behind the others. Headless
-    // there is no window to minimise, so the run only says that it would.
-    if (_gl && !_gl->IsOffscreen()) {
-        _platform.SetBackgroundMover([this] { return _gl->Minimise(); });
-    } else {
-        _platform.SetBackgroundMover([this]() -> std::optional<std::string> {
-            _platform.Log.Info(
-                "[Tommerly] headless: would minimise the window now (the app goes to the "
-                "background)");
-            return std::nullopt;
-        });
-    }
+    // there is no window to minimise, and a window with nothing to bring it back from stays open: either
+    // way the run only says that it would.
+    _platform.SetBackgroundMover([this]() -> std::optional<std::string> {
+        if (_gl && !_gl->IsOffscreen() && _gl->CanBeRestored()) return _gl->Minimise();
+        const bool window = _gl && !_gl->IsOffscreen();
+        _platform.Log.Info(std::string("[Tommerly] ") +
+                           (window ? "no panel or taskbar to bring the window back from" : "headless") +
+                           ": would minimise the window now (the app goes to the background)");
+        return std::nullopt;
+    });
     _drawing = _backend->Attach(_world);
     _lastTicks = SDL_GetPerformanceCounter();
     if (_options.StopOnSignals) _signals = std::make_unique<StopSignals>();
