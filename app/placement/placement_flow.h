@@ -57,6 +57,10 @@ class PlacementFlow : public engine::Component {
     engine::Event<Step> StepChanged;
 
     bool LastPointWasGuessed() const { return _guessed; }
+    // The first corner set in the world, while there is one.
+    std::optional<glm::vec3> FirstWorldPoint() const {
+        return _haveWorldA ? std::optional<glm::vec3>(_worldA) : std::nullopt;
+    }
     const std::optional<glm::vec3>& Pending() const { return _pending; }
     // The caption of the action button.
     std::string ActionLabel() const { return _pending ? "Sett ankerpunkt" : "Sikt punkt"; }
