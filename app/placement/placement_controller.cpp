@@ -32,14 +32,14 @@ const glm::vec3 Up(0, 1, 0);
 std::string WhichWay(const core::PointSpread& s) {
     using Miss = core::PointSpread::Miss;
     if (s.Way == Miss::DistanceAgrees)
-        return "Avstanden stemmer (" + DeviceFixed(s.MeasuredM, 1) + " m), men punktene ligger " +
-               DeviceFixed(std::abs(s.HeightMissM), 1) + " m ulikt i høyde mot hjørnene i modellen. ";
-    const std::string between = "Punktene står " + DeviceFixed(s.MeasuredM, 1) +
-                                " m fra hverandre, men hjørnene i modellen står " + DeviceFixed(s.ModelM, 1) +
-                                " m fra hverandre: ";
+        return "Avstanden stemmer (" + DeviceFixed(s.MeasuredM, 1) + " m), men høyden skiller " +
+               DeviceFixed(std::abs(s.HeightMissM), 1) + " m. ";
+    // Short enough for the pick card: the refusal's two other sentences stand around it.
     const std::string by = DeviceFixed(std::abs(s.ModelM - s.MeasuredM), 1);
-    if (s.Way == Miss::TooClose) return between + "det andre punktet er " + by + " m for nær det første. ";
-    return between + "det andre punktet er " + by + " m for langt fra det første. ";
+    const std::string against =
+        " (" + DeviceFixed(s.MeasuredM, 1) + " m mot " + DeviceFixed(s.ModelM, 1) + " m i modellen). ";
+    if (s.Way == Miss::TooClose) return "Det andre punktet står " + by + " m for nær det første" + against;
+    return "Det andre punktet står " + by + " m for langt fra det første" + against;
 }
 
 }  // namespace

@@ -142,6 +142,11 @@ void SitePane::Paint(Texture& into) {
         paint.Line(p - glm::vec2(6, -6) * u, p + glm::vec2(6, -6) * u, 2 * u, ViewEdge);
     }
 
+    // The person, and the way they face; what they set goes on top, as they stand where they set it.
+    paint.Line(at, at + glm::vec2(std::sin(yaw), -std::cos(yaw)) * (22 * u), 3 * u, Person);
+    paint.Disc(at, 9 * u, White);
+    paint.Disc(at, 7.5f * u, Person);
+
     // What the person has set, and the model where it was placed.
     const Marks marks = Given ? Given() : Marks{};
     if (marks.Outline.size() >= 2) {
@@ -152,8 +157,8 @@ void SitePane::Paint(Texture& into) {
     }
     for (size_t i = 0; i < marks.Points.size(); ++i) {
         const glm::vec2 p = f.ToPixel(_device.SessionToSitePoint(marks.Points[i]));
-        paint.Disc(p, 7 * u, White);
-        paint.Disc(p, 5 * u, i == 0 ? FirstPoint : LaterPoint);
+        paint.Disc(p, 5.5f * u, White);
+        paint.Disc(p, 4 * u, i == 0 ? FirstPoint : LaterPoint);
     }
     if (marks.Picked && _device.Site().ModelCount() > 0) {
         const glm::vec2 p = f.ToPixel(_device.Site().ModelPointToSite(0, *marks.Picked));
@@ -162,11 +167,6 @@ void SitePane::Paint(Texture& into) {
     }
     if (marks.Aimed)
         paint.Ring(f.ToPixel(_device.SessionToSitePoint(*marks.Aimed)), 8 * u, 2.5f * u, LaterPoint);
-
-    // The person, and the way they face.
-    paint.Line(at, at + glm::vec2(std::sin(yaw), -std::cos(yaw)) * (22 * u), 3 * u, Person);
-    paint.Disc(at, 8 * u, White);
-    paint.Disc(at, 6.5f * u, Person);
 
     // Five metres, bottom left; and the pane's edge against the phone.
     const float five = 5 * f.PixelsPerMetre;

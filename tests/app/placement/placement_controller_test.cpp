@@ -75,9 +75,8 @@ TEST_F(PlacementControllerTest, RefusesTooFewAndDisagreeingPointsAndLeavesThePla
     EXPECT_FALSE(Place({{{0, 0, 0}, {0, 0, 0}}, {{4, 0, 0}, {4.12f, 0, 0}}}));
     EXPECT_EQ(result.Outcome, PlaceOutcome::PointsDisagree);
     EXPECT_EQ(result.TextNo,
-              "Punktene stemmer ikke overens (60 mm). Punktene står 4.1 m fra hverandre, men hjørnene i "
-              "modellen står 4.0 m fra hverandre: det andre punktet er 0.1 m for langt fra det første. Sjekk "
-              "at du traff samme hjørne i modellen og i virkeligheten.");
+              "Punktene stemmer ikke overens (60 mm). Det andre punktet står 0.1 m for langt fra det første "
+              "(4.1 m mot 4.0 m i modellen). Sjekk at du traff samme hjørne i modellen og i virkeligheten.");
     EXPECT_FALSE(placement->CurrentFit());
     EXPECT_EQ(placement->Anchor(), nullptr);
     EXPECT_EQ(placed, 0);
@@ -114,19 +113,16 @@ TEST_F(PlacementControllerTest, ARefusalSaysWhetherThePointsAreTooCloseOrTooFarA
     } cases[] = {
         {"the adjacent corner",
          {-10, 0, 0},
-         "Punktene står 10,0 m fra hverandre, men hjørnene i modellen står 12,8 m fra hverandre: det andre "
-         "punktet er 2,8 m for nær det første. "},
+         "Det andre punktet står 2,8 m for nær det første (10,0 m mot 12,8 m i modellen). "},
         {"short of the corner",
          {-9.2f, 0, 7.36f},
-         "Punktene står 11,8 m fra hverandre, men hjørnene i modellen står 12,8 m fra hverandre: det andre "
-         "punktet er 1,0 m for nær det første. "},
+         "Det andre punktet står 1,0 m for nær det første (11,8 m mot 12,8 m i modellen). "},
         {"past the corner",
          {-11, 0, 8.8f},
-         "Punktene står 14,1 m fra hverandre, men hjørnene i modellen står 12,8 m fra hverandre: det andre "
-         "punktet er 1,3 m for langt fra det første. "},
+         "Det andre punktet står 1,3 m for langt fra det første (14,1 m mot 12,8 m i modellen). "},
         {"the right distance, 0,4 m up",
          {-10, 0.4f, 8},
-         "Avstanden stemmer (12,8 m), men punktene ligger 0,4 m ulikt i høyde mot hjørnene i modellen. "},
+         "Avstanden stemmer (12,8 m), men høyden skiller 0,4 m. "},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(Place({{modelA, {0, 0, 0}}, {modelB, c.worldB}})) << c.what;

@@ -167,8 +167,8 @@ TEST_F(PlacementBarOnSite, TheBarShowsTheDistanceARefusalNamesAndARefusalSaysWhi
         const char* says;
     } wrong[] = {
         {"the neighbouring corner", Out({b.x, 0, a.z}, 2.5f), Out({b.x, 0, a.z}, 0.3f),
-         "m for nær det første"},
-        {"past the diagonal corner", Out(b, 5), Out(b, 2.5f), "m for langt fra det første"},
+         "m for nær det første ("},
+        {"past the diagonal corner", Out(b, 5), Out(b, 2.5f), "m for langt fra det første ("},
     };
     for (const auto& w : wrong) {
         WalkTo(w.stand);
@@ -181,9 +181,8 @@ TEST_F(PlacementBarOnSite, TheBarShowsTheDistanceARefusalNamesAndARefusalSaysWhi
         EXPECT_TRUE(screen.TextContaining("Punktene stemmer ikke overens")) << w.where << "\n"
                                                                             << screen.Screen();
         EXPECT_TRUE(screen.TextContaining(w.says)) << w.where << "\n" << screen.Screen();
-        EXPECT_TRUE(screen.TextContaining("Punktene står " + shown + " m fra hverandre"))
-            << w.where << ", bar " << shown << "\n"
-            << screen.Screen();
+        EXPECT_TRUE(screen.TextContaining("(" + shown + " m mot ")) << w.where << ", bar " << shown << "\n"
+                                                                    << screen.Screen();
     }
 
     // At the right corner it places.
