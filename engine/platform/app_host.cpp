@@ -300,9 +300,11 @@ int AppHost::PhoneWidth(int drawableWidth) const {
 
 void AppHost::DrawSidePane(glm::ivec2 drawable) {
     const int phone = PhoneWidth(drawable.x);
-    if (!_panePicture || _panePicture->Width != drawable.x - phone || _panePicture->Height != drawable.y)
-        _panePicture = std::make_unique<Texture>(drawable.x - phone, drawable.y);
-    _pane->Paint(*_panePicture);
+    const bool fresh =
+        !_panePicture || _panePicture->Width != drawable.x - phone || _panePicture->Height != drawable.y;
+    if (fresh) _panePicture = std::make_unique<Texture>(drawable.x - phone, drawable.y);
+    // A walking person moves a pixel or two a frame: painting every other frame (bench_site_pane) is enough.
+    if (fresh || _frames % 2 == 0) _pane->Paint(*_panePicture);
     _paneBlit->Draw(*_panePicture, phone, 0, drawable.y);
 }
 

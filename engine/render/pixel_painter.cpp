@@ -25,6 +25,16 @@ void PixelPainter::Fill(glm::vec4 c) {
 void PixelPainter::FillRect(glm::vec2 min, glm::vec2 max, glm::vec4 c) {
     const int x0 = std::max(0, int(std::lround(min.x))), x1 = std::min(_t.Width, int(std::lround(max.x)));
     const int y0 = std::max(0, int(std::lround(min.y))), y1 = std::min(_t.Height, int(std::lround(max.y)));
+    if (c.a >= 1) {
+        // Opaque: the same four bytes everywhere, nothing to blend.
+        const uint8_t px[4] = {static_cast<uint8_t>(std::lround(std::clamp(c.r, 0.0f, 1.0f) * 255)),
+                               static_cast<uint8_t>(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255)),
+                               static_cast<uint8_t>(std::lround(std::clamp(c.b, 0.0f, 1.0f) * 255)), 255};
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                std::copy_n(px, 4, &_t.Pixels[(size_t(y) * size_t(_t.Width) + size_t(x)) * 4]);
+        return;
+    }
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
             Blend(x, y, c);
@@ -37,8 +47,22 @@ void PixelPainter::Line(glm::vec2 a, glm::vec2 b, float width, glm::vec4 c) {
     const int y0 = std::max(0, int(std::floor(lo.y))), y1 = std::min(_t.Height - 1, int(std::ceil(hi.y)));
     const glm::vec2 ab = b - a;
     const float len2 = glm::dot(ab, ab);
+    const float reach = r + 0.5f;
     for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) {
+        // Only the stretch of the row the line's band crosses: the points of the segment within `reach` of
+        // the row, widened by `reach` either side.
+        const float sy = float(y) + 0.5f;
+        float t0 = 0, t1 = 1;
+        if (std::abs(ab.y) > 1e-6f) {
+            const float ta = (sy - reach - a.y) / ab.y, tb = (sy + reach - a.y) / ab.y;
+            t0 = std::max(0.0f, std::min(ta, tb));
+            t1 = std::min(1.0f, std::max(ta, tb));
+            if (t0 > t1) continue;
+        }
+        const float xa = a.x + ab.x * t0, xb = a.x + ab.x * t1;
+        const int rx0 = std::max(x0, int(std::floor(std::min(xa, xb) - reach)));
+        const int rx1 = std::min(x1, int(std::ceil(std::max(xa, xb) + reach)));
+        for (int x = rx0; x <= rx1; ++x) {
             const glm::vec2 p(float(x) + 0.5f, float(y) + 0.5f);
             const float t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
             const float d = glm::length(p - (a + ab * t));
