@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop/site_marks.h"
 #include "app/model/element_bundle.h"
-#include "app/placement/site_marks.h"
 #include "app/screens/check/check_keys.h"
 #include "app/screens/drawing/drawing_commands.h"
 #include "app/shell/app_root.h"

@@ -5,12 +5,14 @@
 // whether the second point is too close to the first or too far from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "app/desktop/site_marks.h"
 #include "app/placement/placement_controller.h"
 #include "app/placement/placement_flow.h"
 #include "app/screens/check/screen_driver.h"
@@ -192,6 +194,21 @@ TEST_F(PlacementBarOnSite, TheBarShowsTheDistanceARefusalNamesAndARefusalSaysWhi
     ASSERT_TRUE(screen.Tap("Sett ankerpunkt"));
     EXPECT_EQ(flow->Current(), Step::Placed) << screen.Screen();
     EXPECT_TRUE(screen.TextContaining("Modellen er festet")) << screen.Screen();
+
+    // What the site pane is given: the two points set, and the placed footprint, whose corners stand on the
+    // real house's corners.
+    const engine::SitePane::Marks marks = SiteMarks::Of(*h.World);
+    ASSERT_EQ(marks.Points.size(), 2u);
+    EXPECT_LT(glm::length(device.SessionToSitePoint(marks.Points[0]) - OnSite(a)), 0.02f);
+    EXPECT_LT(glm::length(device.SessionToSitePoint(marks.Points[1]) - OnSite(b)), 0.02f);
+    EXPECT_FALSE(marks.Picked);
+    ASSERT_EQ(marks.Outline.size(), 4u);
+    for (glm::vec3 corner : marks.Outline) {
+        float nearest = std::numeric_limits<float>::infinity();
+        for (glm::vec3 real : {a, b, glm::vec3(a.x, 0, b.z), glm::vec3(b.x, 0, a.z)})
+            nearest = std::min(nearest, glm::length(device.SessionToSitePoint(corner) - OnSite(real)));
+        EXPECT_LT(nearest, 0.03f) << corner.x << ", " << corner.z;
+    }
 }
 
 }  // namespace

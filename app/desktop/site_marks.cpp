@@ -1,4 +1,4 @@
-#include "app/placement/site_marks.h"
+#include "app/desktop/site_marks.h"
 
 #include "app/model/element_bundle.h"
 #include "app/placement/placement_controller.h"
