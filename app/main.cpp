@@ -1,8 +1,10 @@
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/desktop/site_marks.h"
 #include "app/model/element_bundle.h"
 #include "app/screens/check/check_keys.h"
 #include "app/screens/drawing/drawing_commands.h"
@@ -15,6 +17,8 @@
 #include "core/common/device_culture.h"
 #include "engine/ar/desktop_ar.h"
 #include "engine/ar/device_commands.h"
+#include "engine/ar/site_pane.h"
+#include "engine/ar/site_pane_commands.h"
 #include "engine/platform/app_host.h"
 #include "engine/platform/device_locale.h"
 #include "engine/platform/platform.h"
@@ -62,6 +66,8 @@ void PictureOfTheModel(engine::World& world, engine::AppHost& host, app::AppRoot
 
 // The app's own language: numbers on a machine that names no locale are written as in it.
 constexpr std::string_view AppLocale = "nb-NO";
+// The site pane's width beside the phone's screen, as a share of the screen's width.
+constexpr float SitePaneShare = 1.5f;
 
 // The number conventions of the device's language, as a phone hands them over: from --locale, else the
 // environment's locale.
@@ -102,6 +108,9 @@ int main(int argc, char** argv) {
     engine::HostOptions hostOptions;
     hostOptions.Headless = options->Headless || options->NoRender;
     hostOptions.Render = !options->NoRender;
+    // The simulated site's pane beside the phone: always in a window, in headless pictures when asked.
+    hostOptions.SidePaneShare = SitePaneShare;
+    hostOptions.SidePaneInPictures = options->SitePane;
     engine::AppHost host(platform, world, hostOptions);
     host.Open();
     std::string shots = options->ScreenshotDir;
@@ -116,6 +125,9 @@ int main(int argc, char** argv) {
     if (!ar.StandModel(platform.PackageFolder + "/model.glb", app::ElementBundle::FileUnitsToMetres, arError))
         platform.Log.Warning("[Tommerly] simulated site without the house: " + arError);
     if (!host.Headless()) ar.UseKeys(platform.Input);
+    engine::SitePane sitePane(ar.Device(), platform);
+    sitePane.Given = [&world] { return app::SiteMarks::Of(world); };
+    host.SetSidePane(&sitePane);
 
     // The script: the simulated person's commands, and a finger's and eyes' on the screen.
     engine::ScriptRunner script;
@@ -129,6 +141,11 @@ int main(int argc, char** argv) {
     // A finger on the drawing, and the person holding the phone's corner at a corner of the house.
     app::DrawingCommands drawing(world, ar.Device());
     script.Add(drawing);
+    // A click on the site pane, at the size it has beside the phone's screen.
+    engine::SitePaneCommands paneClicks(
+        sitePane, ar.Device(),
+        {int(std::lround(float(platform.Screen.Width) * SitePaneShare)), platform.Screen.Height});
+    script.Add(paneClicks);
     if (!options->Script.empty())
         if (auto scriptError = script.LoadFile(options->Script)) {
             std::fprintf(stderr, "tommerly: %s\n", scriptError->c_str());

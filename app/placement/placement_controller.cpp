@@ -7,6 +7,7 @@
 #include "app/placement/device_number.h"
 #include "core/placement/alignment.h"
 #include "core/placement/levelling.h"
+#include "core/placement/point_spread.h"
 #include "engine/ar/ar_anchor.h"
 #include "engine/ar/ar_anchor_manager.h"
 #include "engine/ar/ar_raycast_manager.h"
@@ -25,6 +26,21 @@ constexpr float MaxRmsM = 0.05f;  // the inputs are single precision, so the lim
 constexpr double MinBaselineM = 2.0;
 constexpr float TinyAxis = 1e-5f;
 const glm::vec3 Up(0, 1, 0);
+
+// What the person can do about points that disagree: walk nearer or farther, or find the corner at its
+// height. Ends with a space, as the sentence after it follows.
+std::string WhichWay(const core::PointSpread& s) {
+    using Miss = core::PointSpread::Miss;
+    if (s.Way == Miss::DistanceAgrees)
+        return "Avstanden stemmer (" + DeviceFixed(s.MeasuredM, 1) + " m), men høyden skiller " +
+               DeviceFixed(std::abs(s.HeightMissM), 1) + " m. ";
+    // Short enough for the pick card: the refusal's two other sentences stand around it.
+    const std::string by = DeviceFixed(std::abs(s.ModelM - s.MeasuredM), 1);
+    const std::string against =
+        " (" + DeviceFixed(s.MeasuredM, 1) + " m mot " + DeviceFixed(s.ModelM, 1) + " m i modellen). ";
+    if (s.Way == Miss::TooClose) return "Det andre punktet står " + by + " m for nær det første" + against;
+    return "Det andre punktet står " + by + " m for langt fra det første" + against;
+}
 
 }  // namespace
 
@@ -50,6 +66,7 @@ PlaceResult PlacementController::TryPlace() {
         return {PlaceOutcome::PointsDisagree,
                 "Punktene stemmer ikke overens (" +
                     DeviceFixedAbove(fit.ResidualRmsM * 1000, MaxRmsM * 1000.0, 0) + " mm). " +
+                    WhichWay(core::PointSpread::Of(_model[0], _model[1], _world[0], _world[1])) +
                     "Sjekk at du traff samme hjørne i modellen og i virkeligheten."};
     }
     PlaceResult result{PlaceOutcome::Placed, {}};

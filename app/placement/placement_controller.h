@@ -52,6 +52,8 @@ class PlacementController : public engine::Component {
     glm::vec3 FootprintCentreLocal{0};
 
     const std::optional<core::Fit>& CurrentFit() const { return _fit; }
+    // The world points of the current fit, where the user set them.
+    const std::vector<glm::vec3>& SetPoints() const { return _setPoints; }
     engine::ArAnchor* Anchor() const { return _anchor.Get(); }
     float BaselineM() const { return _fit ? static_cast<float>(_fit->BaselineM) : 0.0f; }
     float TurnReferenceM() const;

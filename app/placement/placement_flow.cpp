@@ -166,19 +166,49 @@ float PlacementFlow::MetresFromFirst() const {
     return glm::length(_cam->GetTransform().Position() - _worldA);
 }
 
+float PlacementFlow::AimedMetresFromFirst() {
+    if (!_haveWorldA || !_cam) return 0;
+    if (_pending) return glm::length(*_pending - _worldA);
+    if (const std::optional<glm::vec3> aimed = PointUnderAim()) return glm::length(*aimed - _worldA);
+    const glm::vec3 d = _cam->GetTransform().Position() - _worldA;
+    return glm::length(glm::vec2(d.x, d.z));
+}
+
+std::optional<glm::vec3> PlacementFlow::PointUnderAim() {
+    if (!_raycaster) return std::nullopt;
+    const engine::Screen& screen = GetPlatform().Screen;
+    const glm::vec2 middle(static_cast<float>(screen.Width) / 2, static_cast<float>(screen.Height) / 2);
+    if (!_raycaster->Raycast(middle, _hits,
+                             engine::TrackableType::PlaneWithinPolygon | engine::TrackableType::FeaturePoint))
+        return std::nullopt;
+    return _hits[0].HitPose.Position;
+}
+
+std::optional<float> PlacementFlow::GroundBeyondReachM() {
+    if (!_raycaster || !_cam) return std::nullopt;
+    const engine::Screen& screen = GetPlatform().Screen;
+    const glm::vec2 middle(static_cast<float>(screen.Width) / 2, static_cast<float>(screen.Height) / 2);
+    if (!_raycaster->Raycast(middle, _hits, engine::TrackableType::Planes)) return std::nullopt;
+    const glm::vec3 d = _hits[0].HitPose.Position - _cam->GetTransform().Position();
+    return glm::length(glm::vec2(d.x, d.z));
+}
+
 bool PlacementFlow::CapturePoint(glm::vec3& world, std::string& why) {
     engine::Log& log = GetPlatform().Log;
-    if (_raycaster) {
-        const engine::Screen& screen = GetPlatform().Screen;
-        const glm::vec2 middle(static_cast<float>(screen.Width) / 2, static_cast<float>(screen.Height) / 2);
-        if (_raycaster->Raycast(
-                middle, _hits,
-                engine::TrackableType::PlaneWithinPolygon | engine::TrackableType::FeaturePoint)) {
-            world = _hits[0].HitPose.Position;
-            _guessed = false;
-            log.Info("[plassering] punkt på flate: " + VectorText(world));
-            return true;
-        }
+    if (const std::optional<glm::vec3> aimed = PointUnderAim()) {
+        world = *aimed;
+        _guessed = false;
+        log.Info("[plassering] punkt på flate: " + VectorText(world));
+        return true;
+    }
+    // Found ground under the aim, only not this far off: a phone makes out the ground a few metres round
+    // it, so a point guessed ahead would be metres from the one aimed at. Walking there finds it.
+    if (const std::optional<float> far = GroundBeyondReachM()) {
+        log.Info("[plassering] siktet treffer bakken " + core::InvariantNumber::Fixed(*far, 1) +
+                 " m unna, utenfor flaten som er funnet");
+        why = "Siktet treffer bakken " + DeviceFixed(*far, 1) +
+              " m unna — lenger enn telefonen har funnet flaten. Gå nærmere punktet, og sikt på nytt.";
+        return false;
     }
     if (!_cam) {
         why = "Ingen kamera.";

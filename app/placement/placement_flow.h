@@ -57,11 +57,19 @@ class PlacementFlow : public engine::Component {
     engine::Event<Step> StepChanged;
 
     bool LastPointWasGuessed() const { return _guessed; }
+    // The first corner set in the world, while there is one.
+    std::optional<glm::vec3> FirstWorldPoint() const {
+        return _haveWorldA ? std::optional<glm::vec3>(_worldA) : std::nullopt;
+    }
     const std::optional<glm::vec3>& Pending() const { return _pending; }
     // The caption of the action button.
     std::string ActionLabel() const { return _pending ? "Sett ankerpunkt" : "Sikt punkt"; }
     // From the first corner to the camera; 0 without a first corner or a camera.
     float MetresFromFirst() const;
+    // From the first corner to the point the action button would set now: the aimed point, else the one
+    // under the middle of the screen, else where the camera is (across the ground); 0 without a first
+    // corner or a camera. The read-out of the placement bar, so that it says what a refusal would.
+    float AimedMetresFromFirst();
     bool HaveModelPoints() const { return _haveModelPoints; }
     glm::vec3 ModelPointA() const { return _modelA; }
     glm::vec3 ModelPointB() const { return _modelB; }
@@ -96,6 +104,11 @@ class PlacementFlow : public engine::Component {
     engine::WeakRef<engine::Camera> _cam;
     bool ChooseModelPoints();
     bool CapturePoint(glm::vec3& world, std::string& why);
+    // The first hit under the middle of the screen on found ground (within its outline) or a feature point.
+    std::optional<glm::vec3> PointUnderAim();
+    // How far off the middle of the screen meets found ground beyond its outline (across the ground), when
+    // it does: ground the phone has not made out from where it is.
+    std::optional<float> GroundBeyondReachM();
     void Go(Step s);
     std::string WordingFor(Step s) const;
     void Say(const std::string& s);

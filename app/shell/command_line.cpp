@@ -31,6 +31,8 @@ CommandLineOutcome CommandLine::Parse(const std::vector<std::string>& args) {
             c.Headless = true;
         } else if (a == "--no-render") {
             c.NoRender = true;
+        } else if (a == "--site-pane") {
+            c.SitePane = true;
         } else if (a == "--frames") {
             std::string v;
             if (!value(v)) return refused();
@@ -80,7 +82,8 @@ CommandLineOutcome CommandLine::Parse(const std::vector<std::string>& args) {
 
 std::string CommandLine::Usage() {
     return "usage: tommerly [--headless] [--no-render] [--frames N] [--script FILE] [--screenshot-dir DIR]\n"
-           "                [--data-dir DIR] [--assets DIR] [--persona N|NAME] [--open PROJECT]\n"
+           "                [--site-pane] [--data-dir DIR] [--assets DIR] [--persona N|NAME] [--open "
+           "PROJECT]\n"
            "                [--locale LOCALE] [--sync URL --token TOKEN]\n";
 }
 

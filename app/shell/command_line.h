@@ -12,6 +12,7 @@ struct CommandLineOutcome;
 struct CommandLine {
     bool Headless = false;
     bool NoRender = false;
+    bool SitePane = false;      // headless pictures carry the simulated site's pane beside the phone's screen
     std::optional<int> Frames;  // stop after this many frames
     std::string Script;         // scripted input, headless runs
     std::string ScreenshotDir;

@@ -15,7 +15,7 @@ namespace tommerly::app {
 // What saving the price list came to, for the settings tab to show.
 struct [[nodiscard]] PriceSaveResult {
     bool Saved = false;
-    // "Lagret. Satsene brukes na overalt i appen." or "Kunne ikke lagre: " and the reason.
+    // "Lagret. Satsene brukes nå overalt i appen." or "Kunne ikke lagre: " and the reason.
     std::string NoteNo;
     std::string Path;  // the file written, or the one that could not be
 };
@@ -27,7 +27,7 @@ struct [[nodiscard]] PriceSaveResult {
 class PriceStore {
   public:
     static constexpr std::string_view FileName = "tilvalg.json";
-    static constexpr std::string_view SavedNoteNo = "Lagret. Satsene brukes na overalt i appen.";
+    static constexpr std::string_view SavedNoteNo = "Lagret. Satsene brukes nå overalt i appen.";
     static constexpr std::string_view FailedNoteNo = "Kunne ikke lagre: ";
 
     // The edited copy: directly in the persistent data folder.

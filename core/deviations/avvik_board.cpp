@@ -41,10 +41,14 @@ std::vector<AvvikPtr> AvvikBoard::For(std::string_view person) const {
     return out;
 }
 
+std::string AvvikBoard::OpenCountNo(size_t open) {
+    return std::to_string(open) + (open == 1 ? " åpent avvik" : " åpne avvik");
+}
+
 std::string AvvikBoard::SummaryNo(const DateTimeOffset& now) const {
     const size_t open = Open().size();
     if (open == 0) return "Ingen åpne avvik.";
-    std::string out = std::to_string(open) + " åpne avvik";
+    std::string out = OpenCountNo(open);
     if (const size_t orphaned = Orphaned().size(); orphaned > 0)
         out += ", " + std::to_string(orphaned) + " uten ansvarlig";
     if (const size_t overdue = Overdue(now).size(); overdue > 0)

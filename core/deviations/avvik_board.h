@@ -23,6 +23,8 @@ class AvvikBoard {
     std::vector<AvvikPtr> For(std::string_view person) const;
 
     std::string SummaryNo(const DateTimeOffset& now) const;
+    // "1 åpent avvik", "3 åpne avvik": the count with the word in its number.
+    static std::string OpenCountNo(size_t open);
 
     // The id of the n-th deviation on a board (from 1): A001, A010, A1000.
     static std::string IdFor(int n);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/deviations/avvik_board.h"
 #include "core/org/access.h"
 #include "core/org/org.h"
 
@@ -105,7 +106,7 @@ void HomeModel::Leader(const HomeInput& x, HomeModel& m) {
         }
     }
     if (worst && worstCount > 0) {
-        m.LeadNo = NameOf(*worst) + ": " + std::to_string(worstCount) + " åpne avvik.";
+        m.LeadNo = NameOf(*worst) + ": " + AvvikBoard::OpenCountNo(static_cast<size_t>(worstCount)) + ".";
     } else {
         m.LeadNo =
             projects.empty() ? "Du er ikke satt på noe prosjekt ennå." : "Velg et prosjekt for å begynne.";

@@ -17,7 +17,8 @@ std::string QuoteLine::TextNo() const {
             if (QuantityKnown)
                 return LabelNo + ": " + Kr(UnitAmount) + " × " + DeviceCulture::UpTo(QuantityValue, 1) + " " +
                        QuantityLabelNo + " = " + Kr(AmountExMva);
-            return LabelNo + ": " + Kr(UnitAmount) + " per " + QuantityLabelNo +
+            return LabelNo + ": " + Kr(UnitAmount) + " per " +
+                   (PerUnitLabelNo.empty() ? QuantityLabelNo : PerUnitLabelNo) +
                    " — mengde mangler i modellen, må prissettes manuelt";
         case PriceKind::Fast:
             return LabelNo + ": " + Kr(AmountExMva);

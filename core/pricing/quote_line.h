@@ -15,7 +15,8 @@ struct QuoteLine {
     Decimal UnitAmount;        // the option's amount: kroner, kroner per unit, or percent
     double QuantityValue = 0;  // the quantity used; 0 when none
     std::string QuantityLabelNo;
-    bool QuantityKnown = true;  // false only on a per-unit line whose quantity the model does not give
+    std::string PerUnitLabelNo;  // the unit word after "per": "vindu" where QuantityLabelNo is "vinduer"
+    bool QuantityKnown = true;   // false only on a per-unit line whose quantity the model does not give
     Decimal AmountExMva;
 
     // The line as one Norwegian sentence; the one-decimal numbers use the device's decimal mark.

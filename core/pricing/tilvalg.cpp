@@ -110,6 +110,17 @@ std::optional<double> Tilvalg::ContributionOf(const Element* e, Quantity q) {
     return std::nullopt;
 }
 
+std::string Tilvalg::PerUnitFor(Quantity q) {
+    switch (q) {
+        case Quantity::AntallVinduer:
+            return "vindu";
+        case Quantity::AntallDorer:
+            return "dør";
+        default:
+            return LabelFor(q);
+    }
+}
+
 std::string Tilvalg::LabelFor(Quantity q) {
     switch (q) {
         case Quantity::VeggArealM2:
@@ -139,6 +150,7 @@ QuoteLine Tilvalg::LineFor(const TilvalgOption& o, const Quantities* q) {
         return line;
     }
     line.QuantityLabelNo = LabelFor(o.Quantity);
+    line.PerUnitLabelNo = PerUnitFor(o.Quantity);
     const auto it = q ? q->find(o.Quantity) : Quantities::const_iterator();
     // A quantity too large to price is treated as one the model does not give.
     const std::optional<Decimal> amount = q && it != q->end() ? Times(o.Amount, it->second) : std::nullopt;
@@ -210,6 +222,7 @@ std::vector<QuoteLine> Tilvalg::ForElement(const PriceList* list, const Element*
         line.QuantityValue = *contribution;
         line.QuantityKnown = true;
         line.QuantityLabelNo = LabelFor(o->Quantity);
+        line.PerUnitLabelNo = PerUnitFor(o->Quantity);
         line.AmountExMva = *amount;
         lines.push_back(std::move(line));
     }

@@ -32,6 +32,8 @@ class Tilvalg {
     // One element's face area in m², two decimals, ties to even.
     static std::optional<double> ElevationAreaM2(const Element* e);
     static std::string LabelFor(Quantity q);
+    // The unit word after "per": one of the thing counted ("vindu", "dør"); the area words as they are.
+    static std::string PerUnitFor(Quantity q);
 
     // Throws std::invalid_argument "list" when `list` is null. Ids naming no option and standard options
     // give no line; an id given twice gives two. Percentages come after the other lines, in order, each

@@ -87,6 +87,9 @@ class SimulatedArDevice : public ArDevice {
     glm::vec3 SiteToSessionPoint(glm::vec3 sitePoint) const {
         return _drift.Apply(sitePoint * (1 + ScaleError));
     }
+    glm::vec3 SessionToSitePoint(glm::vec3 sessionPoint) const {
+        return _drift.Inverse().Apply(sessionPoint) / (1 + ScaleError);
+    }
     Pose TrueCameraPose() const { return _holder.DevicePose(); }
     bool SessionRunning() const { return _running; }
     double Seconds() const { return _time; }

@@ -12,8 +12,10 @@
 #include "engine/platform/gl_context.h"
 #include "engine/platform/mouse_fingers.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/side_pane.h"
 #include "engine/platform/stop_signals.h"
 #include "engine/render/gl_backend.h"
+#include "engine/render/gl_picture_blit.h"
 #include "engine/render/null_backend.h"
 #include "engine/render/texture.h"
 #include "engine/scene/world.h"
@@ -91,6 +93,7 @@ AppHost::AppHost(Platform& platform, World& world, HostOptions options)
 AppHost::~AppHost() {
     _platform.SetBackgroundMover(nullptr);
     _drawing.Reset();
+    _paneBlit.reset();
     _backend.reset();  // GL objects go while the context is still current
     _gl.reset();
 }
@@ -108,16 +111,18 @@ void AppHost::Open() {
     if (!_headless && _options.Render) {
         // Phone-shaped: the reference canvas scaled to most of the screen's height.
         int w = 390, h = 844;
+        const float across = 1 + std::max(0.0f, _options.SidePaneShare);
         if (GlContext::HasDisplay() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             SDL_Rect usable;
             if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
-                const float s = std::min(1.4f, float(usable.h) * 0.92f / 844.0f);
+                const float s = std::min(
+                    {1.4f, float(usable.h) * 0.92f / 844.0f, float(usable.w) * 0.95f / (390.0f * across)});
                 w = int(std::lround(390 * s));
                 h = int(std::lround(844 * s));
             }
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
-        _gl = GlContext::CreateWindow("Tommerly", w, h, error);
+        _gl = GlContext::CreateWindow("Tommerly", int(std::lround(float(w) * across)), h, error);
         if (!_gl) {
             _platform.Log.Warning("[Tommerly] cannot open a window (" + error +
                                   "); running headless instead");
@@ -140,18 +145,19 @@ void AppHost::Open() {
         _platform.Screen.Width = _options.Width;
         _platform.Screen.Height = _options.Height;
     }
+    if (_gl && !_gl->IsOffscreen() && _options.SidePaneShare > 0)
+        _paneBlit = std::make_unique<GlPictureBlit>();
     // The desktop's background is a minimised window; the app keeps running behind the others. Headless
-    // there is no window to minimise, so the run only says that it would.
-    if (_gl && !_gl->IsOffscreen()) {
-        _platform.SetBackgroundMover([this] { return _gl->Minimise(); });
-    } else {
-        _platform.SetBackgroundMover([this]() -> std::optional<std::string> {
-            _platform.Log.Info(
-                "[Tommerly] headless: would minimise the window now (the app goes to the "
-                "background)");
-            return std::nullopt;
-        });
-    }
+    // there is no window to minimise, and a window with nothing to bring it back from stays open: either
+    // way the run only says that it would.
+    _platform.SetBackgroundMover([this]() -> std::optional<std::string> {
+        if (_gl && !_gl->IsOffscreen() && _gl->CanBeRestored()) return _gl->Minimise();
+        const bool window = _gl && !_gl->IsOffscreen();
+        _platform.Log.Info(std::string("[Tommerly] ") +
+                           (window ? "no panel or taskbar to bring the window back from" : "headless") +
+                           ": would minimise the window now (the app goes to the background)");
+        return std::nullopt;
+    });
     _drawing = _backend->Attach(_world);
     _lastTicks = SDL_GetPerformanceCounter();
     if (_options.StopOnSignals) _signals = std::make_unique<StopSignals>();
@@ -168,6 +174,7 @@ bool AppHost::CaptureNow(const std::string& path) {
         _platform.Log.Error("[Tommerly] screenshot " + path + " not written: nothing is drawn in this mode");
         return false;
     }
+    if (_options.SidePaneInPictures) AddSidePane(picture);
     if (!picture.WritePng(path, error)) {
         _platform.Log.Error("[Tommerly] " + error);
         return false;
@@ -180,6 +187,7 @@ void AppHost::PumpEvents() {
     if (!_gl || _gl->IsOffscreen()) return;
     Input& in = _platform.Input;
     const glm::ivec2 win = _gl->WindowSize(), px = _gl->DrawableSize();
+    const int phone = PhoneWidth(px.x);
     const glm::vec2 toPx = win.x > 0 && win.y > 0 ? glm::vec2(px) / glm::vec2(win) : glm::vec2(1);
     auto pixel = [&](int x, int y) { return glm::vec2(float(x) * toPx.x, float(win.y - y) * toPx.y); };
 
@@ -214,24 +222,35 @@ void AppHost::PumpEvents() {
             }
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button != SDL_BUTTON_LEFT) break;
+                // Beside the phone: the side pane's own click, no finger on the phone.
+                if (_pane && float(e.button.x) * toPx.x >= float(phone)) {
+                    _paneHeld = true;
+                    _pane->Click({float(e.button.x) * toPx.x - float(phone), float(e.button.y) * toPx.y},
+                                 {px.x - phone, px.y});
+                    break;
+                }
                 fingers.Down(pixel(e.button.x, e.button.y),
                              (mods & KMOD_CTRL)    ? MouseFingers::Mode::Pinch
                              : (mods & KMOD_SHIFT) ? MouseFingers::Mode::Pan
                                                    : MouseFingers::Mode::One,
-                             glm::vec2(px), touches);
+                             glm::vec2(phone, px.y), touches);
                 break;
             case SDL_MOUSEMOTION:
-                fingers.Move(pixel(e.motion.x, e.motion.y), touches);
+                if (!_paneHeld) fingers.Move(pixel(e.motion.x, e.motion.y), touches);
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT) fingers.Up(pixel(e.button.x, e.button.y), touches);
+                if (e.button.button != SDL_BUTTON_LEFT) break;
+                if (_paneHeld)
+                    _paneHeld = false;
+                else
+                    fingers.Up(pixel(e.button.x, e.button.y), touches);
                 break;
             default:
                 break;
         }
     }
     in.SetTouches(std::move(touches));
-    _platform.Screen.Width = px.x;
+    _platform.Screen.Width = phone;
     _platform.Screen.Height = px.y;
 }
 
@@ -261,6 +280,7 @@ bool AppHost::Frame() {
         _lastTicks = workStart;
     }
     _world.Step(dt);
+    if (_paneBlit && _pane) DrawSidePane(_gl->DrawableSize());
     for (const std::string& path : _captures)
         CaptureNow(path);
     _captures.clear();
@@ -271,6 +291,39 @@ bool AppHost::Frame() {
                 double(SDL_GetPerformanceCounter() - workStart) / double(SDL_GetPerformanceFrequency()));
     ++_frames;
     return true;
+}
+
+int AppHost::PhoneWidth(int drawableWidth) const {
+    if (!_pane || !(_options.SidePaneShare > 0)) return drawableWidth;
+    return int(std::lround(float(drawableWidth) / (1 + _options.SidePaneShare)));
+}
+
+void AppHost::DrawSidePane(glm::ivec2 drawable) {
+    const int phone = PhoneWidth(drawable.x);
+    const bool fresh =
+        !_panePicture || _panePicture->Width != drawable.x - phone || _panePicture->Height != drawable.y;
+    if (fresh) _panePicture = std::make_unique<Texture>(drawable.x - phone, drawable.y);
+    // A walking person moves a pixel or two a frame: painting every other frame (bench_site_pane) is enough.
+    if (fresh || _frames % 2 == 0) _pane->Paint(*_panePicture);
+    _paneBlit->Draw(*_panePicture, phone, 0, drawable.y);
+}
+
+void AppHost::AddSidePane(Texture& picture) {
+    if (!_pane || !(_options.SidePaneShare > 0)) return;
+    // A window's own drawing already holds the pane; a picture of the phone's screen gets it beside.
+    const int paneWidth = int(std::lround(float(picture.Width) * _options.SidePaneShare));
+    if (_paneBlit) return;
+    Texture pane(paneWidth, picture.Height);
+    _pane->Paint(pane);
+    Texture both(picture.Width + paneWidth, picture.Height);
+    for (int y = 0; y < picture.Height; ++y) {
+        const size_t row = size_t(y) * size_t(both.Width) * 4;
+        std::copy_n(&picture.Pixels[size_t(y) * size_t(picture.Width) * 4], size_t(picture.Width) * 4,
+                    &both.Pixels[row]);
+        std::copy_n(&pane.Pixels[size_t(y) * size_t(paneWidth) * 4], size_t(paneWidth) * 4,
+                    &both.Pixels[row + size_t(picture.Width) * 4]);
+    }
+    picture = std::move(both);
 }
 
 void AppHost::ReportFrame(long frame, double seconds) {

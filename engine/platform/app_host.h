@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/glm.hpp>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,7 +14,10 @@ namespace tommerly::engine {
 class GlContext;
 class MouseFingers;
 class Platform;
+class GlPictureBlit;
 class RenderBackend;
+class SidePane;
+class Texture;
 class StopSignals;
 class World;
 
@@ -28,6 +33,10 @@ struct HostOptions {
     int Height = 844 * 2;
     // Ctrl-C and SIGTERM end the run at the next frame, as closing the window does.
     bool StopOnSignals = true;
+    // Room for a side pane (`AppHost::SetSidePane`) to the right of the phone's screen, as a share of the
+    // screen's width: a window is made that much wider; pictures get it only with `SidePaneInPictures`.
+    float SidePaneShare = 0;
+    bool SidePaneInPictures = false;
 };
 
 // Drives the frame loop on the desktop. With a window: a phone-shaped window that shows the 390 × 844 canvas
@@ -56,6 +65,8 @@ class AppHost {
     // False once the host should stop.
     bool Frame();
     void Quit() { _quit = true; }
+    // The pane beside the phone's screen (null: none); it must outlive the host's frames.
+    void SetSidePane(SidePane* pane) { _pane = pane; }
     // Changes the frame count to stop at (-1: until the window closes).
     void SetFrameLimit(long frames) { _options.Frames = frames; }
 
@@ -80,6 +91,9 @@ class AppHost {
   private:
     void PumpEvents();
     void ReportFrame(long frame, double seconds);
+    int PhoneWidth(int drawableWidth) const;
+    void DrawSidePane(glm::ivec2 drawable);
+    void AddSidePane(Texture& picture);
 
     Platform& _platform;
     World& _world;
@@ -96,6 +110,10 @@ class AppHost {
     uint64_t _lastTicks = 0;
     double _nextFrameAt = 0;  // seconds on the performance counter
     std::unique_ptr<MouseFingers> _pointer;
+    SidePane* _pane = nullptr;
+    bool _paneHeld = false;  // the mouse button went down on the pane
+    std::unique_ptr<Texture> _panePicture;
+    std::unique_ptr<GlPictureBlit> _paneBlit;
 };
 
 }  // namespace tommerly::engine

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 namespace tommerly::engine {
 
@@ -144,6 +145,18 @@ void GlContext::Swap() {
 
 void GlContext::MakeCurrent() {
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(_window), static_cast<SDL_GLContext>(_context));
+}
+
+bool GlContext::CanBeRestored() const {
+    if (!_window || _offscreen) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string_view(driver) != "x11") return true;
+    const int display = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(_window));
+    SDL_Rect whole, usable;
+    if (display < 0 || SDL_GetDisplayBounds(display, &whole) != 0 ||
+        SDL_GetDisplayUsableBounds(display, &usable) != 0)
+        return false;
+    return usable.w < whole.w || usable.h < whole.h;
 }
 
 std::optional<std::string> GlContext::Minimise() {

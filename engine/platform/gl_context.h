@@ -36,6 +36,11 @@ class GlContext {
     void MakeCurrent();
     // Minimises the window; absent when the window system took the request, else why not.
     std::optional<std::string> Minimise();
+    // Whether a minimised window can be brought back: there is a window and something on the desktop to
+    // restore it from. On X11 that is told by the work area a panel or dock takes off the display (no
+    // window manager, or one without a panel, leaves the whole display usable and an iconified window out
+    // of reach); other window systems always keep a way back.
+    bool CanBeRestored() const;
 
   private:
     GlContext() = default;

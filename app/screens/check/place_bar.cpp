@@ -71,11 +71,11 @@ void PlaceBar::RefreshButtons(Step step, bool controlsAllowed) {
 void PlaceBar::RefreshWalked(Step step) {
     PlacementFlow* flow = _flow.Get();
     if (flow && step == Step::SecondCorner) {
-        const float m = flow->MetresFromFirst();
+        const float m = flow->AimedMetresFromFirst();
         const int tenths = static_cast<int>(std::lround(m * 10));
         if (tenths != _shownWalkedTenths) {
             _shownWalkedTenths = tenths;
-            Kit::SetText(_walked.Get(), DeviceFixed(m, 1) + " m fra første punkt",
+            Kit::SetText(_walked.Get(), DeviceFixedBelow(m, 2, 1) + " m fra første punkt",
                          m < 2 ? palette::CameraTimber : palette::CameraDim);
         }
     } else if (_shownWalkedTenths != -1) {

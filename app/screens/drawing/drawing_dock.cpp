@@ -17,8 +17,7 @@ void DrawingDock::Build(Kit& kit, GameObject& ui, Actions actions) {
     _dock = &dock;
     kit.Block(dock, "hair", Place::Across(0, 1), palette::Line);
     auto button = [&](const std::string& label, std::function<void()> onTap) {
-        RectTransform* b =
-            DrawingShapes::Span(kit, dock, label, 0, 0.19f, 4, 16, 56, palette::Invisible);
+        RectTransform* b = DrawingShapes::Span(kit, dock, label, 0, 0.19f, 4, 16, 56, palette::Invisible);
         kit.Text(b->Object(), label, Place::Fill(),
                  {.Size = 12, .Bold = true, .Color = palette::Dim, .Align = TextAnchor::MiddleCenter});
         DrawingShapes::OnTap(b->Object(), std::move(onTap));

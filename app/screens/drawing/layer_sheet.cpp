@@ -46,8 +46,7 @@ void LayerSheet::Build(Kit& kit, GameObject& ui, std::function<void(const std::s
     float y = 134;
     for (const LayerKind& k : LayerKinds::All) {
         const std::string key(k.Key);
-        engine::RectTransform* row =
-            kit.Block(sheet, "Kind" + key, {16, y, 358, 46}, palette::Invisible);
+        engine::RectTransform* row = kit.Block(sheet, "Kind" + key, {16, y, 358, 46}, palette::Invisible);
         kit.Block(row->Object(), "hair", {0, 45, 358, 1}, palette::Line);
         kit.Text(row->Object(), k.Label, {14, 0, 200, 46},
                  {.Size = 15, .Color = palette::Ink, .Align = TextAnchor::MiddleLeft, .Wrap = false});

@@ -1,5 +1,6 @@
 #include "app/screens/features/amount_text.h"
 
+#include "core/common/device_culture.h"
 #include "core/common/invariant_number.h"
 #include "core/common/unicode.h"
 
@@ -50,7 +51,7 @@ std::optional<core::Decimal> AmountText::Parse(std::string_view text) {
 }
 
 std::string AmountText::Format(const core::Decimal& amount) {
-    return core::InvariantNumber::UpTo(amount, 2);
+    return core::DeviceCulture::UpTo(amount, 2);
 }
 
 }  // namespace tommerly::app

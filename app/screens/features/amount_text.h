@@ -17,8 +17,8 @@ class AmountText {
     // Norwegian decimal keyboard, whose key is the comma, so "12,5" must be twelve and a half and never 125.
     // A negative amount, letters, an empty text or a second decimal mark give nothing; "-0" is zero.
     static std::optional<core::Decimal> Parse(std::string_view text);
-    // As the field shows an amount: at most two decimals, trailing zeros dropped, a "." as decimal point
-    // ("349.5", "12000", "0.25").
+    // As the field shows an amount: at most two decimals, trailing zeros dropped, with the device's decimal
+    // mark, so that it reads as the user types it ("349,5", "12000", "0,25" on a Norwegian phone).
     static std::string Format(const core::Decimal& amount);
 };
 

@@ -17,7 +17,7 @@ namespace tommerly::app {
 using L = FeatureLook;
 
 std::string AvvikView::StatusName(core::AvvikStatus s) {
-    static constexpr std::array<std::string_view, 5> names{"Apent", "Tildelt", "Utbedret", "Verifisert",
+    static constexpr std::array<std::string_view, 5> names{"Åpent", "Tildelt", "Utbedret", "Verifisert",
                                                            "Akseptert"};
     return core::EnumText::Name(static_cast<int>(s), names);
 }

@@ -17,7 +17,7 @@ class AvvikView {
   public:
     static void Fill(engine::GameObject& content, const core::AvvikBoard& board,
                      const core::DateTimeOffset& now);
-    // The status as it is shown: the member's name ("Apent", "Tildelt", …).
+    // The status as it is shown: the member's name ("Åpent", "Tildelt", …).
     static std::string StatusName(core::AvvikStatus s);
 };
 

@@ -40,7 +40,7 @@ std::string FeatureTexts::PriceBasis(const core::TilvalgOption& option) {
             return "% av " +
                    (option.PercentOfGroupId.empty() ? std::string("grunnpris") : option.PercentOfGroupId);
         case core::PriceKind::PerEnhet:
-            return "kr per " + core::Tilvalg::LabelFor(option.Quantity);
+            return "kr per " + core::Tilvalg::PerUnitFor(option.Quantity);
     }
     return "";
 }

@@ -20,7 +20,7 @@ namespace tommerly::app {
 class InnstillingerView {
   public:
     static constexpr const char* HintNo =
-        "Satsene gjelder bade i Tilvalg og i prisen som vises mens du gar gjennom bygget - det er samme "
+        "Satsene gjelder både i Tilvalg og i prisen som vises mens du går gjennom bygget - det er samme "
         "prisliste.";
 
     static void Fill(engine::GameObject& content, const core::PriceList* prices,

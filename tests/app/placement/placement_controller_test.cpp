@@ -75,8 +75,8 @@ TEST_F(PlacementControllerTest, RefusesTooFewAndDisagreeingPointsAndLeavesThePla
     EXPECT_FALSE(Place({{{0, 0, 0}, {0, 0, 0}}, {{4, 0, 0}, {4.12f, 0, 0}}}));
     EXPECT_EQ(result.Outcome, PlaceOutcome::PointsDisagree);
     EXPECT_EQ(result.TextNo,
-              "Punktene stemmer ikke overens (60 mm). Sjekk at du traff samme hjørne i modellen og i "
-              "virkeligheten.");
+              "Punktene stemmer ikke overens (60 mm). Det andre punktet står 0.1 m for langt fra det første "
+              "(4.1 m mot 4.0 m i modellen). Sjekk at du traff samme hjørne i modellen og i virkeligheten.");
     EXPECT_FALSE(placement->CurrentFit());
     EXPECT_EQ(placement->Anchor(), nullptr);
     EXPECT_EQ(placed, 0);
@@ -99,6 +99,39 @@ TEST_F(PlacementControllerTest, RefusesTooFewAndDisagreeingPointsAndLeavesThePla
     EXPECT_EQ(placement->PointCount(), 2u);
     EXPECT_EQ(placed, 1);
     EXPECT_TRUE(warnings.empty());
+}
+
+// A refusal says which way the second point is off, by the corners' distance against the measured one, so
+// that the person knows whether to walk nearer or farther; with the distances agreeing it names the height.
+TEST_F(PlacementControllerTest, ARefusalSaysWhetherThePointsAreTooCloseOrTooFarApart) {
+    core::DeviceCulture::Set(",", "\u2212");
+    const glm::vec3 modelA{0, 0, 0}, modelB{-10, 0, 8};  // 12,8 m across the diagonal
+    const struct {
+        const char* what;
+        glm::vec3 worldB;
+        const char* says;
+    } cases[] = {
+        {"the adjacent corner",
+         {-10, 0, 0},
+         "Det andre punktet står 2,8 m for nær det første (10,0 m mot 12,8 m i modellen). "},
+        {"short of the corner",
+         {-9.2f, 0, 7.36f},
+         "Det andre punktet står 1,0 m for nær det første (11,8 m mot 12,8 m i modellen). "},
+        {"past the corner",
+         {-11, 0, 8.8f},
+         "Det andre punktet står 1,3 m for langt fra det første (14,1 m mot 12,8 m i modellen). "},
+        {"the right distance, 0,4 m up",
+         {-10, 0.4f, 8},
+         "Avstanden stemmer (12,8 m), men høyden skiller 0,4 m. "},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(Place({{modelA, {0, 0, 0}}, {modelB, c.worldB}})) << c.what;
+        EXPECT_EQ(result.Outcome, PlaceOutcome::PointsDisagree) << c.what;
+        EXPECT_NE(result.TextNo.find(c.says), std::string::npos) << c.what << ": " << result.TextNo;
+        EXPECT_TRUE(result.TextNo.starts_with("Punktene stemmer ikke overens (")) << c.what;
+        EXPECT_TRUE(result.TextNo.ends_with("Sjekk at du traff samme hjørne i modellen og i virkeligheten."))
+            << c.what;
+    }
 }
 
 TEST_F(PlacementControllerTest, WarnsAboutAShortBaselineWithTheTenMetreFigureAndStillPlaces) {

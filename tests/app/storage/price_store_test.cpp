@@ -77,7 +77,7 @@ TEST_F(Prices, ASavedListIsPreferredAtTheNextStart) {
     list->Options[0].Amount = *Decimal::Parse("12.5");
     const PriceSaveResult saved = PriceStore::SavePrices(platform, *list);
     EXPECT_TRUE(saved.Saved);
-    EXPECT_EQ(saved.NoteNo, "Lagret. Satsene brukes na overalt i appen.");
+    EXPECT_EQ(saved.NoteNo, "Lagret. Satsene brukes nå overalt i appen.");
     EXPECT_EQ(saved.Path, dir.File("data/tilvalg.json"));
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0], std::make_pair("[Tommerly] price list saved to " + saved.Path, LogLevel::Info));

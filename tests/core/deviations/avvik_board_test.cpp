@@ -68,6 +68,19 @@ TEST_F(AvvikBoardTest, SummaryNamesOnlyWhatIsThere) {
     EXPECT_EQ(owned.SummaryNo(Day(4)), "2 åpne avvik.");
     EXPECT_EQ(owned.SummaryNo(Day(21)), "2 åpne avvik, 2 over frist.");
     EXPECT_EQ(AvvikBoard().SummaryNo(Day(4)), "Ingen åpne avvik.");
+
+    AvvikBoard one;
+    one.Add(Raise("C1"));
+    EXPECT_EQ(one.SummaryNo(Day(4)), "1 åpent avvik, 1 uten ansvarlig.");
+}
+
+TEST(AvvikBoardCount, TheWordTakesTheNumberOfTheCount) {
+    const struct {
+        size_t open;
+        const char* text;
+    } cases[] = {{0, "0 åpne avvik"}, {1, "1 åpent avvik"}, {2, "2 åpne avvik"}, {21, "21 åpne avvik"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AvvikBoard::OpenCountNo(c.open), c.text) << "open = " << c.open;
 }
 
 TEST_F(AvvikBoardTest, SeesChangesMadeAfterAdding) {

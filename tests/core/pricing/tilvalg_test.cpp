@@ -102,6 +102,10 @@ TEST(Tilvalg, ContributionOfOneElement) {
     EXPECT_EQ(Tilvalg::LabelFor(Quantity::VeggArealM2), "m² vegg");
     EXPECT_EQ(Tilvalg::LabelFor(Quantity::None), "");
     EXPECT_EQ(Tilvalg::LabelFor(static_cast<Quantity>(9)), "");
+    // After "per" a counted thing is one of it; an area word stays.
+    EXPECT_EQ(Tilvalg::PerUnitFor(Quantity::AntallVinduer), "vindu");
+    EXPECT_EQ(Tilvalg::PerUnitFor(Quantity::AntallDorer), "dør");
+    EXPECT_EQ(Tilvalg::PerUnitFor(Quantity::TakArealM2), "m² tak");
 }
 
 TEST(Quote, MoneyIsExactAndRoundedHalfAwayFromZero) {
@@ -185,6 +189,11 @@ TEST(QuoteLine, TextsReadAsSentences) {
     per.QuantityKnown = false;
     EXPECT_EQ(per.TextNo(),
               "Kledning: 350 kr per m² vegg \u2014 mengde mangler i modellen, må prissettes manuelt");
+    per.LabelNo = "Sprosser";
+    per.QuantityLabelNo = "vinduer";
+    per.PerUnitLabelNo = "vindu";
+    EXPECT_EQ(per.TextNo(),
+              "Sprosser: 350 kr per vindu \u2014 mengde mangler i modellen, må prissettes manuelt");
     QuoteLine fast;
     fast.LabelNo = "Hoveddør";
     fast.AmountExMva = Decimal(28'500);

@@ -6,6 +6,7 @@
 #include "app/screens/features/amount_text.h"
 #include "app/screens/features/recorded_avvik.h"
 #include "core/checking/delta.h"
+#include "core/common/device_culture.h"
 
 namespace tommerly::app {
 namespace {
@@ -43,9 +44,30 @@ TEST(AmountText, WhatAPriceFieldTakes) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(AmountText::Parse(c.typed), c.amount) << "«" << c.typed << "»";
-    EXPECT_EQ(AmountText::Format(core::Decimal::FromScaled(18950, 2)), "189.5");
-    EXPECT_EQ(AmountText::Format(core::Decimal(28500)), "28500");
-    EXPECT_EQ(AmountText::Format(core::Decimal::FromScaled(12345, 3)), "12.35");
+}
+
+// A field shows its amount as the user types it: with the device's decimal mark, at most two decimals, and
+// what it shows reads back as the amount shown.
+TEST(AmountText, ShownInTheDevicesNumberCulture) {
+    const struct {
+        const char* mark;
+        core::Decimal amount;
+        const char* shown;
+        core::Decimal readBack;
+    } cases[] = {
+        {",", core::Decimal::FromScaled(18950, 2), "189,5", core::Decimal::FromScaled(1895, 1)},
+        {",", core::Decimal(28500), "28500", core::Decimal(28500)},
+        {",", core::Decimal::FromScaled(12345, 3), "12,35", core::Decimal::FromScaled(1235, 2)},
+        {".", core::Decimal::FromScaled(18950, 2), "189.5", core::Decimal::FromScaled(1895, 1)},
+        {".", core::Decimal::FromScaled(25, 2), "0.25", core::Decimal::FromScaled(25, 2)},
+    };
+    for (const auto& c : cases) {
+        core::DeviceCulture::Set(c.mark, "\u2212");
+        const std::string shown = AmountText::Format(c.amount);
+        EXPECT_EQ(shown, c.shown) << "mark " << c.mark;
+        EXPECT_EQ(AmountText::Parse(shown), c.readBack) << "mark " << c.mark << ", shown " << shown;
+    }
+    core::DeviceCulture::Reset();
 }
 
 TEST(RecordedAvvik, TheDeviationRaisedFromAnAvvikOnAnElement) {

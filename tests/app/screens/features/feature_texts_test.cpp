@@ -58,6 +58,10 @@ TEST(FeatureTexts, PriceBasisAndDeviationIds) {
     o.Kind = core::PriceKind::PerEnhet;
     o.Quantity = core::Quantity::VeggArealM2;
     EXPECT_EQ(FeatureTexts::PriceBasis(o), "kr per m² vegg");
+    o.Quantity = core::Quantity::AntallVinduer;
+    EXPECT_EQ(FeatureTexts::PriceBasis(o), "kr per vindu");
+    o.Quantity = core::Quantity::AntallDorer;
+    EXPECT_EQ(FeatureTexts::PriceBasis(o), "kr per dør");
 }
 
 // Without an open project only the tabs that need none show.

@@ -272,7 +272,7 @@ TEST_F(FeatureScreen, DeviationIdsAndSignedDeviations) {
     EXPECT_TRUE(TextIn(Tab::Avvik, "0 mm")) << "a zero deviation has no sign";
     EXPECT_FALSE(TextIn(Tab::Avvik, "+0 mm"));
     EXPECT_FALSE(TextIn(Tab::Avvik, "\u22120 mm"));
-    const engine::Text* status = TextIn(Tab::Avvik, "Apent");
+    const engine::Text* status = TextIn(Tab::Avvik, "Åpent");
     ASSERT_TRUE(status);
     EXPECT_EQ(status->Color, palette::Bad);
     EXPECT_EQ(TextIn(Tab::Avvik, "ikke tildelt")->Color, palette::CameraTimber) << "orphaned";
@@ -397,9 +397,9 @@ TEST_F(FeatureScreen, SavingThePricesSaysHowItWent) {
     ASSERT_TRUE(h.Clear());
     ASSERT_TRUE(h.Type("15500"));
     ScrollToEnd();
-    EXPECT_TRUE(h.Expect("Satsene gjelder bade i Tilvalg"));
+    EXPECT_TRUE(h.Expect("Satsene gjelder både i Tilvalg"));
     ASSERT_TRUE(h.Tap("Lagre satser"));
-    ASSERT_TRUE(h.Expect("Lagret. Satsene brukes na overalt i appen."));
+    ASSERT_TRUE(h.Expect("Lagret. Satsene brukes nå overalt i appen."));
     EXPECT_EQ(h.ColourOf("Lagret."), palette::Ok);
     std::ifstream saved(PriceStore::EditedPath(h.Platform));
     std::string error;
