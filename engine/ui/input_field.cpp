@@ -57,14 +57,15 @@ size_t CountCharacters(const std::string& s) {
 
 }  // namespace
 
-// The caret: a thin bar after the character at the field's caret, blinking while the field has the focus.
+// The caret: a thin bar after the character at the field's caret, blinking while the field has the focus;
+// while the whole text is selected, a steady highlight over it instead.
 class InputCaret : public Graphic {
   public:
     InputField* Field = nullptr;
     void Emit(UiEmit& e) override {
         if (!Field || !Field->_focused || !Field->TextComponent) return;
         const double t = GetWorld().Time().Time - Field->_focusedAt;
-        if (std::fmod(t, 1.06) >= 0.53) return;
+        if (!Field->_allSelected && std::fmod(t, 1.06) >= 0.53) return;
         const Text& text = *Field->TextComponent;
         const std::string_view all = Field->_text;
         const float before = text.MeasureWidth(all.substr(0, Field->_caret), e.Scale) * e.Scale;
@@ -76,6 +77,13 @@ class InputCaret : public Graphic {
         const float boxH = e.RectPx.Size().y;
         const int row = align / 3;
         const float top = row == 0 ? boxH : row == 1 ? (boxH + h) * 0.5f : h;
+        if (Field->_allSelected) {
+            const float x0 = std::round(e.RectPx.Min.x + start);
+            glm::vec4 highlight = Color;
+            highlight.a *= 0.35f;
+            e.Fill({x0, e.RectPx.Min.y + top - h}, {x0 + std::round(width), e.RectPx.Min.y + top}, highlight);
+            return;
+        }
         const float x = std::round(e.RectPx.Min.x + start + before);
         const float w = std::max(1.0f, std::round(1.5f * e.Scale));
         e.Fill({x, e.RectPx.Min.y + top - h}, {x + w, e.RectPx.Min.y + top}, Color);
@@ -100,7 +108,13 @@ bool InputField::Accepts(InputContentType type, const std::string& text, size_t 
     return false;
 }
 
+void InputField::SelectAll() {
+    _allSelected = !_text.empty();
+    _caret = _text.size();
+}
+
 void InputField::SetText(std::string text) {
+    _allSelected = false;
     if (text == _text) return;
     _text = std::move(text);
     _caret = _text.size();
@@ -109,6 +123,7 @@ void InputField::SetText(std::string text) {
 }
 
 void InputField::SetTextWithoutNotify(std::string text) {
+    _allSelected = false;
     _text = std::move(text);
     _caret = _text.size();
     Sync();
@@ -123,6 +138,7 @@ void InputField::OnSelect() {
 }
 
 void InputField::OnDeselect() {
+    _allSelected = false;
     if (!_focused) return;
     _focused = false;
     OnEndEdit.Raise(_text);
@@ -150,13 +166,18 @@ void InputField::Edit(std::string next, size_t caret) {
 }
 
 void InputField::Insert(char32_t c) {
-    if (!Accepts(ContentType, _text, _caret, c)) return;
+    // Typing over a selection replaces it, as long as the character may begin the text.
+    const bool over = _allSelected;
+    const std::string& base = over ? std::string() : _text;
+    const size_t at = over ? 0 : _caret;
+    if (!Accepts(ContentType, base, at, c)) return;
+    _allSelected = false;
     std::string piece;
     AppendUtf8(piece, c);
-    std::string next = _text;
-    next.insert(_caret, piece);
+    std::string next = base;
+    next.insert(at, piece);
     if (CharacterLimit > 0 && CountCharacters(next) > size_t(CharacterLimit)) return;
-    Edit(std::move(next), _caret + piece.size());
+    Edit(std::move(next), at + piece.size());
 }
 
 void InputField::Update() {
@@ -180,6 +201,14 @@ void InputField::Update() {
         }
         Insert(c);
     }
+    if (_allSelected && (in.GetKeyDown(Key::Backspace) || in.GetKeyDown(Key::Delete))) {
+        _allSelected = false;
+        Edit(std::string(), 0);
+        return;
+    }
+    if (_allSelected && (in.GetKeyDown(Key::Left) || in.GetKeyDown(Key::Right) || in.GetKeyDown(Key::Home) ||
+                         in.GetKeyDown(Key::End)))
+        _allSelected = false;
     if (in.GetKeyDown(Key::Backspace) && _caret > 0) {
         const size_t from = PrevBoundary(_text, _caret);
         std::string next = _text;

@@ -36,6 +36,11 @@ class InputField : public Component, public SelectHandler, public PointerClickHa
     void SetTextWithoutNotify(std::string text);
     bool IsFocused() const { return _focused; }
     size_t CaretPosition() const { return _caret; }  // byte offset
+    // Marks the whole text as selected (shown as a highlight over it, while focused): the next typed
+    // character replaces it and Backspace or Delete empties the field; moving the caret or losing the focus
+    // ends the selection. Nothing is selected in an empty field.
+    void SelectAll();
+    bool AllSelected() const { return _allSelected; }
 
     void OnSelect() override;
     void OnDeselect() override;
@@ -58,6 +63,7 @@ class InputField : public Component, public SelectHandler, public PointerClickHa
     std::string _text;
     size_t _caret = 0;
     bool _focused = false;
+    bool _allSelected = false;
     double _focusedAt = 0;
     Graphic* _caretGraphic = nullptr;
 };

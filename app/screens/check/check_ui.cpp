@@ -252,6 +252,7 @@ void CheckUi::SetKontrollVisible(bool on) {
 
 void CheckUi::SetHint(std::string_view text, glm::vec4 colour) {
     _hint.assign(text);
+    _hintColour = colour;
     Kit::SetText(_hintText.Get(), _hint, colour);
     Kit::Show(_hintPanel.Get(), _kontrollVisible && !_hint.empty());
 }
@@ -306,11 +307,21 @@ void CheckUi::OnSelected(const core::ElementPtr& e) {
 void CheckUi::AskFor(std::string_view title, std::string_view unit, float current, float lo, float hi,
                      std::function<void(float)> apply) {
     if (!_prompt) return;
-    _prompt->Open({std::string(title), std::string(unit), current, lo, hi}, std::move(apply),
-                  [this](const NumberAnswer& refused) { OnRefused(refused); });
+    _hintBeforeAsk = std::make_pair(_hint, _hintColour);
+    _askRefused = false;
+    _prompt->Open(
+        {std::string(title), std::string(unit), current, lo, hi},
+        [this, apply = std::move(apply)](float value) {
+            // The refusal is answered: the hint goes back to what it said before the prompt.
+            if (_askRefused && _hintBeforeAsk) SetHint(_hintBeforeAsk->first, _hintBeforeAsk->second);
+            _askRefused = false;
+            if (apply) apply(value);
+        },
+        [this](const NumberAnswer& refused) { OnRefused(refused); });
 }
 
 void CheckUi::OnRefused(const NumberAnswer& answer) {
+    _askRefused = true;
     SetHint(answer.Refusal, palette::Bad);
     // The prompt's veil would dim the hint: it comes over the veil while the prompt is open.
     GameObject* panel = _hintPanel.Get();

@@ -141,6 +141,11 @@ class CheckUi : public engine::Component {
     bool _kontrollVisible = true;
     bool _built = false;
     std::string _hint;
+    glm::vec4 _hintColour{0};
+    // The hint as it was when a number prompt opened: a refusal of the prompt's stands only until a value
+    // is applied.
+    std::optional<std::pair<std::string, glm::vec4>> _hintBeforeAsk;
+    bool _askRefused = false;
     std::string _lastWarning;
     int64_t _lastWarningFrame = -2;
     StallWatcher _stall;

@@ -3,6 +3,7 @@
 #include "app/screens/kit/kit.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/modal_layer.h"
 #include "engine/ui/rect_transform.h"
@@ -59,12 +60,23 @@ void NumberPrompt::Build() {
     _layer = layer;
     _onClosed = layer->Closed.Subscribe([this] { Closed(); });
     layer->Show();
+    FocusField();
+}
+
+void NumberPrompt::FocusField() {
+    engine::InputField* field = _field.Get();
+    if (!field) return;
+    if (engine::EventSystem* events = engine::EventSystem::Current(field->GetWorld()))
+        events->SetSelected(&field->Object());
+    field->SelectAll();
 }
 
 NumberAnswer NumberPrompt::Accept(std::optional<std::string> text) {
     NumberAnswer answer = NumberAnswer::Read(text, _request);
     if (!answer.Accepted()) {
         if (_refused) _refused(answer);
+        // The tap on "Bruk" took the focus: give it back, with the refused text ready to be typed over.
+        FocusField();
         return answer;
     }
     // Kept before closing: closing lets go of the prompt's state.

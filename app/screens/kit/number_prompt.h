@@ -36,8 +36,10 @@ struct NumberPromptStyle {
 // Asks for one number between limits, on a veil of its own that is made when it opens and destroyed when
 // it closes. On the veil a card across the screen (20 in from each side, 172 high, centred vertically) holds
 // the title, the line "Minst <lo> <unit>.", a field holding the current value (also its placeholder) and
-// "Bruk". "Bruk" reads the field: an answer within the limits is applied and the prompt closes; a refusal is
-// handed to `refused` with its sentence and the prompt stays. A tap on the veil outside the card closes it.
+// "Bruk". It opens with the field focused and its text selected, so the keyboard comes up and typing
+// replaces the value. "Bruk" reads the field: an answer within the limits is applied and the prompt closes;
+// a refusal is handed to `refused` with its sentence and the prompt stays, its field focused and selected
+// again. A tap on the veil outside the card closes it.
 // The screen that owns it keeps it as a member; it refers to its canvas only by weak handle.
 class NumberPrompt {
   public:
@@ -61,6 +63,7 @@ class NumberPrompt {
 
   private:
     void Build();
+    void FocusField();
     void Closed();
 
     engine::WeakRef<Kit> _kit;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <vector>
 
 #include "engine/ui/text.h"
@@ -59,6 +61,40 @@ TEST_F(InputFieldTest, EveryEditRaisesValueChangedAndTheFieldShowsIt) {
     EXPECT_EQ(changes.back(), "");
     Step();
     EXPECT_TRUE(f->Placeholder->Enabled());
+}
+
+// A selected text is replaced by what is typed, emptied by Backspace or Delete, and kept by a caret move.
+TEST_F(InputFieldTest, TheWholeTextSelectedIsTypedOver) {
+    struct Case {
+        const char* start;
+        std::optional<engine::Key> key;  // pressed first
+        const char* typed;
+        const char* after;
+    } cases[] = {
+        {"-12,5", std::nullopt, "3,75", "3,75"},
+        {"12,5", std::nullopt, "-2", "-2"},  // a minus may start the new text
+        {"12,5", Key::Backspace, "", ""},
+        {"12,5", Key::Delete, "", ""},
+        {"12,5", Key::Left, "0", "12,05"},
+        {"12,5", Key::End, "0", "12,50"},
+    };
+    for (const Case& c : cases) {
+        InputField* f = Field(InputContentType::DecimalNumber);
+        f->SetTextWithoutNotify(c.start);
+        Tap(50, 120, 50, 120);
+        ASSERT_TRUE(f->IsFocused());
+        f->SelectAll();
+        EXPECT_TRUE(f->AllSelected());
+        if (c.key) Key(*c.key);
+        if (*c.typed) Type(c.typed);
+        EXPECT_EQ(f->GetText(), c.after) << c.start;
+        EXPECT_FALSE(f->AllSelected()) << c.start;
+        canvasObject->GetWorld().Destroy(&f->Object());
+        Step();
+    }
+    InputField* empty = Field(InputContentType::DecimalNumber);
+    empty->SelectAll();
+    EXPECT_FALSE(empty->AllSelected()) << "nothing to select";
 }
 
 TEST_F(InputFieldTest, DecimalFieldsTakeDigitsOneSeparatorAndALeadingMinus) {

@@ -276,6 +276,34 @@ TEST_F(CheckScreen, PlacementBarOffersAimAgainOnlyWhileAPointWaitsAndTurningOnce
     EXPECT_FALSE(Shows("AdjustBar"));
 }
 
+// The prompt is typed into straight away: it opens with its field focused and the value selected, keeps the
+// focus after a refusal, and the refusal's hint goes once a value is applied.
+TEST_F(CheckScreen, TheStepPromptTakesTypingAtOnceAndAgainAfterARefusal) {
+    Load();
+    Place();
+    const std::string before = Text("Label");
+    ASSERT_TRUE(screen.Tap("10 mm")) << screen.Screen();
+    auto* field = screen.Find("Ask/Card/Field")->GetComponent<engine::InputField>();
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->IsFocused());
+    EXPECT_TRUE(field->AllSelected());
+    screen.Type("1000001");  // over the selected "10"
+    EXPECT_EQ(field->GetText(), "1000001");
+    ASSERT_TRUE(screen.Tap("Bruk"));
+    EXPECT_EQ(Text("Label"), "1000001 mm er så stort at tallene mister presisjon. Plasser på nytt i stedet.");
+    ASSERT_TRUE(Shows("Ask"));
+    field = screen.Find("Ask/Card/Field")->GetComponent<engine::InputField>();
+    EXPECT_TRUE(field->IsFocused()) << "the refusal leaves the field ready for the next try";
+    EXPECT_TRUE(field->AllSelected());
+    screen.Type("25");
+    EXPECT_EQ(field->GetText(), "25");
+    ASSERT_TRUE(screen.Tap("Bruk"));
+    EXPECT_FALSE(Shows("Ask"));
+    EXPECT_TRUE(screen.Button("25 mm"));
+    EXPECT_FALSE(screen.TextContaining("er så stort")) << screen.Screen();
+    EXPECT_EQ(Text("Label"), before);
+}
+
 TEST_F(CheckScreen, StepPromptKeepsItsLimitsAndSaysWhyARefusedValueIsRefused) {
     Load();
     Place();
