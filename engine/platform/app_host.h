@@ -37,8 +37,9 @@ struct HostOptions {
 // (or none), with a fixed frame time, for tests, scripts and screenshots.
 class AppHost {
   public:
-    // A frame whose work (not its wait for the frame's turn) takes longer than this is named in the log.
-    static constexpr double SlowFrameMs = 100;
+    // A frame whose work (not its wait for the frame's turn) takes longer than this, three frames of a
+    // 60 Hz display, is named in the log.
+    static constexpr double SlowFrameMs = 50;
 
     AppHost(Platform& platform, World& world, HostOptions options);
     ~AppHost();
@@ -52,8 +53,9 @@ class AppHost {
     // Runs frames until the window is closed, `Quit` is called, the frame count is reached or a stop signal
     // came; returns the number of frames run.
     long Run();
-    // One frame: events, `BeforeFrame`, the world's step (which draws), pictures asked for, buffer swap.
-    // False once the host should stop.
+    // One frame: events, `BeforeFrame`, the world's step (which draws), pictures asked for, `AfterFrame`, and
+    // the frame ended: the buffer swap in a window, the drawing finished offscreen (so the frame's time holds
+    // its drawing and no frame's work is left queued behind it). False once the host should stop.
     bool Frame();
     void Quit() { _quit = true; }
     // Changes the frame count to stop at (-1: until the window closes).
