@@ -265,7 +265,7 @@ bool AppHost::Frame() {
         CaptureNow(path);
     _captures.clear();
     if (AfterFrame) AfterFrame(_frames);
-    if (_gl && !_gl->IsOffscreen()) _gl->Swap();
+    if (_gl) _gl->EndFrame();
     _platform.Input.EndFrame();
     ReportFrame(_frames,
                 double(SDL_GetPerformanceCounter() - workStart) / double(SDL_GetPerformanceFrequency()));
