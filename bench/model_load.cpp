@@ -326,8 +326,14 @@ void BM_PlacementStalls(benchmark::State& state) {
             state.SkipWithError("the program did not reach \"klar\"");
             return;
         }
-        placed = run.Has("[script] walked the two corners") && run.Has("[plassering] festet, basislinje");
-        if (!placed) {
+        // The script walks the bundled house's corners; on the row the app takes the corners of the whole
+        // row, so the second corner is refused there. The walk is the same either way.
+        if (!run.Has("[script] walked the two corners")) {
+            state.SkipWithError("the script did not walk the two corners");
+            return;
+        }
+        placed = run.Has("[plassering] festet, basislinje");
+        if (!placed && which == 0) {
             state.SkipWithError("the script did not place the house");
             return;
         }
