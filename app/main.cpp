@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
     engine::HostOptions hostOptions;
     hostOptions.Headless = options->Headless || options->NoRender;
     hostOptions.Render = !options->NoRender;
+    if (options->SlowFrameMs) hostOptions.SlowFrameMs = *options->SlowFrameMs;
     engine::AppHost host(platform, world, hostOptions);
     host.Open();
     std::string shots = options->ScreenshotDir;

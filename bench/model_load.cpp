@@ -307,8 +307,8 @@ BENCHMARK(BM_FirstFrame)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(b
 
 // The scripted placement with GL, paced as on a phone, on the bundled house and on the large row (whose
 // first house stands where the bundled one does): frames whose work took more than 100 ms after "klar", and
-// those over 50 ms, the bundled house's bound (the program names each frame over 50 ms in its log, with its
-// time). Args: package (0 bundled, 1 large).
+// those over 50 ms, the bundled house's bound (asked to, the program names each frame over 50 ms in its log,
+// with its time). Args: package (0 bundled, 1 large).
 void BM_PlacementStalls(benchmark::State& state) {
     const int which = static_cast<int>(state.range(0));
     const std::string& dir = PackageOf(which);
@@ -320,7 +320,8 @@ void BM_PlacementStalls(benchmark::State& state) {
     bool placed = false;
     for (auto _ : state) {
         // As the script is meant to run: the project opened straight in AR.
-        const auto run = RunProgram(dir, true, {"--open", "361580", "--script", script});
+        const auto run =
+            RunProgram(dir, true, {"--open", "361580", "--script", script, "--slow-frame-ms", "50"});
         const double readyAt = run.FirstAt("[Tommerly] load: klar");
         if (readyAt < 0) {
             state.SkipWithError("the program did not reach \"klar\"");

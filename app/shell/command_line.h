@@ -12,8 +12,9 @@ struct CommandLineOutcome;
 struct CommandLine {
     bool Headless = false;
     bool NoRender = false;
-    std::optional<int> Frames;  // stop after this many frames
-    std::string Script;         // scripted input, headless runs
+    std::optional<int> Frames;       // stop after this many frames
+    std::optional<int> SlowFrameMs;  // name frames that take longer in the log (default 100)
+    std::string Script;              // scripted input, headless runs
     std::string ScreenshotDir;
     std::string DataDir;  // persistent data; default under $XDG_DATA_HOME or ~/.local/share
     std::string AssetsDir;

@@ -279,7 +279,7 @@ void AppHost::ReportFrame(long frame, double seconds) {
     const double ms = seconds * 1000;
     if (frame == 0)
         _platform.Log.Info(fmt::format("[Tommerly] first frame drawn ({:.1f} ms)", ms));
-    else if (ms > SlowFrameMs)
+    else if (ms > _options.SlowFrameMs)
         _platform.Log.Info(fmt::format("[Tommerly] frame {} took {:.0f} ms", frame, ms));
 }
 

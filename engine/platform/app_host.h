@@ -28,6 +28,9 @@ struct HostOptions {
     int Height = 844 * 2;
     // Ctrl-C and SIGTERM end the run at the next frame, as closing the window does.
     bool StopOnSignals = true;
+    // A frame whose work (not its wait for the frame's turn) takes longer than this is named in the log, so
+    // that a run's log shows where it hitched.
+    double SlowFrameMs = 100;
 };
 
 // Drives the frame loop on the desktop. With a window: a phone-shaped window that shows the 390 × 844 canvas
@@ -37,10 +40,6 @@ struct HostOptions {
 // (or none), with a fixed frame time, for tests, scripts and screenshots.
 class AppHost {
   public:
-    // A frame whose work (not its wait for the frame's turn) takes longer than this, three frames of a
-    // 60 Hz display, is named in the log.
-    static constexpr double SlowFrameMs = 50;
-
     AppHost(Platform& platform, World& world, HostOptions options);
     ~AppHost();
     AppHost(const AppHost&) = delete;
