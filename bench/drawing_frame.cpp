@@ -1,12 +1,15 @@
-// One frame of the drawing while a finger turns it, on the main thread, as the program runs it once a
-// project is open: the gestures, the drawing camera placed, the scene walked, culled and its draws
-// submitted (to the null backend, which counts what the GL backend would draw), and the UI pass. The large
-// generated row (3 726 meshes) and the bundled house, with the draw calls of the frame beside the references:
-// 64 draw calls and the 16.7 ms of a 60 Hz frame.
+// One frame of the drawing while a finger turns it, as the program runs it once a project is open: the
+// gestures, the drawing camera placed, the scene walked, culled and its draws submitted to GL (offscreen,
+// the software rasteriser), the UI pass, and the frame finished as the host finishes it. The large generated
+// row (3 726 meshes) and the bundled house: the main thread's CPU time and the wall time of a frame, and the
+// frame's draw calls, beside the references: the bundled house's frame from the same run (the large row's
+// figures are divided by it when both ran), 64 draw calls and the 16.7 ms of a 60 Hz frame.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,8 +45,11 @@ void BM_DrawingFrameWhileTurning(benchmark::State& state) {
     }
     state.SetLabel(large ? "large, 3726 meshes" : "bundled house");
 
-    // The null backend: every decision of a frame, no pixels.
-    bench::HostedApp app(dir, "tommerly-bench-drawing", false);
+    bench::HostedApp app(dir, "tommerly-bench-drawing", true);
+    if (!app.host->DrawsPixels()) {
+        state.SkipWithError("no offscreen GL on this machine");
+        return;
+    }
     if (!app.LoadToReady()) {
         state.SkipWithError("the model did not load");
         return;
@@ -69,7 +75,7 @@ void BM_DrawingFrameWhileTurning(benchmark::State& state) {
     glm::vec2 at(platform.Screen.Width * 0.5f, platform.Screen.Height * 0.5f);
     input.SetTouches({{0, at, {0, 0}, engine::TouchPhase::Began}});
     host.Frame();
-    std::vector<double> cpu;
+    std::vector<double> cpu, wall;
     int draws = 0, merged = 0, culled = 0, uiDraws = 0;
     float step = 4;
     for (auto _ : state) {
@@ -77,8 +83,10 @@ void BM_DrawingFrameWhileTurning(benchmark::State& state) {
         at.x += step;
         input.SetTouches({{0, at, {step, 0}, engine::TouchPhase::Moved}});
         const double t0 = ThreadSeconds();
+        const auto w0 = std::chrono::steady_clock::now();
         host.Frame();
         cpu.push_back(ThreadSeconds() - t0);
+        wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count());
         const engine::FrameStats& stats = host.Backend().Stats();
         draws = stats.MeshDraws;
         merged = stats.MergedDraws;
@@ -92,10 +100,32 @@ void BM_DrawingFrameWhileTurning(benchmark::State& state) {
     state.counters["culled"] = culled;
     state.counters["ui_draw_calls"] = uiDraws;
     state.counters["main_cpu_ms"] = Median(cpu) * 1e3;
+    state.counters["wall_ms"] = Median(wall) * 1e3;
     state.counters["ref_frame_ms"] = 1000.0 / 60;
+    // The bundled house runs first, so the large row's frame is set against it.
+    static double bundledWall = 0, bundledCpu = 0;
+    if (!large) {
+        bundledWall = Median(wall);
+        bundledCpu = Median(cpu);
+    } else if (bundledWall > 0) {
+        state.counters["wall_per_bundled"] = Median(wall) / bundledWall;
+        state.counters["cpu_per_bundled"] = Median(cpu) / bundledCpu;
+        state.counters["target_per_bundled"] = 3;
+    }
 }
-BENCHMARK(BM_DrawingFrameWhileTurning)->Arg(1)->Arg(0)->Iterations(120)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawingFrameWhileTurning)->Arg(0)->Arg(1)->Iterations(120)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Offscreen GL without a display.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const std::string runtime = (std::filesystem::temp_directory_path() / "tommerly-bench-runtime").string();
+    std::filesystem::create_directories(runtime);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

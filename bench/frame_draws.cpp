@@ -2,11 +2,13 @@
 // draws them: draw calls per frame and the main thread's CPU time per frame, for the bundled house and the
 // large row, in three views: the AR view (the simulated camera picture with the site's building behind the
 // app's hidden model), the whole model in view (the drawing's framing), and a covering screen over the view.
-// References printed beside: 64 draw calls, the 16.7 ms of a 60 Hz frame.
+// The host finishes each frame's drawing, so a frame's wall time holds the rasteriser's work. References
+// printed beside: 64 draw calls, the 16.7 ms of a 60 Hz frame.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -88,12 +90,14 @@ void BM_SteadyFrame(benchmark::State& state) {
     for (int i = 0; i < 120; ++i)
         host.Frame();
 
-    std::vector<double> cpu;
+    std::vector<double> cpu, wall;
     int draws = 0, merged = 0, culled = 0;
     for (auto _ : state) {
         const double t0 = ThreadSeconds();
+        const auto w0 = std::chrono::steady_clock::now();
         host.Frame();
         cpu.push_back(ThreadSeconds() - t0);
+        wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count());
         const auto& stats = host.Backend().Stats();
         draws = stats.MeshDraws;
         merged = stats.MergedDraws;
@@ -108,6 +112,7 @@ void BM_SteadyFrame(benchmark::State& state) {
     state.counters["merged_draws"] = merged;
     state.counters["culled"] = culled;
     state.counters["main_cpu_ms"] = Median(cpu) * 1e3;
+    state.counters["wall_ms"] = Median(wall) * 1e3;
     state.counters["ref_frame_ms"] = 1000.0 / 60;
 }
 BENCHMARK(BM_SteadyFrame)

@@ -306,45 +306,63 @@ void BM_FirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFrame)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The scripted placement of the bundled house with GL, paced as on a phone: frames whose work took more than
-// 100 ms after "klar" (the program names each one in its log).
+// The scripted placement with GL, paced as on a phone, on the bundled house and on the large row (whose
+// first house stands where the bundled one does): frames whose work took more than 100 ms after "klar", and
+// those over 50 ms, the bundled house's bound (asked to, the program names each frame over 50 ms in its log,
+// with its time). Args: package (0 bundled, 1 large).
 void BM_PlacementStalls(benchmark::State& state) {
-    if (!HavePackage(state, BundledDir)) return;
+    const int which = static_cast<int>(state.range(0));
+    const std::string& dir = PackageOf(which);
+    if (!HavePackage(state, dir)) return;
+    state.SetLabel(NameOf(which));
     const std::string script =
         std::string(TOMMERLY_SOURCE_DIR) + "/tools/placement_accuracy/place_house.script";
-    int stalls = 0;
-    double worst = 0;
+    std::vector<double> over100, over50, worsts;
     bool placed = false;
     for (auto _ : state) {
         // As the script is meant to run: the project opened straight in AR.
-        const auto run = RunProgram(BundledDir, true, {"--open", "361580", "--script", script});
+        const auto run =
+            RunProgram(dir, true, {"--open", "361580", "--script", script, "--slow-frame-ms", "50"});
         const double readyAt = run.FirstAt("[Tommerly] load: klar");
         if (readyAt < 0) {
             state.SkipWithError("the program did not reach \"klar\"");
             return;
         }
-        placed = run.Has("[script] walked the two corners") && run.Has("[plassering] festet, basislinje");
-        if (!placed) {
+        // The script walks the bundled house's corners; on the row the app takes the corners of the whole
+        // row, so the second corner is refused there. The walk is the same either way.
+        if (!run.Has("[script] walked the two corners")) {
+            state.SkipWithError("the script did not walk the two corners");
+            return;
+        }
+        placed = run.Has("[plassering] festet, basislinje");
+        if (!placed && which == 0) {
             state.SkipWithError("the script did not place the house");
             return;
         }
+        int n100 = 0, n50 = 0;
+        double worst = 0;
         for (const auto& l : run.Lines) {
             long frame = 0;
             double ms = 0;
             if (l.AtSeconds < readyAt) continue;
             if (std::sscanf(l.Text.c_str(), "[Tommerly] frame %ld took %lf ms", &frame, &ms) == 2) {
-                ++stalls;
+                n100 += ms > 100;
+                n50 += ms > 50;
                 worst = std::max(worst, ms);
             }
         }
+        over100.push_back(n100);
+        over50.push_back(n50);
+        worsts.push_back(worst);
         state.SetIterationTime(run.WallSeconds);
     }
-    state.counters["frames_over_100ms"] = stalls;
-    state.counters["worst_ms"] = worst;
-    state.counters["target_worst_ms"] = 100;
+    state.counters["frames_over_100ms"] = Median(over100);
+    state.counters["frames_over_50ms"] = Median(over50);
+    state.counters["worst_ms"] = Median(worsts);
+    state.counters["target_worst_ms"] = which == 0 ? 50 : 100;
     state.counters["placed"] = placed;
 }
-BENCHMARK(BM_PlacementStalls)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_PlacementStalls)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_AttachPerMesh(benchmark::State& state) {
     if (!HavePackage(state, LargeDir)) return;

@@ -43,6 +43,16 @@ CommandLineOutcome CommandLine::Parse(const std::vector<std::string>& args) {
                 return refused();
             }
             c.Frames = n;
+        } else if (a == "--slow-frame-ms") {
+            std::string v;
+            if (!value(v)) return refused();
+            int n = 0;
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (ec != std::errc() || end != v.data() + v.size() || n < 1) {
+                error = "--slow-frame-ms needs a whole number of milliseconds, not \"" + v + "\"";
+                return refused();
+            }
+            c.SlowFrameMs = n;
         } else if (a == "--script") {
             if (!value(c.Script)) return refused();
         } else if (a == "--screenshot-dir") {
@@ -84,7 +94,7 @@ std::string CommandLine::Usage() {
     return "usage: tommerly [--headless] [--no-render] [--frames N] [--script FILE] [--screenshot-dir DIR]\n"
            "                [--site-pane] [--data-dir DIR] [--assets DIR] [--persona N|NAME] [--open "
            "PROJECT]\n"
-           "                [--locale LOCALE] [--sync URL --token TOKEN]\n";
+           "                [--locale LOCALE] [--sync URL --token TOKEN] [--slow-frame-ms MS]\n";
 }
 
 std::string CommandLine::DefaultDataDir() {

@@ -14,7 +14,8 @@ struct CommandLine {
     bool NoRender = false;
     bool SitePane = false;      // headless pictures carry the simulated site's pane beside the phone's screen
     std::optional<int> Frames;  // stop after this many frames
-    std::string Script;         // scripted input, headless runs
+    std::optional<int> SlowFrameMs;  // name frames that take longer in the log (default 100)
+    std::string Script;              // scripted input, headless runs
     std::string ScreenshotDir;
     std::string DataDir;  // persistent data; default under $XDG_DATA_HOME or ~/.local/share
     std::string AssetsDir;

@@ -9,6 +9,7 @@
 
 #include "app/storage/durable_file.h"
 #include "app/storage/exception_text.h"
+#include "app/storage/package_file.h"
 #include "core/pricing/price_list_json.h"
 #include "engine/platform/platform.h"
 
@@ -19,11 +20,16 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view Unreadable = "[Tommerly] tilvalg.json could not be read: ";
 
+// Where a copy lives: the edited copy is the app's own data and is never read through a link in its place;
+// the packaged copy is an input, read through links as the rest of the package is.
+enum class Copy { Edited, Packaged };
+
 // One copy of the file: its list; absent silently when there is no such file, with one warning line when it
 // cannot be read or parsed.
-std::optional<core::PriceList> ReadCopy(engine::Platform& platform, const std::string& path) {
+std::optional<core::PriceList> ReadCopy(engine::Platform& platform, const std::string& path, Copy copy) {
     std::string text;
-    const IoResult read = DurableFile::Read(path, text);
+    const IoResult read =
+        copy == Copy::Edited ? DurableFile::Read(path, text) : PackageFile::Read(path, text);
     if (read.NotFound) return std::nullopt;
     if (!read.Ok()) {
         platform.Log.Warning(std::string(Unreadable) + read.Error);
@@ -61,12 +67,12 @@ std::string PriceStore::ToJson(const core::PriceList& list) {
 
 std::optional<core::PriceList> PriceStore::LoadPrices(engine::Platform& platform) {
     try {
-        if (auto edited = ReadCopy(platform, EditedPath(platform))) {
+        if (auto edited = ReadCopy(platform, EditedPath(platform), Copy::Edited)) {
             platform.Log.Info("[Tommerly] using the edited price list");
             return edited;
         }
         // Without an edited copy, or with one that does not read, the packaged list serves.
-        return ReadCopy(platform, PackagedPath(platform));
+        return ReadCopy(platform, PackagedPath(platform), Copy::Packaged);
     } catch (...) {
         platform.Log.Warning(std::string(Unreadable) + ExceptionText(std::current_exception()));
         return std::nullopt;

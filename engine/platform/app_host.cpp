@@ -285,7 +285,7 @@ bool AppHost::Frame() {
         CaptureNow(path);
     _captures.clear();
     if (AfterFrame) AfterFrame(_frames);
-    if (_gl && !_gl->IsOffscreen()) _gl->Swap();
+    if (_gl) _gl->EndFrame();
     _platform.Input.EndFrame();
     ReportFrame(_frames,
                 double(SDL_GetPerformanceCounter() - workStart) / double(SDL_GetPerformanceFrequency()));
@@ -332,7 +332,7 @@ void AppHost::ReportFrame(long frame, double seconds) {
     const double ms = seconds * 1000;
     if (frame == 0)
         _platform.Log.Info(fmt::format("[Tommerly] first frame drawn ({:.1f} ms)", ms));
-    else if (ms > SlowFrameMs)
+    else if (ms > _options.SlowFrameMs)
         _platform.Log.Info(fmt::format("[Tommerly] frame {} took {:.0f} ms", frame, ms));
 }
 

@@ -37,6 +37,9 @@ struct HostOptions {
     // screen's width: a window is made that much wider; pictures get it only with `SidePaneInPictures`.
     float SidePaneShare = 0;
     bool SidePaneInPictures = false;
+    // A frame whose work (not its wait for the frame's turn) takes longer than this is named in the log, so
+    // that a run's log shows where it hitched.
+    double SlowFrameMs = 100;
 };
 
 // Drives the frame loop on the desktop. With a window: a phone-shaped window that shows the 390 × 844 canvas
@@ -46,9 +49,6 @@ struct HostOptions {
 // (or none), with a fixed frame time, for tests, scripts and screenshots.
 class AppHost {
   public:
-    // A frame whose work (not its wait for the frame's turn) takes longer than this is named in the log.
-    static constexpr double SlowFrameMs = 100;
-
     AppHost(Platform& platform, World& world, HostOptions options);
     ~AppHost();
     AppHost(const AppHost&) = delete;
@@ -61,8 +61,9 @@ class AppHost {
     // Runs frames until the window is closed, `Quit` is called, the frame count is reached or a stop signal
     // came; returns the number of frames run.
     long Run();
-    // One frame: events, `BeforeFrame`, the world's step (which draws), pictures asked for, buffer swap.
-    // False once the host should stop.
+    // One frame: events, `BeforeFrame`, the world's step (which draws), pictures asked for, `AfterFrame`, and
+    // the frame ended: the buffer swap in a window, the drawing finished offscreen (so the frame's time holds
+    // its drawing and no frame's work is left queued behind it). False once the host should stop.
     bool Frame();
     void Quit() { _quit = true; }
     // The pane beside the phone's screen (null: none); it must outlive the host's frames.

@@ -143,6 +143,15 @@ void GlContext::Swap() {
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window));
 }
 
+void GlContext::EndFrame() {
+    if (!_offscreen) {
+        Swap();
+        return;
+    }
+    // What a window's swap does on a software rasteriser: the frame is done when the call returns.
+    glFinish();
+}
+
 void GlContext::MakeCurrent() {
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(_window), static_cast<SDL_GLContext>(_context));
 }

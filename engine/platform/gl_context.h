@@ -32,6 +32,10 @@ class GlContext {
     glm::ivec2 DrawableSize() const;
     glm::ivec2 WindowSize() const;
     void Swap();
+    // Ends a frame: a window shows it (`Swap`); offscreen, the frame's drawing is finished before the next
+    // frame begins. A driver that falls behind would otherwise keep every queued frame's commands and the
+    // memory they hold, and a frame's time would leave out the drawing it queued.
+    void EndFrame();
     // Makes this context current again (after another one was).
     void MakeCurrent();
     // Minimises the window; absent when the window system took the request, else why not.

@@ -15,6 +15,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/packed_normal.h"
 #include "engine/render/shader_registry.h"
 #include "engine/render/static_batch.h"
 #include "engine/render/texture.h"
@@ -35,12 +36,23 @@ struct Program {
     std::unordered_map<std::string, GLint> extra;  // material inputs by name
 };
 
+// Indices go up in 16 bits when every vertex they name fits, else in 32.
+struct IndexFormat {
+    GLenum type = GL_UNSIGNED_INT;
+    size_t bytes = sizeof(uint32_t);
+    static IndexFormat For(size_t vertices) {
+        if (vertices <= 65536) return {GL_UNSIGNED_SHORT, sizeof(uint16_t)};
+        return {};
+    }
+};
+
 struct GpuMesh {
     std::weak_ptr<Mesh> source;
     GLuint vao = 0, ebo = 0;
     GLuint vbo[2 + Mesh::UvSets] = {};
     uint64_t version = ~0ull;
     size_t indices = 0;
+    IndexFormat format;
 };
 
 // One chunk of a merged drawing on the GPU: its vertices, all its indices, and the indices of the members
@@ -48,6 +60,7 @@ struct GpuMesh {
 struct GpuChunk {
     GLuint vao = 0, ebo = 0, visibleEbo = 0;
     GLuint vbo[2 + Mesh::UvSets] = {};
+    IndexFormat format;
     bool uploaded = false;
     uint64_t compactedAt = ~0ull;  // the chunk's visibility version the visible indices were made for
     size_t visibleIndices = 0;
@@ -90,6 +103,59 @@ GLuint Compile(GLenum kind, const std::string& source, bool gles, std::string& l
     return s;
 }
 
+// Vertex data as it goes to the GPU: normals packed into 32 bits each, indices in the narrowest type that
+// holds them. On a software rasteriser the GPU's buffers are this process's memory.
+struct Packing {
+    std::vector<uint32_t> normals;
+    std::vector<uint16_t> shortIndices;
+
+    const void* Normals(const std::vector<glm::vec3>& from) {
+        normals.resize(from.size());
+        for (size_t i = 0; i < from.size(); ++i)
+            normals[i] = PackNormal(from[i]);
+        return normals.data();
+    }
+    // The indices in `format` (all below 65536 when it is 16 bits).
+    const void* Indices(const uint32_t* from, size_t count, IndexFormat format) {
+        if (format.type == GL_UNSIGNED_INT) return from;
+        shortIndices.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            shortIndices[i] = static_cast<uint16_t>(from[i]);
+        return shortIndices.data();
+    }
+    void Release() {
+        std::vector<uint32_t>().swap(normals);
+        std::vector<uint16_t>().swap(shortIndices);
+    }
+};
+
+// One vertex input from `data` (`count` values of `components` each, as `type`), or the input switched off
+// when the array does not hold one value per vertex.
+void Attribute(GLuint at, GLuint buffer, const void* data, size_t count, size_t vertices, int components,
+               GLenum type) {
+    if (count != vertices || vertices == 0) {
+        glDisableVertexAttribArray(at);
+        return;
+    }
+    size_t bytes = 0;
+    switch (type) {
+        case GL_HALF_FLOAT:
+            bytes = sizeof(uint16_t) * size_t(components);
+            break;
+        case GL_INT_2_10_10_10_REV:
+            bytes = sizeof(uint32_t);
+            break;
+        default:
+            bytes = sizeof(float) * size_t(components);
+            break;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices * bytes), data, GL_STATIC_DRAW);
+    glVertexAttribPointer(at, components, type, type == GL_INT_2_10_10_10_REV ? GL_TRUE : GL_FALSE, 0,
+                          nullptr);
+    glEnableVertexAttribArray(at);
+}
+
 }  // namespace
 
 struct GlBackend::Impl {
@@ -102,6 +168,7 @@ struct GlBackend::Impl {
     DrawList drawList;
     std::vector<std::pair<uint32_t, uint32_t>> runs;
     StaticBatch::Geometry merged;
+    Packing packing;
     std::unordered_map<const Texture*, GpuTexture> pictures;
     GpuTexture atlas;
     uint64_t atlasGeneration = 0;
@@ -168,32 +235,23 @@ struct GlBackend::Impl {
         glGenBuffers(1, &c.ebo);
         glBindVertexArray(c.vao);
         const size_t n = merged.Vertices.size();
-        auto attribute = [&](GLuint at, GLuint buffer, const void* data, size_t count, int components,
-                             bool half = false) {
-            if (count != n || n == 0) {
-                glDisableVertexAttribArray(at);
-                return;
-            }
-            glBindBuffer(GL_ARRAY_BUFFER, buffer);
-            const size_t bytes = half ? sizeof(uint16_t) : sizeof(float);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * bytes * size_t(components)), data, GL_STATIC_DRAW);
-            glVertexAttribPointer(at, components, half ? GL_HALF_FLOAT : GL_FLOAT, GL_FALSE, 0, nullptr);
-            glEnableVertexAttribArray(at);
-        };
-        attribute(0, c.vbo[0], merged.Vertices.data(), n, 3);
-        attribute(1, c.vbo[1], merged.Normals.data(), merged.Normals.size(), 3);
+        Attribute(0, c.vbo[0], merged.Vertices.data(), n, n, 3, GL_FLOAT);
+        Attribute(1, c.vbo[1], packing.Normals(merged.Normals), merged.Normals.size(), n, 4,
+                  GL_INT_2_10_10_10_REV);
         for (int s = 0; s < Mesh::UvSets; ++s) {
             const auto& half = merged.HalfUvs[size_t(s)];
             if (half.size() == n)
-                attribute(GLuint(2 + s), c.vbo[2 + s], half.data(), n, 4, true);
+                Attribute(GLuint(2 + s), c.vbo[2 + s], half.data(), n, n, 4, GL_HALF_FLOAT);
             else
-                attribute(GLuint(2 + s), c.vbo[2 + s], merged.Uvs[size_t(s)].data(),
-                          merged.Uvs[size_t(s)].size(), 4);
+                Attribute(GLuint(2 + s), c.vbo[2 + s], merged.Uvs[size_t(s)].data(),
+                          merged.Uvs[size_t(s)].size(), n, 4, GL_FLOAT);
         }
+        c.format = IndexFormat::For(n);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(merged.Indices.size() * sizeof(uint32_t)),
-                     merged.Indices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(merged.Indices.size() * c.format.bytes),
+                     packing.Indices(merged.Indices.data(), merged.Indices.size(), c.format), GL_STATIC_DRAW);
         glBindVertexArray(0);
+        packing.Release();
         merged = {};
         c.uploaded = true;
         c.compactedAt = ~0ull;
@@ -362,30 +420,23 @@ struct GlBackend::Impl {
         }
         glBindVertexArray(g.vao);
         const size_t n = mesh->Vertices.size();
-        auto attribute = [&](GLuint index, GLuint buffer, const void* data, size_t count, int components,
-                             bool half = false) {
-            if (count != n || n == 0) {
-                glDisableVertexAttribArray(index);
-                return;
-            }
-            glBindBuffer(GL_ARRAY_BUFFER, buffer);
-            const size_t bytes = half ? sizeof(uint16_t) : sizeof(float);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * bytes * size_t(components)), data, GL_STATIC_DRAW);
-            glVertexAttribPointer(index, components, half ? GL_HALF_FLOAT : GL_FLOAT, GL_FALSE, 0, nullptr);
-            glEnableVertexAttribArray(index);
-        };
-        attribute(0, g.vbo[0], mesh->Vertices.data(), n, 3);
-        attribute(1, g.vbo[1], mesh->Normals.data(), mesh->Normals.size(), 3);
+        Attribute(0, g.vbo[0], mesh->Vertices.data(), n, n, 3, GL_FLOAT);
+        Attribute(1, g.vbo[1], packing.Normals(mesh->Normals), mesh->Normals.size(), n, 4,
+                  GL_INT_2_10_10_10_REV);
         for (int s = 0; s < Mesh::UvSets; ++s) {
             if (mesh->UvSetIsHalf(s))
-                attribute(GLuint(2 + s), g.vbo[2 + s], mesh->HalfUvs[size_t(s)].data(), n, 4, true);
+                Attribute(GLuint(2 + s), g.vbo[2 + s], mesh->HalfUvs[size_t(s)].data(), n, n, 4,
+                          GL_HALF_FLOAT);
             else
-                attribute(GLuint(2 + s), g.vbo[2 + s], mesh->Uvs[size_t(s)].data(),
-                          mesh->Uvs[size_t(s)].size(), 4);
+                Attribute(GLuint(2 + s), g.vbo[2 + s], mesh->Uvs[size_t(s)].data(),
+                          mesh->Uvs[size_t(s)].size(), n, 4, GL_FLOAT);
         }
+        g.format = IndexFormat::For(n);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->Triangles.size() * sizeof(uint32_t)),
-                     mesh->Triangles.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->Triangles.size() * g.format.bytes),
+                     packing.Indices(mesh->Triangles.data(), mesh->Triangles.size(), g.format),
+                     GL_STATIC_DRAW);
+        packing.Release();
         g.indices = mesh->Triangles.size();
         g.version = mesh->Version();
         glBindVertexArray(0);
@@ -490,8 +541,8 @@ struct GlBackend::Impl {
             count =
                 std::min<size_t>(mesh->SubMeshes[item.Sub].Count, g->indices - std::min(start, g->indices));
         }
-        glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(start * sizeof(uint32_t)));
+        glDrawElements(GL_TRIANGLES, GLsizei(count), g->format.type,
+                       reinterpret_cast<const void*>(start * g->format.bytes));
         return true;
     }
 
@@ -514,7 +565,7 @@ struct GlBackend::Impl {
         const bool all = chunk.VisibleMembers == int(chunk.Members.size());
         if (all) {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c->ebo);
-            glDrawElements(GL_TRIANGLES, GLsizei(chunk.IndexCount), GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, GLsizei(chunk.IndexCount), c->format.type, nullptr);
             return true;
         }
         if (c->compactedAt != chunk.VisibilityVersion) {
@@ -525,20 +576,20 @@ struct GlBackend::Impl {
             if (!c->visibleEbo) glGenBuffers(1, &c->visibleEbo);
             glBindBuffer(GL_COPY_READ_BUFFER, c->ebo);
             glBindBuffer(GL_COPY_WRITE_BUFFER, c->visibleEbo);
-            glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(std::max<size_t>(total, 1) * sizeof(uint32_t)),
-                         nullptr, GL_DYNAMIC_DRAW);
+            const size_t bytes = c->format.bytes;
+            glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(std::max<size_t>(total, 1) * bytes), nullptr,
+                         GL_DYNAMIC_DRAW);
             size_t at = 0;
             for (const auto& [first, count] : runs) {
-                glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER,
-                                    GLintptr(first * sizeof(uint32_t)), GLintptr(at * sizeof(uint32_t)),
-                                    GLsizeiptr(count * sizeof(uint32_t)));
+                glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, GLintptr(first * bytes),
+                                    GLintptr(at * bytes), GLsizeiptr(count * bytes));
                 at += count;
             }
             c->visibleIndices = total;
             c->compactedAt = chunk.VisibilityVersion;
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c->visibleEbo);
-        glDrawElements(GL_TRIANGLES, GLsizei(c->visibleIndices), GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, GLsizei(c->visibleIndices), c->format.type, nullptr);
         return true;
     }
 

@@ -67,8 +67,10 @@ class StaticBatch {
         size_t Sub;
     };
 
-    // Chunks are cut so that none holds more vertices than this.
-    static constexpr uint32_t ChunkVertices = 1u << 18;
+    // Chunks are cut so that none holds more vertices than this: its indices then fit in 16 bits (half the
+    // memory of 32), and a chunk is small enough that the view's edges leave out a good part of a large
+    // model.
+    static constexpr uint32_t ChunkVertices = 1u << 16;
 
     // Merges every renderer under `root`, inactive ones included.
     void Build(GameObject& root);

@@ -6,9 +6,10 @@ namespace tommerly::app {
 namespace {
 
 TEST(CommandLine, ReadsTheStartOptions) {
-    const auto parsed = CommandLine::Parse({"--headless", "--persona", "bas", "--open", "361580", "--locale",
-                                            "en_US.UTF-8", "--script", "s.script", "--frames", "12", "--sync",
-                                            "http://127.0.0.1:8750", "--token", "a1.b2"});
+    const auto parsed =
+        CommandLine::Parse({"--headless", "--persona", "bas", "--open", "361580", "--locale", "en_US.UTF-8",
+                            "--script", "s.script", "--frames", "12", "--sync", "http://127.0.0.1:8750",
+                            "--token", "a1.b2", "--slow-frame-ms", "50"});
     ASSERT_TRUE(parsed.Options) << parsed.Error;
     const CommandLine& c = *parsed.Options;
     EXPECT_TRUE(c.Headless);
@@ -19,10 +20,11 @@ TEST(CommandLine, ReadsTheStartOptions) {
     EXPECT_EQ(c.Frames, 12);
     EXPECT_EQ(c.SyncUrl, "http://127.0.0.1:8750");
     EXPECT_EQ(c.Token, "a1.b2");
+    EXPECT_EQ(c.SlowFrameMs, 50);
     const auto none = CommandLine::Parse({});
     ASSERT_TRUE(none.Options);
     EXPECT_FALSE(none.Options->Persona || none.Options->Open || none.Options->Locale ||
-                 none.Options->SyncUrl || none.Options->Token);
+                 none.Options->SyncUrl || none.Options->Token || none.Options->SlowFrameMs);
 }
 
 TEST(CommandLine, RefusesWithASentenceNamingTheArgument) {
@@ -33,6 +35,8 @@ TEST(CommandLine, RefusesWithASentenceNamingTheArgument) {
         {{"--fast"}, "unknown argument \"--fast\""},
         {{"--frames", "ten"}, "--frames needs a whole number of frames, not \"ten\""},
         {{"--frames", "-1"}, "--frames needs a whole number of frames, not \"-1\""},
+        {{"--slow-frame-ms", "0"}, "--slow-frame-ms needs a whole number of milliseconds, not \"0\""},
+        {{"--slow-frame-ms", "5ms"}, "--slow-frame-ms needs a whole number of milliseconds, not \"5ms\""},
         {{"--persona"}, "--persona needs a value"},
         {{"--open", "--headless"}, "--open needs a value"},
         {{"--locale", "xx_YY"}, "--locale: no number conventions are known for \"xx_YY\""},

@@ -184,6 +184,70 @@ TEST(PricesBroken, WithoutAUsableCopyThereIsNoList) {
     }
 }
 
+// The package is an input and may be made of links (the generated benchmark package links the app's own
+// prices in); the edited copy is the app's own file, and a link in its place is refused, not followed.
+TEST(PricesLinked, PackagedCopiesAreReadThroughLinksAndEditedOnesAreNot) {
+    struct Case {
+        const char* What;
+        std::function<void(PriceEnv&)> Arrange;
+        std::string ListId;   // of the list loaded
+        size_t Warnings;      // lines logged as warnings
+        std::string Refused;  // part of the warning, when one is expected
+    };
+    auto linkPackaged = [](PriceEnv& e, const std::string& target) {
+        fs::rename(e.dir.File("pakke/tilvalg.json"), e.dir.File(target));
+        fs::create_symlink(e.dir.File(target), e.dir.File("pakke/tilvalg.json"));
+    };
+    core::PriceList edited = Packaged();
+    edited.Id = "redigert";
+    const std::string editedJson = PriceStore::ToJson(edited);
+    const std::vector<Case> cases = {
+        {"the packaged copy is a link", [&](PriceEnv& e) { linkPackaged(e, "delt.json"); }, "pakke", 0, ""},
+        {"the packaged copy is a link to a link",
+         [&](PriceEnv& e) {
+             linkPackaged(e, "delt.json");
+             fs::rename(e.dir.File("pakke/tilvalg.json"), e.dir.File("mellom.json"));
+             fs::create_symlink(e.dir.File("mellom.json"), e.dir.File("pakke/tilvalg.json"));
+         },
+         "pakke", 0, ""},
+        {"the edited copy is a link: refused, the packaged list serves",
+         [&](PriceEnv& e) {
+             e.dir.Write("utenfor.json", editedJson);
+             fs::create_symlink(e.dir.File("utenfor.json"), e.dir.File("data/tilvalg.json"));
+         },
+         "pakke", 1, "symbolic links"},
+        {"the edited copy is a link and the packaged one too: only the edited one is refused",
+         [&](PriceEnv& e) {
+             linkPackaged(e, "delt.json");
+             e.dir.Write("utenfor.json", editedJson);
+             fs::create_symlink(e.dir.File("utenfor.json"), e.dir.File("data/tilvalg.json"));
+         },
+         "pakke", 1, "symbolic links"},
+        {"the edited copy is a plain file: it wins over a linked packaged copy",
+         [&](PriceEnv& e) {
+             linkPackaged(e, "delt.json");
+             e.dir.Write("data/tilvalg.json", editedJson);
+         },
+         "redigert", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        PriceEnv e;
+        c.Arrange(e);
+        const std::optional<core::PriceList> list = PriceStore::LoadPrices(e.platform);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->Id, c.ListId);
+        size_t warnings = 0;
+        for (const auto& [line, level] : e.log) {
+            if (level != LogLevel::Warning) continue;
+            ++warnings;
+            EXPECT_NE(line.find(e.dir.File("data/tilvalg.json")), std::string::npos) << line;
+            EXPECT_NE(line.find(c.Refused), std::string::npos) << line;
+        }
+        EXPECT_EQ(warnings, c.Warnings);
+    }
+}
+
 // What one save returned, and its log lines.
 struct SaveOutcome {
     PriceSaveResult Result;

@@ -1,5 +1,6 @@
 #include "engine/platform/app_host.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,6 +59,33 @@ TEST(AppHost, HeadlessRunsItsFramesOffscreenAndWritesPictures) {
     }
     EXPECT_EQ(before, 4);
     EXPECT_EQ(after, 4);
+}
+
+// Offscreen nothing shows a frame, so nothing would wait for its drawing: a driver that falls behind would
+// keep every frame's queued commands (and their memory) and each frame's time would leave its drawing out.
+// The host finishes each frame's drawing before the frame ends.
+TEST(AppHost, AnOffscreenFrameIsFinishedWhenItEnds) {
+    HostedWorld w;
+    HostOptions o;
+    o.Headless = true;
+    o.Frames = 3;
+    o.Paced = false;
+    AppHost host(w.platform, *w.world, o);
+    host.Open();
+    if (!host.DrawsPixels()) GTEST_SKIP() << "no GL context can be made here";
+    std::vector<GLsync> fences;
+    // A fence after all of the frame's drawing, before the host ends the frame.
+    host.AfterFrame = [&](long) { fences.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)); };
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(host.Frame());
+        ASSERT_EQ(fences.size(), size_t(frame + 1));
+        // No flush asked for and no time given: only work already done counts as done.
+        EXPECT_EQ(glClientWaitSync(fences.back(), 0, 0), GLenum(GL_ALREADY_SIGNALED))
+            << "the frame's drawing was left queued";
+    }
+    for (GLsync f : fences)
+        glDeleteSync(f);
 }
 
 TEST(AppHost, WithoutRenderingItDrawsNothingAndSaysSoWhenAskedForAPicture) {

@@ -169,7 +169,7 @@ TEST_F(StaticGeometryTest, MergedVerticesLieWhereTheirMeshesPutThem) {
     auto* geometry = root->AddComponent<StaticGeometry>();
     auto material = Flat({1, 1, 1, 1});
     auto big = std::make_shared<Mesh>();
-    const int side = 300;  // 90 000 vertices a mesh, so four meshes need two chunks
+    const int side = 170;  // 28 900 vertices a mesh, so four meshes need two chunks
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
             big->Vertices.emplace_back(float(x) * 0.01f, float(y) * 0.01f, 0);
