@@ -286,6 +286,14 @@ void PlacementFlow::AimAgain() {
     Say(WordingFor(_step));
 }
 
+void PlacementFlow::PlacedByScan(const std::string& wording) {
+    _pending.reset();
+    ShowPending();
+    _step = Step::Placed;
+    StepChanged.Raise(_step);
+    Say(wording);
+}
+
 void PlacementFlow::ClearPending() {
     if (!_pending) return;
     _pending.reset();

@@ -7,6 +7,7 @@
 #include "app/model/element_picker.h"
 #include "app/placement/placement_controller.h"
 #include "app/placement/placement_flow.h"
+#include "app/placement/scan_flow.h"
 #include "app/screens/back/back_key.h"
 #include "app/screens/check/check_ui.h"
 #include "app/screens/drawing/drawing_mode.h"
@@ -161,6 +162,8 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
         root->AddComponent<PlacementFlow>(PlacementFlow::Deps{&loader, placement, rig.Raycaster, rig.Camera});
     flow->Bind();
     check->Bind();
+    root->AddComponent<ScanFlow>(
+        ScanFlow::Deps{rig.Raycaster->Object().GetComponent<engine::XrOrigin>(), placement, flow});
 
     // The check screen makes the screens' canvas; the others build on it, each over the ones before.
     auto* checkUi =
