@@ -1,6 +1,9 @@
 #include "app/placement/scan_collector.h"
 
+#include <Eigen/Dense>
+
 #include <cmath>
+#include <vector>
 
 #include "engine/ar/ar_depth_frame.h"
 #include "engine/ar/xr_origin.h"
@@ -9,6 +12,7 @@ namespace tommerly::app {
 namespace {
 
 constexpr float JumpShare = 0.05f;  // neighbours further apart in depth than this share are an edge
+constexpr int Span = 2;             // pixels each way about a point for its normal
 
 // Which way a surface faces, coarsely: up, down, one of eight horizontal directions, or none.
 int Facing(glm::vec3 n) {
@@ -68,26 +72,29 @@ int ScanCollector::Add(const engine::ArDepthFrame& f, const engine::XrOrigin& or
         for (int col = 0; col < f.Width; col += s) {
             if (!usable(col, row)) continue;
             const float d = f.At(col, row);
-            // Neighbours two pixels each way where they are on the same surface, one where not: the
-            // normal of a noisy picture steadies with the span.
-            auto same = [&](int c, int r) {
-                return usable(c, r) && std::abs(f.At(c, r) - d) <= JumpShare * d;
-            };
-            auto pick = [&](int c0, int r0, int dc, int dr) {
-                for (int k = 2; k >= 1; --k)
-                    if (same(c0 + dc * k, r0 + dr * k)) return k;
-                return 0;
-            };
-            const int kr = pick(col, row, 1, 0), kl = pick(col, row, -1, 0);
-            const int ku = pick(col, row, 0, 1), kd = pick(col, row, 0, -1);
-            if (kr + kl == 0 || ku + kd == 0) continue;
+            // The plane through the pixels about it on the same surface: a noisy picture's normal steadies
+            // with the span.
+            Eigen::Matrix3d cov = Eigen::Matrix3d::Zero();
+            Eigen::Vector3d mean = Eigen::Vector3d::Zero();
+            std::vector<Eigen::Vector3d> near;
+            for (int dr = -Span; dr <= Span; ++dr)
+                for (int dc = -Span; dc <= Span; ++dc) {
+                    const int c = col + dc, r = row + dr;
+                    if (!usable(c, r) || std::abs(f.At(c, r) - d) > JumpShare * d) continue;
+                    const glm::vec3 q = point(c, r);
+                    near.emplace_back(q.x, q.y, q.z);
+                    mean += near.back();
+                }
+            if (near.size() < 8) continue;
+            mean /= static_cast<double>(near.size());
+            for (const Eigen::Vector3d& q : near)
+                cov += (q - mean) * (q - mean).transpose();
+            const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> eig(cov);
+            const Eigen::Vector3d e = eig.eigenvectors().col(0);
             const glm::vec3 p = point(col, row);
-            const glm::vec3 across = point(col + kr, row) - point(col - kl, row);
-            const glm::vec3 along = point(col, row + ku) - point(col, row - kd);
-            glm::vec3 n = glm::cross(across, along);
-            const float len = glm::length(n);
-            if (!(len > 1e-9f)) continue;
-            n /= len;
+            glm::vec3 n(static_cast<float>(e.x()), static_cast<float>(e.y()), static_cast<float>(e.z()));
+            // Flat enough to be a surface: the thinnest spread well below the others.
+            if (!(eig.eigenvalues()(0) < 0.2 * eig.eigenvalues()(1))) continue;
             if (glm::dot(n, eye.Position - p) < 0) n = -n;
             Put(p, n);
             ++added;

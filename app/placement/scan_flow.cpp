@@ -131,7 +131,7 @@ void ScanFlow::Update() {
 }
 
 void ScanFlow::TryFit() {
-    if (_fitting.Valid() || _seenM < FirstFitAfterM) return;
+    if (_fitting.Valid() || _seenM < FirstFitShare * OutlineM()) return;
     if (_seenM < _triedAtM + FitEveryM || _clock < _triedAt + FitEverySeconds) return;
     _triedAtM = _seenM;
     _triedAt = _clock;

@@ -39,8 +39,10 @@ class ScanFlow : public engine::Component {
     };
     explicit ScanFlow(const Deps& deps);
 
-    float FitEveryM = 2;       // more of the outline seen before the fit is tried again
-    float FirstFitAfterM = 8;  // seen before the first try
+    float FitEveryM = 2;        // more of the outline seen before the fit is tried again
+    // Seen before the first try, as a share of the outline: with less than two whole sides a quarter turn
+    // of the house fits about as well.
+    float FirstFitShare = 0.55f;
     float FitEverySeconds = 1.5f;
 
     // Starts a scan; false (state NoDepth) when the device gives no depth or no model has loaded.

@@ -53,12 +53,14 @@ constexpr size_t MinUpright = 80;
 constexpr size_t MinGround = 20;
 constexpr double UprightMaxNy = 0.35;
 constexpr double UpMinNy = 0.9;
-constexpr double PointBandM = 1.5;  // above the ground, for upright points
+constexpr double PointBandM = 1.5;      // above the ground, for upright points
+constexpr double AboveGroundM = 0.05;   // below this an upright point may be the ground's noise
+constexpr double MaxScaleShare = 0.02;  // a tracker is off in scale by a per cent or so, not more
 constexpr double CellM = 0.1;
 constexpr double MinNoiseM = 0.002;
 constexpr double MaxScale = 0.05;
-constexpr double AmbiguousShare = 0.97;  // a second placement this close in score leaves the scan open
-constexpr double MinScoreLead = 15;      // points' worth
+constexpr double MinScoreLead = 15;     // points' worth
+constexpr double MinLeadShare = 0.005;  // of the best one's evidence
 constexpr double MaxCornerSigmaM = 0.05;
 
 const char* const TooFewText = "For få punkter ennå. Sikt på bunnsvillen mens du går langs den.";
@@ -89,7 +91,7 @@ class PlanGrid {
                 if (it == _cells.end()) continue;
                 for (int k : it->second) {
                     const ScanTarget::Sample& s = _samples[static_cast<size_t>(k)];
-                    if (normal && Dot(*normal, {s.Normal.X(), s.Normal.Z()}) < 0.7) continue;
+                    if (normal && Dot(*normal, {s.Normal.X(), s.Normal.Z()}) < 0.5) continue;
                     const double d = Len(q - V2{s.At.X(), s.At.Z()});
                     if (d < bestD) {
                         bestD = d;
@@ -223,7 +225,7 @@ std::vector<double> Offsets(const std::vector<std::pair<V2, V2>>& rotated, const
     std::map<std::pair<int, long>, double> points, model;
     for (const auto& [p, n] : rotated) {
         const double along = Dot(n, axis);
-        if (std::abs(along) < 0.9) continue;
+        if (std::abs(along) < 0.7) continue;
         points[{along > 0 ? 1 : -1, std::lround(Dot(p, axis) / Bin)}] += 1;
     }
     for (const ScanTarget::Sample& s : target.Upright()) {
@@ -256,6 +258,50 @@ std::vector<double> Offsets(const std::vector<std::pair<V2, V2>>& rotated, const
     return out;
 }
 
+// How sharply points stack up when projected on `axis`: a wall across the axis makes one tall bin.
+double Peakiness(const std::vector<Upright>& pts, V2 axis, std::vector<int>& bins) {
+    constexpr double Bin = 0.05;
+    double lo = 1e300, hi = -1e300;
+    for (const Upright& p : pts) {
+        const double v = Dot(p.P, axis);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    bins.assign(static_cast<size_t>((hi - lo) / Bin) + 2, 0);
+    for (const Upright& p : pts)
+        ++bins[static_cast<size_t>((Dot(p.P, axis) - lo) / Bin)];
+    double sum = 0;
+    for (int n : bins)
+        sum += static_cast<double>(n) * n;
+    return sum;
+}
+
+// The turn of the walls in plan, folded into a quarter turn: the one at which the points, projected both
+// ways, stack up most sharply.
+double Orientation(const std::vector<Upright>& pts) {
+    std::vector<int> bins;
+    auto score = [&](double a) {
+        return Peakiness(pts, Angle(a), bins) + Peakiness(pts, Angle(a + Pi / 2), bins);
+    };
+    double best = 0, bestScore = -1;
+    for (int k = 0; k < 180; ++k) {
+        const double a = k * (Pi / 2) / 180;
+        if (const double v = score(a); v > bestScore) {
+            bestScore = v;
+            best = a;
+        }
+    }
+    const double coarse = best;
+    for (int k = -10; k <= 10; ++k) {
+        const double a = coarse + k * (Pi / 360) / 10;
+        if (const double v = score(a); v > bestScore) {
+            bestScore = v;
+            best = a;
+        }
+    }
+    return best;
+}
+
 double CoarseScore(const std::vector<Upright>& pts, const PlanGrid& grid, const Pose2& pose) {
     double score = 0;
     const size_t step = std::max<size_t>(1, pts.size() / 400);
@@ -265,6 +311,67 @@ double CoarseScore(const std::vector<Upright>& pts, const PlanGrid& grid, const 
         if (grid.Nearest(m, Turn(-pose.Th, pts[i].N), 0.15, &d) >= 0) score += 1 - (d / 0.15) * (d / 0.15);
     }
     return score;
+}
+
+// Each upright point's weight against the model's faces at a pose, with one cut for every pose compared.
+std::vector<double> UprightWeights(const std::vector<Upright>& pts, const ScanTarget& target,
+                                   const PlanGrid& grid, const Pose2& pose, double cut) {
+    std::vector<double> w(pts.size(), 0);
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const V2 m = pose.Model(pts[i].P);
+        const int k = grid.Nearest(m, Turn(-pose.Th, pts[i].N), cut);
+        if (k < 0) continue;
+        const ScanTarget::Sample& s = target.Upright()[static_cast<size_t>(k)];
+        w[i] = Tukey(
+            Dot(Turn(pose.Th, {s.Normal.X(), s.Normal.Z()}), pts[i].P - pose.World({s.At.X(), s.At.Z()})),
+            cut);
+    }
+    return w;
+}
+
+// The points that face up and stand over a top of the model (a sill plate's) at a pose: the height at which
+// most of them lie, and which do.
+struct Tops {
+    bool Found = false;
+    double Ty = 0;
+    std::vector<double> Flags;  // per up point: 1 when it lies on a top at that height
+    std::vector<double> Heights;
+};
+Tops TopsAt(const std::vector<ScanPoint>& ups, const ScanTarget& target, const PlanGrid& tops,
+            const Pose2& pose, double lowestTy) {
+    Tops out;
+    out.Flags.assign(ups.size(), 0);
+    std::vector<double> ty(ups.size(), std::nan(""));
+    std::map<long, int> bins;
+    for (size_t i = 0; i < ups.size(); ++i) {
+        const int k = tops.Nearest(pose.Model({ups[i].At.X(), ups[i].At.Z()}), std::nullopt, 0.03);
+        if (k < 0) continue;
+        const double h = ups[i].At.Y() - target.Tops()[static_cast<size_t>(k)].At.Y();
+        // The ground seen through a gap in the plates is not a top.
+        if (h < lowestTy - 0.01) continue;
+        ty[i] = h;
+        ++bins[std::lround(h / 0.02)];
+    }
+    long mode = 0;
+    int most = 0;
+    for (const auto& [k, n] : bins) {
+        const auto at = [&](long j) {
+            const auto it = bins.find(j);
+            return it == bins.end() ? 0 : it->second;
+        };
+        if (const int v = at(k - 1) + n + at(k + 1); v > most) {
+            most = v;
+            mode = k;
+        }
+    }
+    if (most < 30) return out;
+    for (double h : ty)
+        if (!std::isnan(h) && std::abs(h - mode * 0.02) <= 0.03) out.Heights.push_back(h);
+    out.Ty = Median(out.Heights);
+    out.Found = true;
+    for (size_t i = 0; i < ups.size(); ++i)
+        if (!std::isnan(ty[i]) && std::abs(ty[i] - out.Ty) <= 0.03) out.Flags[i] = 1;
+    return out;
 }
 
 double CornerShift(const ScanTarget& target, const Pose2& a, const Pose2& b) {
@@ -290,13 +397,27 @@ std::optional<double> Ground(const std::vector<ScanPoint>& points) {
             ys.push_back(p.At.Y());
         }
     if (ys.size() < MinGround) return std::nullopt;
-    // The lowest height with a good share of the upward points about it: plate tops may be as many.
-    const double enough = std::max<double>(MinGround, static_cast<double>(ys.size()) / 20);
+    // The lowest height about which many upward points gather (plate tops may gather as many), taken at its
+    // middle: the lowest bin with enough would sit in the noise below the ground.
+    std::map<long, size_t> window;
+    size_t most = 0;
     for (const auto& [k, n] : bins) {
+        size_t w = 0;
+        for (long j = k - 2; j <= k + 2; ++j)
+            if (const auto it = bins.find(j); it != bins.end()) w += static_cast<size_t>(it->second);
+        window[k] = w;
+        most = std::max(most, w);
+    }
+    const size_t enough = std::max<size_t>(MinGround, most / 20);
+    for (const auto& [k, w] : window) {
+        const auto next = window.find(k + 1), before = window.find(k - 1);
+        const bool peak =
+            (next == window.end() || next->second <= w) && (before == window.end() || before->second < w);
+        if (w < enough || !peak) continue;
         std::vector<double> near;
         for (double y : ys)
-            if (std::abs(y - static_cast<double>(k) * 0.01) <= 0.02) near.push_back(y);
-        if (static_cast<double>(near.size()) >= enough) return Median(near);
+            if (std::abs(y - static_cast<double>(k) * 0.01) <= 0.03) near.push_back(y);
+        return Median(near);
     }
     return std::nullopt;
 }
@@ -308,7 +429,7 @@ double ScanFitter::SeenLengthM(const std::vector<ScanPoint>& points) {
     std::set<std::pair<long, long>> cells;
     for (const ScanPoint& p : points) {
         if (std::abs(p.Normal.Y()) >= UprightMaxNy || p.Normal.Length() == 0) continue;
-        if (ground && (p.At.Y() < *ground + 0.01 || p.At.Y() > *ground + PointBandM)) continue;
+        if (ground && (p.At.Y() < *ground + AboveGroundM || p.At.Y() > *ground + PointBandM)) continue;
         cells.emplace(std::lround(p.At.X() / CellM), std::lround(p.At.Z() / CellM));
     }
     return static_cast<double>(cells.size()) * CellM;
@@ -325,7 +446,7 @@ ScanOutcome ScanFitter::Fit(const ScanTarget& target, const std::vector<ScanPoin
         if (std::abs(p.Normal.Y()) >= UprightMaxNy) continue;
         const V2 n{p.Normal.X(), p.Normal.Z()};
         if (Len(n) < 0.5) continue;
-        if (p.At.Y() < *ground + 0.01 || p.At.Y() > *ground + PointBandM) continue;
+        if (p.At.Y() < *ground + AboveGroundM || p.At.Y() > *ground + PointBandM) continue;
         pts.push_back({{p.At.X(), p.At.Z()}, (1 / Len(n)) * n});
     }
     if (pts.size() < MinUpright) {
@@ -339,20 +460,15 @@ ScanOutcome ScanFitter::Fit(const ScanTarget& target, const std::vector<ScanPoin
         return Refuse(ScanVerdict::TooFewPoints, TooFewText);
     }
 
-    // The scan's main direction of faces, folded into a quarter turn as the model's is.
-    double c4 = 0, s4 = 0;
-    for (const Upright& p : pts) {
-        const double a = 4 * std::atan2(p.N.Z, p.N.X);
-        c4 += std::cos(a);
-        s4 += std::sin(a);
-    }
-    const double phi = std::atan2(s4, c4) / 4;
+    // The scan's main direction of faces, from where the points stand rather than from their normals (a
+    // depth picture's normals lean away from the rays that saw them).
+    const double phi = Orientation(pts);
     // Both ways of the walls must be in the scan, or it slides along the one side it has.
     size_t along = 0, across = 0;
     for (const Upright& p : pts) {
         const double d = std::abs(Dot(p.N, Angle(phi)));
-        if (d > 0.94) ++along;
-        if (d < 0.34) ++across;
+        if (d > 0.75) ++along;
+        if (d < 0.66) ++across;
     }
     if (std::min(along, across) < std::max<size_t>(25, pts.size() / 12))
         return Refuse(ScanVerdict::OneSide, OneSideText);
@@ -386,25 +502,62 @@ ScanOutcome ScanFitter::Fit(const ScanTarget& target, const std::vector<ScanPoin
     std::vector<Registration> found;
     for (const auto& [score, pose] : candidates)
         found.push_back(Register(pts, target, grid, pose));
-    std::sort(found.begin(), found.end(),
-              [](const Registration& a, const Registration& b) { return a.Score > b.Score; });
-    if (found.empty() || found.front().Inliers < static_cast<int>(MinUpright))
-        return Refuse(ScanVerdict::NoMatch, NoMatchText);
-    const Registration& best = found.front();
-    double second = 0;
+    if (found.empty()) return Refuse(ScanVerdict::NoMatch, NoMatchText);
+
+    // Every candidate is judged by the same rule: its upright points' weights with one cut, and its up points
+    // over the model's tops at the height that suits it best.
+    std::vector<ScanPoint> ups;
+    for (const ScanPoint& p : points)
+        if (p.Normal.Y() > UpMinNy && p.At.Y() < *ground + PointBandM) ups.push_back(p);
+    const PlanGrid tops(target.Tops());
+    const double lowestTy = *ground - target.BaseY();
+    double cut = 0;
+    for (const Registration& r : found)
+        cut = std::max(cut, std::max(4.685 * r.Sigma, 0.012));
+    cut = std::min(cut, 0.08);
+    std::vector<std::vector<double>> evidence;
+    std::vector<Tops> topsOf;
+    std::vector<double> total;
+    for (const Registration& r : found) {
+        std::vector<double> e = UprightWeights(pts, target, grid, r.Pose, cut);
+        Tops t = TopsAt(ups, target, tops, r.Pose, lowestTy);
+        e.insert(e.end(), t.Flags.begin(), t.Flags.end());
+        double sum = 0;
+        for (double v : e)
+            sum += v;
+        total.push_back(sum);
+        evidence.push_back(std::move(e));
+        topsOf.push_back(std::move(t));
+    }
+    size_t bestAt = 0;
     for (size_t i = 1; i < found.size(); ++i)
-        if (CornerShift(target, best.Pose, found[i].Pose) > 0.15) {
-            second = found[i].Score;
-            break;
+        if (total[i] > total[bestAt]) bestAt = i;
+    const Registration& best = found[bestAt];
+    if (best.Inliers < static_cast<int>(MinUpright)) return Refuse(ScanVerdict::NoMatch, NoMatchText);
+    // Told apart from every other placement only when the points that favour it outnumber those that favour
+    // the other well beyond chance (a sign test over the points that differ).
+    double second = 0;
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (i == bestAt || CornerShift(target, best.Pose, found[i].Pose) <= 0.15) continue;
+        double forBest = 0, forOther = 0;
+        for (size_t k = 0; k < evidence[i].size(); ++k) {
+            const double d = evidence[bestAt][k] - evidence[i][k];
+            (d > 0 ? forBest : forOther) += std::abs(d);
         }
-    if (second >= AmbiguousShare * best.Score || best.Score - second < MinScoreLead)
-        return Refuse(ScanVerdict::Ambiguous, AmbiguousText);
+        second = std::max(second, total[i]);
+        if (forBest - forOther <
+            std::max({MinScoreLead, 6 * std::sqrt(forBest + forOther), MinLeadShare * total[bestAt]}))
+            return Refuse(ScanVerdict::Ambiguous, AmbiguousText);
+    }
+
+    // A fit that needs the scan several per cent larger or smaller than the model matched the wrong faces.
+    if (std::abs(best.Pose.S) > MaxScaleShare) return Refuse(ScanVerdict::NoMatch, NoMatchText);
 
     ScanFit fit;
     fit.GroundY = *ground;
     fit.Points = static_cast<int>(points.size());
     fit.Inliers = best.Inliers;
-    fit.SecondBestShare = best.Score > 0 ? second / best.Score : 0;
+    fit.SecondBestShare = total[bestAt] > 0 ? second / total[bestAt] : 0;
     fit.NoiseM = best.Sigma;
     fit.ScaleShare = best.Pose.S;
     // The covariance of (turn, shift, scale) from the geometry of the matched faces and the noise.
@@ -440,39 +593,23 @@ ScanOutcome ScanFitter::Fit(const ScanTarget& target, const std::vector<ScanPoin
 
     // The height: from the tops of the sill plates where the scan saw them, else the model's foot on the
     // ground.
-    const PlanGrid tops(target.Tops());
-    std::map<long, std::vector<double>> heights;
-    for (const ScanPoint& sp : points) {
-        if (sp.Normal.Y() <= UpMinNy || sp.At.Y() > *ground + PointBandM) continue;
-        const V2 m = p.Model({sp.At.X(), sp.At.Z()});
-        const int k = tops.Nearest(m, std::nullopt, 0.02);
-        if (k < 0) continue;
-        const double ty = sp.At.Y() - target.Tops()[static_cast<size_t>(k)].At.Y();
-        // The ground seen through a gap in the plates is not a top.
-        if (ty < *ground - target.BaseY() - 0.02) continue;
-        heights[std::lround(ty / 0.01)].push_back(ty);
-    }
-    const std::vector<double>* mode = nullptr;
-    for (const auto& [k, v] : heights)
-        if (!mode || v.size() > mode->size()) mode = &v;
-    double ty = *ground - target.BaseY();
+    const Tops& top = topsOf[bestAt];
+    double ty = lowestTy;
     std::vector<double> groundSpread;
     for (const ScanPoint& sp : points)
-        if (sp.Normal.Y() > UpMinNy && std::abs(sp.At.Y() - *ground) < 0.03)
+        if (sp.Normal.Y() > UpMinNy && std::abs(sp.At.Y() - *ground) < 0.05)
             groundSpread.push_back(std::abs(sp.At.Y() - *ground));
-    double heightSigma = std::hypot(
-        1.4826 * Median(groundSpread) / std::sqrt(std::max<size_t>(groundSpread.size(), 1)), 0.002);
-    if (mode && mode->size() >= 30) {
-        std::vector<double> near;
-        const double centre = Median(*mode);
-        for (const auto& [k, v] : heights)
-            for (double h : v)
-                if (std::abs(h - centre) < 0.015) near.push_back(h);
-        ty = Median(near);
+    double heightSigma =
+        std::hypot(1.4826 * Median(groundSpread) /
+                       std::sqrt(static_cast<double>(std::max<size_t>(groundSpread.size(), 1))),
+                   0.003);
+    if (top.Found && top.Ty > lowestTy + 0.02) {
+        ty = top.Ty;
         std::vector<double> dev;
-        for (double h : near)
+        for (double h : top.Heights)
             dev.push_back(std::abs(h - ty));
-        heightSigma = std::hypot(1.4826 * Median(dev) / std::sqrt(static_cast<double>(near.size())), 0.002);
+        heightSigma =
+            std::hypot(1.4826 * Median(dev) / std::sqrt(static_cast<double>(top.Heights.size())), 0.003);
         fit.HeightFromTops = true;
     }
     fit.HeightSigmaM = heightSigma;

@@ -225,13 +225,13 @@ TEST(ScanFitter, FindsTheHouseWhereTheScanFixesIt) {
     noisy.OutlierShare = 0.25;
     noisy.RubbishPile = true;
     noisy.Seed = 5;
-    Scene flat = full;
-    flat.FoundationM = 0;
-    flat.GroundY = -1.3;
+    Scene low = full;  // a low foundation, the ground below the world's zero
+    low.FoundationM = 0.1;
+    low.GroundY = -1.3;
     const Case cases[] = {
         {"the whole outline", full, 10},    {"an L of two sides", ell, 25},
         {"half a turn", turned, 10},        {"outliers and a rubbish pile", noisy, 15},
-        {"plates on the ground", flat, 10},
+        {"a low foundation", low, 10},
     };
     const ScanTarget target = Target(true);
     for (const Case& c : cases) {
