@@ -169,6 +169,13 @@ void PlacementController::ResetNudge() {
 }
 
 void PlacementController::FlipHalfTurn() {
+    // A scan that fitted both ways knows where the other way stands; a turn about the anchor would not.
+    if (_scan && _scan->HalfTurn) {
+        std::swap(_scan->Pose, *_scan->HalfTurn);
+        _fit = _scan->Pose;
+        ApplyFit();
+        return;
+    }
     _yawNudgeDeg += 180;
     ApplyFit();
 }

@@ -45,6 +45,7 @@ bool ScanFlow::Begin() {
     _collector.Clear();
     _stoodAt.clear();
     _last.reset();
+    _placedFromLast = false;
     _seenM = _triedAtM = 0;
     _triedAt = -1e9;
     device->SetDepthSensing(true);
@@ -74,13 +75,27 @@ void ScanFlow::ScanMore() {
 bool ScanFlow::Accept() {
     if (_state != State::Found || !_last || !_last->Fit || !_placement) return false;
     _placement->PlaceFromScan(*_last->Fit, _stoodAt);
+    _placedFromLast = true;
     if (engine::ArDevice* device = GetPlatform().Ar) device->SetDepthSensing(false);
     _state = State::Idle;
     if (_flow)
-        _flow->PlacedByScan("Modellen er plassert fra skannet, ca. ±" + DeviceFixed(FoundMm(), 0) +
-                            " mm. Sikt på et vindu eller en vegg for å kontrollere.");
+        _flow->PlacedByScan("Modellen er plassert fra skannet, ca. ±" + DeviceFixed(FoundMm(), 0) + " mm. " +
+                            (HalfTurnOpen() ? "Står den motsatt vei? Trykk Snu 180°. " : "") +
+                            "Sikt på et vindu eller en vegg for å kontrollere.");
     Changed.Raise();
     return true;
+}
+
+bool ScanFlow::HalfTurnOpen() const {
+    return _last && _last->Fit && _last->Fit->HalfTurn;
+}
+
+void ScanFlow::TurnHalf() {
+    if (!HalfTurnOpen()) return;
+    core::ScanFit& fit = *_last->Fit;
+    std::swap(fit.Pose, *fit.HalfTurn);
+    if (_placedFromLast && _placement) _placement->FlipHalfTurn();
+    Changed.Raise();
 }
 
 int ScanFlow::FoundMm() const {

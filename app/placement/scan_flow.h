@@ -39,7 +39,7 @@ class ScanFlow : public engine::Component {
     };
     explicit ScanFlow(const Deps& deps);
 
-    float FitEveryM = 2;        // more of the outline seen before the fit is tried again
+    float FitEveryM = 2;  // more of the outline seen before the fit is tried again
     // Seen before the first try, as a share of the outline: with less than two whole sides a quarter turn
     // of the house fits about as well.
     float FirstFitShare = 0.55f;
@@ -52,6 +52,11 @@ class ScanFlow : public engine::Component {
     void ScanMore();
     // Places the found house; false when none is found.
     bool Accept();
+
+    // The scan fits as well with the house half a turn round: the person says which (TurnHalf).
+    bool HalfTurnOpen() const;
+    // Takes the other of the two; a house already placed from the scan is placed again.
+    void TurnHalf();
 
     State Current() const { return _state; }
     double SeenM() const { return _seenM; }
@@ -88,6 +93,7 @@ class ScanFlow : public engine::Component {
     double _clock = 0, _triedAt = -1e9;
     std::vector<glm::vec3> _stoodAt;
     std::optional<core::ScanOutcome> _last;
+    bool _placedFromLast = false;
     engine::Task<core::ScanOutcome> _fitting;
 };
 

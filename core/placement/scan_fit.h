@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "core/placement/fit.h"
 #include "core/placement/p3.h"
@@ -25,6 +26,9 @@ struct ScanFit {
     int Inliers = 0;
     int Points = 0;
     double SecondBestShare = 0;  // the score of the best other placement, as a share of this one's
+    // The scan fits about as well with the model half a turn round (a foot that is nearly the same both
+    // ways): the person, who sees which way the house stands, settles it.
+    std::optional<Fit> HalfTurn;
 
     // The estimated error, in metres, of the model point `modelPoint` as placed: about 2.5 standard
     // deviations of the fit there, plus what the scale of the scan leaves.

@@ -61,6 +61,7 @@ constexpr double MinNoiseM = 0.002;
 constexpr double MaxScale = 0.05;
 constexpr double MinScoreLead = 15;     // points' worth
 constexpr double MinLeadShare = 0.005;  // of the best one's evidence
+constexpr double FootTopsM = 0.1;       // the tops the height is taken from stand this low
 constexpr double MaxCornerSigmaM = 0.05;
 
 const char* const TooFewText = "For få punkter ennå. Sikt på bunnsvillen mens du går langs den.";
@@ -346,7 +347,10 @@ Tops TopsAt(const std::vector<ScanPoint>& ups, const ScanTarget& target, const P
     for (size_t i = 0; i < ups.size(); ++i) {
         const int k = tops.Nearest(pose.Model({ups[i].At.X(), ups[i].At.Z()}), std::nullopt, 0.03);
         if (k < 0) continue;
-        const double h = ups[i].At.Y() - target.Tops()[static_cast<size_t>(k)].At.Y();
+        const double topY = target.Tops()[static_cast<size_t>(k)].At.Y();
+        // Only the tops at the foot: what stands higher (a window's sill) is no sill plate.
+        if (topY > target.BaseY() + FootTopsM) continue;
+        const double h = ups[i].At.Y() - topY;
         // The ground seen through a gap in the plates is not a top.
         if (h < lowestTy - 0.01) continue;
         ty[i] = h;
@@ -537,6 +541,7 @@ ScanOutcome ScanFitter::Fit(const ScanTarget& target, const std::vector<ScanPoin
     // Told apart from every other placement only when the points that favour it outnumber those that favour
     // the other well beyond chance (a sign test over the points that differ).
     double second = 0;
+    std::optional<size_t> halfTurn;
     for (size_t i = 0; i < found.size(); ++i) {
         if (i == bestAt || CornerShift(target, best.Pose, found[i].Pose) <= 0.15) continue;
         double forBest = 0, forOther = 0;
@@ -545,9 +550,17 @@ ScanOutcome ScanFitter::Fit(const ScanTarget& target, const std::vector<ScanPoin
             (d > 0 ? forBest : forOther) += std::abs(d);
         }
         second = std::max(second, total[i]);
-        if (forBest - forOther <
+        if (forBest - forOther >=
             std::max({MinScoreLead, 6 * std::sqrt(forBest + forOther), MinLeadShare * total[bestAt]}))
-            return Refuse(ScanVerdict::Ambiguous, AmbiguousText);
+            continue;
+        // The same foot half a turn round is left for the person to settle, who sees which way the house
+        // stands; any other rival leaves the scan open.
+        const double turn = std::abs(std::remainder(found[i].Pose.Th - best.Pose.Th, 2 * Pi));
+        if (std::abs(turn - Pi) < 3 * Pi / 180 && !halfTurn) {
+            halfTurn = i;
+            continue;
+        }
+        return Refuse(ScanVerdict::Ambiguous, AmbiguousText);
     }
 
     // A fit that needs the scan several per cent larger or smaller than the model matched the wrong faces.
@@ -616,6 +629,13 @@ ScanOutcome ScanFitter::Fit(const ScanTarget& target, const std::vector<ScanPoin
     fit.Pose.YawRad = std::remainder(p.Th, 2 * Pi);
     fit.Pose.Translation = P3(shift.X, ty, shift.Z);
     fit.Pose.BaselineM = std::hypot(target.MaxX() - target.MinX(), target.MaxZ() - target.MinZ());
+    if (halfTurn) {
+        const Pose2& q = found[*halfTurn].Pose;
+        auto other = fit.Pose;
+        other.YawRad = std::remainder(q.Th, 2 * Pi);
+        other.Translation = P3(q.T.X, ty, q.T.Z);
+        fit.HalfTurn = other;
+    }
 
     // A pose that the faces seen do not hold (a long straight run with a stub round the corner) is refused
     // as one side.

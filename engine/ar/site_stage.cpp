@@ -54,6 +54,8 @@ std::shared_ptr<Mesh> Lower(const Mesh& mesh, const Transform& t, float topY) {
 
 bool SiteStage::BuildUpTo(SimulatedSite& site, int model, float keepBelowM, float plinthM) {
     const SimulatedSite::Standing& m = site.Model(model);
+    // The foundation stands under the finished outline: what is built on it later is flush with its faces.
+    const std::optional<SimulatedSite::Footprint> foot = site.GroundFootprint(model, 0.01f);
     std::vector<MeshFilter*> filters;
     m.Root->GetComponentsInChildren(filters, true);
     bool any = false;
@@ -71,7 +73,6 @@ bool SiteStage::BuildUpTo(SimulatedSite& site, int model, float keepBelowM, floa
         any = any || !empty;
     }
     if (!any) return false;
-    const std::optional<SimulatedSite::Footprint> foot = site.GroundFootprint(model, keepBelowM + 1e-3f);
     if (plinthM > 0 && foot) {
         GameObject* plinth = site.Scene().CreateObject("Plinth");
         plinth->GetTransform().SetPositionAndRotation({m.OnSite.Position.x, 0, m.OnSite.Position.z},

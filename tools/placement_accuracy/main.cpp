@@ -267,26 +267,39 @@ class Run {
                         (fit.Pose.Apply({1, 0, 0}) - fit.Pose.Apply({0, 0, 0})).Text().c_str());
             if (std::getenv("SCAN_DEBUG")) {
                 const core::ScanTarget target = app::ScanTargetBuilder::FromModel(*_placement->Model);
-                std::printf("  target x %.3f..%.3f z %.3f..%.3f, %zu upright, %zu tops, base %.3f\n", target.MinX(),
-                            target.MaxX(), target.MinZ(), target.MaxZ(), target.Upright().size(), target.Tops().size(),
-                            target.BaseY());
+                std::printf("  target x %.3f..%.3f z %.3f..%.3f, %zu upright, %zu tops, base %.3f\n",
+                            target.MinX(), target.MaxX(), target.MinZ(), target.MaxZ(),
+                            target.Upright().size(), target.Tops().size(), target.BaseY());
                 const double yaw = std::atan2(-tx.z, tx.x), c = std::cos(yaw), sn = std::sin(yaw);
                 int n = 0, near = 0, agree = 0;
                 for (const core::ScanPoint& p : scan->Collector().Points()) {
-                    if (std::abs(p.Normal.Y()) > 0.35 || p.At.Y() < fit.GroundY + 0.05 || p.At.Y() > fit.GroundY + 1.5) continue;
+                    if (std::abs(p.Normal.Y()) > 0.35 || p.At.Y() < fit.GroundY + 0.05 ||
+                        p.At.Y() > fit.GroundY + 1.5)
+                        continue;
                     const double wx = p.At.X() - truth.x, wz = p.At.Z() - truth.z;
                     const double mx = wx * c - wz * sn, mz = wz * c + wx * sn;
-                    const double nx = p.Normal.X() * c - p.Normal.Z() * sn, nz = p.Normal.Z() * c + p.Normal.X() * sn;
+                    const double nx = p.Normal.X() * c - p.Normal.Z() * sn,
+                                 nz = p.Normal.Z() * c + p.Normal.X() * sn;
                     double best = 1e9, dot = 0;
                     for (const auto& t : target.Upright()) {
                         const double d = std::hypot(t.At.X() - mx, t.At.Z() - mz);
-                        if (d < best) { best = d; dot = (t.Normal.X() * nx + t.Normal.Z() * nz) / std::max(1e-9, std::hypot(nx, nz)); }
+                        if (d < best) {
+                            best = d;
+                            dot =
+                                (t.Normal.X() * nx + t.Normal.Z() * nz) / std::max(1e-9, std::hypot(nx, nz));
+                        }
                     }
                     ++n;
-                    if (best < 0.03) { ++near; if (dot > 0.7) ++agree; }
-                    if (n % 500 == 0) std::printf("    m (%.3f, %.3f) n (%.2f, %.2f) nearest %.3f dot %.2f\n", mx, mz, nx, nz, best, dot);
+                    if (best < 0.03) {
+                        ++near;
+                        if (dot > 0.7) ++agree;
+                    }
+                    if (n % 500 == 0)
+                        std::printf("    m (%.3f, %.3f) n (%.2f, %.2f) nearest %.3f dot %.2f\n", mx, mz, nx,
+                                    nz, best, dot);
                 }
-                std::printf("  truth pose: %d upright points, %d within 3 cm, %d of those agree\n", n, near, agree);
+                std::printf("  truth pose: %d upright points, %d within 3 cm, %d of those agree\n", n, near,
+                            agree);
             }
             const core::P3 placed = fit.Pose.Apply({0, 0, 0});
             std::printf(
@@ -298,6 +311,13 @@ class Run {
         }
         scan->Accept();
         Until([] { return false; }, 2);
+        // Where the foot fits both ways, the person sees whether the house stands the wrong way round (its
+        // corners metres off) and turns it.
+        if (scan->HalfTurnOpen() && Measure(glm::vec3(0)).ErrorMm > 300) {
+            ++r.Refusals;
+            scan->TurnHalf();
+            Until([] { return false; }, 2);
+        }
         return _placement->CurrentScan().has_value();
     }
 

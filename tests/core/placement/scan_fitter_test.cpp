@@ -229,8 +229,8 @@ TEST(ScanFitter, FindsTheHouseWhereTheScanFixesIt) {
     low.FoundationM = 0.1;
     low.GroundY = -1.3;
     const Case cases[] = {
-        {"the whole outline", full, 10},    {"an L of two sides", ell, 25},
-        {"half a turn", turned, 10},        {"outliers and a rubbish pile", noisy, 15},
+        {"the whole outline", full, 10}, {"an L of two sides", ell, 25},
+        {"half a turn", turned, 10},     {"outliers and a rubbish pile", noisy, 15},
         {"a low foundation", low, 10},
     };
     const ScanTarget target = Target(true);
@@ -245,6 +245,7 @@ TEST(ScanFitter, FindsTheHouseWhereTheScanFixesIt) {
             EXPECT_LT((fit.Pose.Apply(corner) - truth.Apply(corner)).Length() * 1000, c.MaxCornerErrorMm)
                 << c.What;
         EXPECT_TRUE(fit.HeightFromTops) << c.What;
+        EXPECT_FALSE(fit.HalfTurn) << c.What << ": the doors tell the half turn apart";
         EXPECT_NEAR(fit.GroundY, c.S.GroundY, 0.003) << c.What;
         ExpectWithinEstimate(target, fit, c.S);
         // The estimate is of the scan, not a blanket: a few centimetres at most where the scan holds.
@@ -289,14 +290,10 @@ TEST(ScanFitter, RefusesAScanThatDoesNotFixThePlacement) {
     sparse.WithGround = false;
     Scene noGround;
     noGround.WithGround = false;
-    Scene symmetric;  // a plain rectangle fits as well half a turn round
-    symmetric.WithDoors = false;
-    symmetric.Sides = South | East | North | West;
     const Case cases[] = {
         {"one straight side", oneSide, true, ScanVerdict::OneSide},
         {"too few points", sparse, true, ScanVerdict::TooFewPoints},
         {"no ground", noGround, true, ScanVerdict::NoGround},
-        {"a plain rectangle", symmetric, false, ScanVerdict::Ambiguous},
     };
     for (const Case& c : cases) {
         const ScanOutcome o = ScanFitter::Fit(Target(c.Doors), Scan(c.S));
@@ -310,6 +307,34 @@ TEST(ScanFitter, RefusesAScanThatDoesNotFixThePlacement) {
     rubbish.RubbishPile = true;
     const ScanOutcome o = ScanFitter::Fit(Target(true), Scan(rubbish));
     EXPECT_FALSE(o.Found()) << o.TextNo;
+}
+
+TEST(ScanFitter, APlainRectangleLeavesTheHalfTurnToThePerson) {
+    // Without doors the foot fits as well half a turn round: one of the two is the truth, the other its
+    // half turn about the middle, and the fit says that it cannot tell them apart.
+    Scene s;
+    s.WithDoors = false;
+    s.Sides = South | East | North | West;
+    s.YawDeg = 15;
+    s.Shift = P3(1, 0, 2);
+    const ScanTarget target = Target(false);
+    const ScanOutcome o = ScanFitter::Fit(target, Scan(s));
+    ASSERT_TRUE(o.Found()) << o.TextNo;
+    ASSERT_TRUE(o.Fit->HalfTurn);
+    const Fit truth = Truth(s);
+    const std::vector<P3> corners = target.Corners();
+    auto worst = [&](const Fit& f, bool turned) {
+        double w = 0;
+        for (size_t i = 0; i < corners.size(); ++i)
+            w = std::max(w, (f.Apply(corners[i]) - truth.Apply(corners[turned ? (i + 2) % 4 : i])).Length());
+        return w;
+    };
+    const Fit& a = o.Fit->Pose;
+    const Fit& b = *o.Fit->HalfTurn;
+    // Either the fit is the truth and its rival the truth turned, or the other way round.
+    const bool fitIsTruth = worst(a, false) < 0.02;
+    EXPECT_LT(fitIsTruth ? worst(b, true) : worst(a, true), 0.02);
+    EXPECT_LT(fitIsTruth ? worst(a, false) : worst(b, false), 0.02);
 }
 
 TEST(ScanFitter, SeenLengthGrowsWithTheFacesScanned) {
