@@ -289,6 +289,7 @@ void PlacementFlow::AimAgain() {
 void PlacementFlow::PlacedByScan(const std::string& wording) {
     _pending.reset();
     ShowPending();
+    if (_loader) _loader->ShowModel(true);
     _step = Step::Placed;
     StepChanged.Raise(_step);
     Say(wording);

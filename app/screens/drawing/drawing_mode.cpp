@@ -297,7 +297,15 @@ void DrawingMode::BuildPrompt(Kit& kit, GameObject& ui) {
     RectTransform* badge = kit.Block(*scan, "Badge", {200, 12, 78, 20}, Timber);
     kit.Text(badge->Object(), "ANBEFALT", Place::Fill(),
              {.Size = 9, .Bold = true, .Color = OnTimber, .Align = TextAnchor::MiddleCenter});
-    OnTap(*scan, [this] { Toast("Skanning er ikke bygget ennå. Velg to punkter så lenge.", 6); });
+    OnTap(*scan, [this] {
+        if (!ScanRequested.HasSubscribers()) {
+            Toast("Skanning er ikke bygget ennå. Velg to punkter så lenge.", 6);
+            return;
+        }
+        HidePrompt();
+        Leave();
+        ScanRequested.Raise();
+    });
     GameObject* points = option("Points", {16, 200, 358, 86}, "Sett 2 punkter", 38,
                                 "Velg to hjørner selv. Virker overalt, men krever at du står i begge.");
     OnTap(*points, [this] {
