@@ -42,7 +42,7 @@ class ScanFlow : public engine::Component {
     float FitEveryM = 2;  // more of the outline seen before the fit is tried again
     // Seen before the first try, as a share of the outline: with less than two whole sides a quarter turn
     // of the house fits about as well.
-    float FirstFitShare = 0.55f;
+    float FirstFitShare = 0.9f;
     float FitEverySeconds = 1.5f;
 
     // Starts a scan; false (state NoDepth) when the device gives no depth or no model has loaded.

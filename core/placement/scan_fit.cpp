@@ -25,7 +25,7 @@ double ScanFit::SigmaMAt(const P3& modelPoint) const {
 
 double ScanFit::ErrorMAt(const P3& modelPoint) const {
     // A tracker that is off in scale is off from where the scan was matched, the same share every way.
-    return 2.5 * SigmaMAt(modelPoint) + std::abs(ScaleShare) * (modelPoint - PivotModel).Length();
+    return 3 * SigmaMAt(modelPoint) + std::abs(ScaleShare) * (modelPoint - PivotModel).Length();
 }
 
 }  // namespace tommerly::core
