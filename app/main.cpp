@@ -6,6 +6,7 @@
 
 #include "app/desktop/site_marks.h"
 #include "app/model/element_bundle.h"
+#include "app/placement/sill_plate_site.h"
 #include "app/screens/check/check_keys.h"
 #include "app/screens/drawing/drawing_commands.h"
 #include "app/shell/app_root.h"
@@ -122,6 +123,8 @@ int main(int argc, char** argv) {
     }
     // The phone's AR framework: a simulated phone on a site where the package's house stands.
     engine::DesktopAr ar(platform);
+    if (options->SillPlateSite)
+        ar.BuildOnlyUpTo(app::SillPlateSite::PlateTopM, app::SillPlateSite::FoundationM);
     std::string arError;
     if (!ar.StandModel(platform.PackageFolder + "/model.glb", app::ElementBundle::FileUnitsToMetres, arError))
         platform.Log.Warning("[Tommerly] simulated site without the house: " + arError);

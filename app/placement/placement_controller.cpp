@@ -79,6 +79,7 @@ PlaceResult PlacementController::TryPlace() {
         Warned.Raise(result.TextNo);
     }
     _fit = std::move(fit);
+    _scan.reset();
     _setPoints.clear();
     for (const core::P3& w : _world)
         _setPoints.emplace_back(static_cast<float>(w.X()), static_cast<float>(w.Y()),
@@ -86,6 +87,14 @@ PlaceResult PlacementController::TryPlace() {
     ApplyFit();
     Placed.Raise(*_fit);
     return result;
+}
+
+void PlacementController::PlaceFromScan(const core::ScanFit& fit, std::vector<glm::vec3> stoodAt) {
+    _fit = fit.Pose;
+    _scan = fit;
+    _setPoints = std::move(stoodAt);
+    ApplyFit();
+    Placed.Raise(*_fit);
 }
 
 PlaceResult PlacementController::TryPlace(glm::vec3 modelPoint, glm::vec3 worldPoint) {
@@ -177,12 +186,34 @@ void PlacementController::ResetNudge() {
 }
 
 void PlacementController::FlipHalfTurn() {
+    // A scan that fitted both ways knows where the other way stands; a turn about the anchor would not.
+    if (_scan && _scan->HalfTurn) {
+        std::swap(_scan->Pose, *_scan->HalfTurn);
+        _fit = _scan->Pose;
+        ApplyFit();
+        return;
+    }
     _yawNudgeDeg += 180;
     ApplyFit();
 }
 
 float PlacementController::ConfidenceMmAt(glm::vec3 worldPoint) const {
     if (!_fit) return -1;
+    if (_scan) {
+        // The fit's own estimate at the model point there, plus the tracker's drift since the scan: a
+        // millimetre for every metre from where the person scanned from.
+        const float c = std::cos(static_cast<float>(_fit->YawRad)),
+                    s = std::sin(static_cast<float>(_fit->YawRad));
+        const glm::vec3 w = worldPoint - glm::vec3(static_cast<float>(_fit->Translation.X()),
+                                                   static_cast<float>(_fit->Translation.Y()),
+                                                   static_cast<float>(_fit->Translation.Z()));
+        const core::P3 model(w.x * c - w.z * s, w.y, w.z * c + w.x * s);
+        float away = std::numeric_limits<float>::infinity();
+        for (const glm::vec3& p : _setPoints)
+            away = std::min(away, glm::length(worldPoint - p));
+        if (!std::isfinite(away)) away = 0;
+        return static_cast<float>(1000 * _scan->ErrorMAt(model)) + away;
+    }
     const float d = glm::length(worldPoint - _anchorPosition);
     const double b = std::max(_fit->BaselineM, 0.2);
     // The two-tap error at that distance, plus 10 mm for every metre from the anchor.

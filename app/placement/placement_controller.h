@@ -11,6 +11,7 @@
 #include "app/placement/place_result.h"
 #include "core/placement/fit.h"
 #include "core/placement/p3.h"
+#include "core/placement/scan_fit.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
 #include "engine/scene/weak_ref.h"
@@ -74,6 +75,11 @@ class PlacementController : public engine::Component {
     // The same with one more pair, which is kept only when the model is placed with it.
     PlaceResult TryPlace(glm::vec3 modelPoint, glm::vec3 worldPoint);
 
+    // Places the model where a scan of its foot found it; `stoodAt` are the world points the person scanned
+    // from, which the walk-away warning measures from. The estimate then comes from the fit.
+    void PlaceFromScan(const core::ScanFit& fit, std::vector<glm::vec3> stoodAt);
+    const std::optional<core::ScanFit>& CurrentScan() const { return _scan; }
+
     // Fine adjustment; each one makes the anchor again. `stepMm` is how far one press moves: the model
     // along `axis`, the far end of the building sideways, or a corner up or down.
     void Nudge(glm::vec3 axis, float stepMm);
@@ -99,7 +105,8 @@ class PlacementController : public engine::Component {
     std::vector<core::P3> _model;
     std::vector<core::P3> _world;
     std::optional<core::Fit> _fit;
-    std::vector<glm::vec3> _setPoints;  // the world points of the current fit, where the user stood
+    std::optional<core::ScanFit> _scan;  // when the fit came from a scan
+    std::vector<glm::vec3> _setPoints;   // the world points of the current fit, where the user stood
     engine::WeakRef<engine::GameObject> _anchorObject;
     engine::WeakRef<engine::ArAnchor> _anchor;
     glm::vec3 _anchorPosition{0};

@@ -316,6 +316,15 @@ void PlacementFlow::AimAgain() {
     Say(WordingFor(_step));
 }
 
+void PlacementFlow::PlacedByScan(const std::string& wording) {
+    _pending.reset();
+    ShowPending();
+    if (_loader) _loader->ShowModel(true);
+    _step = Step::Placed;
+    StepChanged.Raise(_step);
+    Say(wording);
+}
+
 void PlacementFlow::ClearPending() {
     if (!_pending) return;
     _pending.reset();

@@ -86,6 +86,8 @@ class PlacementFlow : public engine::Component {
     // A pair picked elsewhere (the drawing).
     PickResult AddPickedPair(bool first, glm::vec3 modelLocal, glm::vec3 world);
     void RememberFirstModelPoint(glm::vec3 modelLocal) { _modelA = modelLocal; }
+    // The model was placed another way (a scan): the steps end, saying `wording`.
+    void PlacedByScan(const std::string& wording);
 
     // Two diagonally opposite outer corners of the building at floor level: the corners of the smallest
     // rectangle (along the model's x and z) that holds every wall's bounds, where the outer faces of the

@@ -71,6 +71,14 @@ CommandLineOutcome CommandLine::Parse(const std::vector<std::string>& args) {
                 error = "--locale: no number conventions are known for \"" + *c.Locale + "\"";
                 return refused();
             }
+        } else if (a == "--site") {
+            std::string v;
+            if (!value(v)) return refused();
+            if (v != "house" && v != "sill-plates") {
+                error = "--site is house or sill-plates, not \"" + v + "\"";
+                return refused();
+            }
+            c.SillPlateSite = v == "sill-plates";
         } else if (a == "--sync") {
             if (!optionalValue(c.SyncUrl)) return refused();
         } else if (a == "--token") {
@@ -94,7 +102,8 @@ std::string CommandLine::Usage() {
     return "usage: tommerly [--headless] [--no-render] [--frames N] [--script FILE] [--screenshot-dir DIR]\n"
            "                [--site-pane] [--data-dir DIR] [--assets DIR] [--persona N|NAME] [--open "
            "PROJECT]\n"
-           "                [--locale LOCALE] [--sync URL --token TOKEN] [--slow-frame-ms MS]\n";
+           "                [--locale LOCALE] [--site house|sill-plates] [--sync URL --token TOKEN]\n"
+           "                [--slow-frame-ms MS]\n";
 }
 
 std::string CommandLine::DefaultDataDir() {

@@ -22,6 +22,8 @@ struct CommandLine {
     std::optional<std::string> Persona;  // a persona's number or account id, as given
     std::optional<std::string> Open;     // a project to open at start, as given
     std::optional<std::string> Locale;   // the device's locale instead of the environment's
+    // The simulated site's house: built in full, or only its sill plates on the foundation.
+    bool SillPlateSite = false;
     // The sync service's address and this device's token; the two come together or not at all. Without
     // them the data folder's sync settings, if any, decide.
     std::optional<std::string> SyncUrl;

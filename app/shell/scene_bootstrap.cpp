@@ -7,6 +7,7 @@
 #include "app/model/element_picker.h"
 #include "app/placement/placement_controller.h"
 #include "app/placement/placement_flow.h"
+#include "app/placement/scan_flow.h"
 #include "app/screens/back/back_key.h"
 #include "app/screens/check/check_ui.h"
 #include "app/screens/drawing/drawing_mode.h"
@@ -15,6 +16,7 @@
 #include "app/screens/kit/kit.h"
 #include "app/screens/members/members_ui.h"
 #include "app/screens/sales/sales_ui.h"
+#include "app/screens/scan/scan_ui.h"
 #include "app/screens/scope/scope_ui.h"
 #include "app/shell/app_root.h"
 #include "app/sync/outbox_sender.h"
@@ -176,6 +178,8 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
         root->AddComponent<PlacementFlow>(PlacementFlow::Deps{&loader, placement, rig.Raycaster, rig.Camera});
     flow->Bind();
     check->Bind();
+    auto* scan = root->AddComponent<ScanFlow>(
+        ScanFlow::Deps{rig.Raycaster->Object().GetComponent<engine::XrOrigin>(), placement, flow});
 
     // The check screen makes the screens' canvas; the others build on it, each over the ones before.
     auto* checkUi =
@@ -224,6 +228,10 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
     drawing->MembersRequested.Add(
         [members](const std::shared_ptr<core::Project>& p) { members->ShowProject(p, nullptr); });
     checkUi->BackRequested.Add([drawing] { drawing->Enter(); });
+    // The scan screen, from the drawing's placement prompt and from the check screen's placement bar.
+    auto* scanUi = root->AddComponent<ScanUi>(ScanUi::Deps{scan, flow, rig.Camera});
+    scanUi->Build(canvas, checkUi->PlaceBarObject());
+    drawing->ScanRequested.Add([scanUi] { scanUi->Open(); });
     // The drawing sets a point only while AR tracks and the camera delivers pictures.
     drawing->BindAr(rig.Session, rig.Frames);
     checkUi->Covered = [home, drawing] { return home->IsOpen() || drawing->IsOn(); };
@@ -250,6 +258,7 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
     auto* back = root->AddComponent<BackKey>(
         BackKey::Deps{&Kit::Of(canvas), [home] { return home->IsOpen(); }, [drawing] { drawing->Enter(); }});
     back->Ask(BackSlot::Check, [checkUi] { return checkUi->TryBack(); });
+    back->Ask(BackSlot::Scan, [scanUi] { return scanUi->TryBack(); });
 
     root->SetActive(true);
     world.GetPlatform().Log.Info("[Tommerly] scene built in code — no scene file needed");

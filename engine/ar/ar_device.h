@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ar/ar_camera_frame.h"
+#include "engine/ar/ar_depth_frame.h"
 #include "engine/ar/ar_plane_data.h"
 #include "engine/ar/ar_raycast_hit.h"
 #include "engine/ar/ar_session_state.h"
@@ -57,6 +58,13 @@ class ArDevice {
     virtual std::optional<ArCameraFrame> LatestFrame() const = 0;
     // What the camera sees, for drawing behind the scene; false when there is no picture.
     virtual bool TryGetCameraView(ArCameraView& out) const = 0;
+
+    // Depth: whether the device can give it at all, asking for it (off at start, since it costs), and the
+    // latest picture, valid until the next Advance (none without depth or before the first). A phone build
+    // gives WebXR's depth sensing where the browser offers it.
+    virtual bool DepthSupported() const { return false; }
+    virtual void SetDepthSensing(bool /*on*/) {}
+    virtual const ArDepthFrame* LatestDepth() const { return nullptr; }
 
     // Horizontal plane detection on or off (on at start).
     virtual void SetPlaneDetection(bool on) = 0;

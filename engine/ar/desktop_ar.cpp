@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/ar/site_stage.h"
 #include "engine/gltf/gltf_content.h"
 #include "engine/gltf/gltf_importer.h"
 #include "engine/platform/platform.h"
@@ -48,6 +49,7 @@ void DesktopAr::Stand() {
         return;
     }
     site.DisplaceRandomNodes(model, 4, 0.003f, 0.03f, _rng);
+    if (_keepBelowM > 0) SiteStage::BuildUpTo(site, model, _keepBelowM, _plinthM);
 
     // Stand 4 m outside the model's box, on the side of the site's −z, looking at it.
     Bounds box;

@@ -28,6 +28,12 @@ class DesktopAr {
     // shelf (the app), and stands from the frame its parse ends (`BeforeFrame`). False only when the file is
     // not there; a file that does not parse is one warning line later.
     bool StandModel(const std::string& path, float unitMetres, std::string& error);
+    // Stands the model only as far as built up to `keepBelowM` above its foot, on a plinth `plinthM` high
+    // (SiteStage); asked before the model stands.
+    void BuildOnlyUpTo(float keepBelowM, float plinthM) {
+        _keepBelowM = keepBelowM;
+        _plinthM = plinthM;
+    }
     // Before every frame: stands the model once its parse has ended.
     void BeforeFrame();
     // The model asked for stands (or failed to); true when none was asked for. A script that speaks of the
@@ -43,6 +49,7 @@ class DesktopAr {
     Platform& _platform;
     std::unique_ptr<GltfImporter> _standing;
     float _unitMetres = 1;
+    float _keepBelowM = 0, _plinthM = 0;
     std::unique_ptr<SimulatedArDevice> _device;
     std::mt19937_64 _rng;
 };

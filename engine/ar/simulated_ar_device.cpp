@@ -59,7 +59,10 @@ glm::quat SmallTurn(glm::vec3 degrees) {
 }  // namespace
 
 SimulatedArDevice::SimulatedArDevice(Platform& platform, uint64_t seed)
-    : _platform(platform), _site(std::make_unique<SimulatedSite>(platform)), _rng(seed) {
+    : _platform(platform),
+      _site(std::make_unique<SimulatedSite>(platform)),
+      _rng(seed),
+      _depthRng(seed ^ 0x9e3779b97f4a7c15ull) {
     _cloudId = NextId();
 }
 
@@ -93,6 +96,7 @@ void SimulatedArDevice::ResetSession() {
     _groundSeen = 0;
     _points.clear();
     _nextPoint = 0;
+    _depth.reset();
     _anchors.clear();
     _hasPose = false;
     if (_state == ArSessionState::SessionInitializing || _state == ArSessionState::SessionTracking)
@@ -247,6 +251,14 @@ void SimulatedArDevice::CameraFrame(double period) {
                                  Normal(Errors.PoseJitterDeg)})};
     _reported = _drift.Compose({truth.Position * (1 + ScaleError), truth.Rotation}).Compose(jitter);
     _hasPose = true;
+
+    if (_depthOn) {
+        const Screen& s = _platform.Screen;
+        const float aspect = s.Height > 0 ? static_cast<float>(s.Width) / static_cast<float>(s.Height) : 1.0f;
+        if (auto d = Depth.Capture(_time, ts, *_site, {truth, _reported, ScaleError, VerticalFovDeg, aspect},
+                                   _depthRng))
+            _depth = std::move(d);
+    }
 
     if (_planeDetection) SeeGround(ground, period);
 

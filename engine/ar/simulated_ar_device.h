@@ -11,6 +11,7 @@
 
 #include "engine/ar/ar_device.h"
 #include "engine/ar/device_holder.h"
+#include "engine/ar/simulated_depth_sensor.h"
 #include "engine/ar/simulated_site.h"
 
 namespace tommerly::engine {
@@ -71,6 +72,9 @@ class SimulatedArDevice : public ArDevice {
     // A tracker's sense of scale is off by a fixed share for the whole session: with 0.01 every distance it
     // reports is 1 % too long, about the session's starting origin (where the site's origin is).
     float ScaleError = 0;
+    // The depth camera; `DepthAvailable` false makes a phone without one.
+    SimulatedDepthSensor Depth;
+    bool DepthAvailable = true;
     // When set, the holder walks by these keys every frame (the window).
     const Input* Keys = nullptr;
 
@@ -106,6 +110,9 @@ class SimulatedArDevice : public ArDevice {
     int CameraTrackingState() const override;
     std::optional<ArCameraFrame> LatestFrame() const override { return _frame; }
     bool TryGetCameraView(ArCameraView& out) const override;
+    bool DepthSupported() const override { return DepthAvailable; }
+    void SetDepthSensing(bool on) override { _depthOn = on && DepthAvailable; }
+    const ArDepthFrame* LatestDepth() const override { return _depth ? &*_depth : nullptr; }
     void SetPlaneDetection(bool on) override { _planeDetection = on; }
     const std::vector<ArPlaneData>& Planes() const override { return _planes; }
     void Raycast(const Ray& sessionRay, TrackableType mask, std::vector<ArRaycastHit>& out) override;
@@ -162,6 +169,10 @@ class SimulatedArDevice : public ArDevice {
     std::vector<glm::vec3> _points;  // the point cloud, session space
     size_t _nextPoint = 0;
     TrackableId _cloudId;
+
+    bool _depthOn = false;
+    std::optional<ArDepthFrame> _depth;
+    std::mt19937_64 _depthRng;  // its own, so that turning depth on leaves every other draw as it was
 
     std::map<uint64_t, Pose> _anchors;
     uint64_t _lastId = 0;

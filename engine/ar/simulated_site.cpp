@@ -120,6 +120,12 @@ std::optional<SimulatedSite::Footprint> SimulatedSite::GroundFootprint(int model
     return out;
 }
 
+void SimulatedSite::RaiseModel(int model, float byM) {
+    Standing& m = _models.at(static_cast<size_t>(model));
+    m.OnSite.Position.y += byM;
+    m.Root->GetTransform().SetPosition(m.OnSite.Position);
+}
+
 namespace {
 GameObject* FindNamed(GameObject& o, std::string_view name) {
     if (o.Name() == name) return &o;

@@ -68,6 +68,9 @@ class SimulatedSite {
     };
     std::optional<Footprint> GroundFootprint(int model, float withinM) const;
 
+    // Lifts a model and its pose on the site (onto a plinth, say).
+    void RaiseModel(int model, float byM);
+
     // Builds one node of a model off its drawn place by `offsetM` (site axes). False when no node has that
     // name.
     bool DisplaceNode(int model, std::string_view nodeName, glm::vec3 offsetM);

@@ -6,10 +6,15 @@
 // within the placement controller's own estimate (ConfidenceMmAt), with the median and 95th percentile of
 // true error / estimate, once for each scale error of the simulated tracking.
 //
-//   placement_accuracy [--runs N] [--seed S] [--scale-errors P,P,...] [--assets DIR] [--verbose]
+// With `--method scan` the person instead starts a scan of the house's foot and walks along its sill plates,
+// about a metre out, looking at them, until the app has found the house, and accepts it; `--site sill-plates`
+// stands the house at sill-plate stage on its foundation instead of built in full.
+//
+//   placement_accuracy [--runs N] [--seed S] [--scale-errors P,P,...] [--method taps|scan|both]
+//                      [--site house|sill-plates|both] [--assets DIR] [--verbose]
 //
 // Scale errors are per cent (default 0,0.25,0.5,1); the program fails when fewer than 95 % of the elements
-// lie within the estimate with the first of them.
+// lie within the estimate with the first of them, or (scanning) when fewer than 95 % of the runs place.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -29,11 +34,15 @@
 #include "app/model/element_bundle.h"
 #include "app/placement/placement_controller.h"
 #include "app/placement/placement_flow.h"
+#include "app/placement/scan_flow.h"
+#include "app/placement/scan_target_builder.h"
+#include "app/placement/sill_plate_site.h"
 #include "app/shell/app_root.h"
 #include "app/shell/scene_bootstrap.h"
 #include "app/work/model_loader.h"
 #include "core/model/element_index.h"
 #include "engine/ar/simulated_ar_device.h"
+#include "engine/ar/site_stage.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
@@ -43,8 +52,20 @@ using Step = app::PlacementFlow::Step;
 
 namespace {
 
+enum class Method { Taps, Scan };
+enum class SiteKind { House, SillPlates };
+
+const char* Name(Method m) {
+    return m == Method::Taps ? "two taps" : "scanning";
+}
+const char* Name(SiteKind k) {
+    return k == SiteKind::House ? "house" : "sill plates";
+}
+
 struct Options {
     int Runs = 200;
+    std::vector<Method> Methods{Method::Taps};
+    std::vector<SiteKind> Sites{SiteKind::House};
     uint64_t Seed = 1;
     std::vector<float> ScaleErrorsPercent{0, 0.25f, 0.5f, 1};
     std::string Assets = TOMMERLY_ASSETS_DIR;
@@ -59,8 +80,9 @@ struct Sample {
 
 struct RunResult {
     bool Placed = false;
-    int Refusals = 0;  // second corners the controller refused and the person set again
-    int Restarts = 0;  // times the person started again from the first corner
+    int Refusals = 0;    // second corners the controller refused and the person set again
+    int Restarts = 0;    // times the person started again from the first corner
+    double Seconds = 0;  // simulated, from the person's first step to the model placed
     std::string Trouble;
     std::vector<Sample> Elements;  // every element's designed centre
     std::vector<Sample> Corners;   // the building's corners at the foot and at the eaves
@@ -74,9 +96,11 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 // One person on one site with one phone, placing the house.
 class Run {
   public:
-    Run(const std::vector<uint8_t>& glb, uint64_t seed, float scaleError, const std::string& assets,
-        const std::string& data)
-        : _device(_platform, seed), _rng(seed * 7919 + 17) {
+    Run(const std::vector<uint8_t>& glb, uint64_t seed, float scaleError, SiteKind site,
+        const std::string& assets, const std::string& data)
+        : _device(_platform, seed),
+          _rng(seed * 7919 + 17),
+          _footWithinM(site == SiteKind::SillPlates ? app::SillPlateSite::FoundationM + 0.01f : 0.01f) {
         _device.ScaleError = scaleError;
         _platform.Log.SetPrinting(false);
         _platform.PackageFolder = assets;
@@ -94,6 +118,9 @@ class Run {
         _house = _device.Site().AddModel(glb, pose, app::ElementBundle::FileUnitsToMetres, true, error);
         if (_house < 0) throw std::runtime_error("the model could not be put on the site: " + error);
         _device.Site().DisplaceRandomNodes(_house, 4, 0.003f, 0.03f, _rng);
+        if (site == SiteKind::SillPlates)
+            engine::SiteStage::BuildUpTo(_device.Site(), _house, app::SillPlateSite::PlateTopM,
+                                         app::SillPlateSite::FoundationM);
         // The phone waits until the app has loaded, so that a seed gives the same run however long the model
         // takes to parse.
         _device.HoldState(engine::ArSessionState::Ready);
@@ -109,7 +136,7 @@ class Run {
         _platform.Ar = nullptr;
     }
 
-    RunResult Go() {
+    RunResult Go(Method method) {
         RunResult r;
         for (int i = 0; i < 20000 && _flow->Current() == Step::NotReady && !_failed; ++i)
             Frame();
@@ -126,6 +153,13 @@ class Run {
             return r;
         }
         const glm::vec3 a = *seenA, b = *seenB;
+        const double start = _device.Seconds();
+        if (method == Method::Scan) {
+            if (!Scan(a, r)) return r;
+            r.Seconds = _device.Seconds() - start;
+            Evaluate(a, b, r);
+            return r;
+        }
         const glm::vec3 between(b.x, 0, a.z);  // the corner passed on the way round
         _device.Holder().StandAt(OnSite(Outside(a)));
         _device.Holder().Face(0, 40);
@@ -151,6 +185,13 @@ class Run {
             r.Trouble = _refusal.empty() ? "never placed" : _refusal;
             return r;
         }
+        r.Seconds = _device.Seconds() - start;
+        Evaluate(a, b, r);
+        return r;
+    }
+
+  private:
+    void Evaluate(glm::vec3 a, glm::vec3 b, RunResult& r) {
         r.Placed = true;
         float eaves = 0;
         for (const core::ElementPtr& e : _app->Bundle()->Index()->All()) {
@@ -163,14 +204,127 @@ class Run {
         for (float y : {a.y, eaves})
             for (glm::vec3 c : {a, b, glm::vec3(a.x, 0, b.z), glm::vec3(b.x, 0, a.z)})
                 r.Corners.push_back(Measure({c.x, y, c.z}));
-        return r;
     }
 
-  private:
+    // The person starts a scan at the corner they stand by and walks round the house a metre or so out,
+    // looking at the sill plates a little ahead, until the app has found the house; then accepts it.
+    bool Scan(glm::vec3 nearCorner, RunResult& r) {
+        auto* scan = _world->FindComponent<app::ScanFlow>(true);
+        const auto f = _device.Site().GroundFootprint(_house, _footWithinM);
+        if (!scan || !f) {
+            r.Trouble = "no scan flow or no footprint";
+            return false;
+        }
+        const std::vector<glm::vec2> corners{
+            {f->Min.x, f->Min.y}, {f->Max.x, f->Min.y}, {f->Max.x, f->Max.y}, {f->Min.x, f->Max.y}};
+        const glm::vec2 centre = (f->Min + f->Max) * 0.5f;
+        std::uniform_real_distribution<float> out(0.9f, 1.4f);
+        std::vector<glm::vec2> path;
+        for (glm::vec2 c : corners)
+            path.push_back(c + glm::sign(c - centre) * out(_rng));
+        size_t at = 0;
+        for (size_t i = 1; i < corners.size(); ++i)
+            if (glm::length(corners[i] - glm::vec2(nearCorner.x, nearCorner.z)) <
+                glm::length(corners[at] - glm::vec2(nearCorner.x, nearCorner.z)))
+                at = i;
+        auto site = [&](glm::vec2 m, float y = 0) { return OnSite({m.x, y, m.y}); };
+        _device.Holder().StandAt(site(path[at]));
+        _device.Holder().LookAt(site(corners[(at + 1) % 4], 0.05f));
+        Until([] { return false; }, 30);
+        if (!scan->Begin()) {
+            r.Trouble = "the scan did not start";
+            return false;
+        }
+        // A loop and a half at most.
+        for (size_t leg = 0; leg < 6 && scan->Current() == app::ScanFlow::State::Scanning; ++leg) {
+            const size_t from = (at + leg) % 4, to = (at + leg + 1) % 4;
+            const glm::vec2 a = corners[from], b = corners[to];
+            const float len = glm::length(b - a);
+            const glm::vec2 dir = (b - a) / len;
+            _device.Holder().WalkTo(site(path[to]), 0.8f);
+            Until(
+                [&] {
+                    const glm::vec3 feet =
+                        _device.Site().Model(_house).OnSite.Inverse().Apply(_device.Holder().Feet());
+                    const float along =
+                        std::clamp(glm::dot(glm::vec2(feet.x, feet.z) - a, dir) + 1.2f, 0.0f, len);
+                    _device.Holder().LookAt(site(a + dir * along, 0.05f));
+                    return !_device.Holder().Walking() || scan->Current() != app::ScanFlow::State::Scanning;
+                },
+                3600);
+        }
+        if (scan->Current() != app::ScanFlow::State::Found) {
+            r.Trouble = scan->Last() ? scan->Last()->TextNo : "no fit was tried";
+            scan->Stop();
+            return false;
+        }
+        if (_verbose) {
+            const core::ScanFit& fit = *scan->Last()->Fit;
+            const glm::vec3 truth = _device.SiteToSessionPoint(OnSite({0, 0, 0}));
+            const glm::vec3 tx = _device.SiteToSessionPoint(OnSite({1, 0, 0})) - truth;
+            std::printf("  truth yaw %.2f°; model x runs to %.3f, %.3f; fit puts it to %s\n",
+                        glm::degrees(std::atan2(-tx.z, tx.x)), tx.x, tx.z,
+                        (fit.Pose.Apply({1, 0, 0}) - fit.Pose.Apply({0, 0, 0})).Text().c_str());
+            if (std::getenv("SCAN_DEBUG")) {
+                const core::ScanTarget target = app::ScanTargetBuilder::FromModel(*_placement->Model);
+                std::printf("  target x %.3f..%.3f z %.3f..%.3f, %zu upright, %zu tops, base %.3f\n",
+                            target.MinX(), target.MaxX(), target.MinZ(), target.MaxZ(),
+                            target.Upright().size(), target.Tops().size(), target.BaseY());
+                const double yaw = std::atan2(-tx.z, tx.x), c = std::cos(yaw), sn = std::sin(yaw);
+                int n = 0, near = 0, agree = 0;
+                for (const core::ScanPoint& p : scan->Collector().Points()) {
+                    if (std::abs(p.Normal.Y()) > 0.35 || p.At.Y() < fit.GroundY + 0.05 ||
+                        p.At.Y() > fit.GroundY + 1.5)
+                        continue;
+                    const double wx = p.At.X() - truth.x, wz = p.At.Z() - truth.z;
+                    const double mx = wx * c - wz * sn, mz = wz * c + wx * sn;
+                    const double nx = p.Normal.X() * c - p.Normal.Z() * sn,
+                                 nz = p.Normal.Z() * c + p.Normal.X() * sn;
+                    double best = 1e9, dot = 0;
+                    for (const auto& t : target.Upright()) {
+                        const double d = std::hypot(t.At.X() - mx, t.At.Z() - mz);
+                        if (d < best) {
+                            best = d;
+                            dot =
+                                (t.Normal.X() * nx + t.Normal.Z() * nz) / std::max(1e-9, std::hypot(nx, nz));
+                        }
+                    }
+                    ++n;
+                    if (best < 0.03) {
+                        ++near;
+                        if (dot > 0.7) ++agree;
+                    }
+                    if (n % 500 == 0)
+                        std::printf("    m (%.3f, %.3f) n (%.2f, %.2f) nearest %.3f dot %.2f\n", mx, mz, nx,
+                                    nz, best, dot);
+                }
+                std::printf("  truth pose: %d upright points, %d within 3 cm, %d of those agree\n", n, near,
+                            agree);
+            }
+            const core::P3 placed = fit.Pose.Apply({0, 0, 0});
+            std::printf(
+                "  scan: yaw %.2f°, origin at %s (truth %.3f, %.3f, %.3f), %d of %d points matched, "
+                "second best %.2f, noise %.1f mm, misfit %.1f mm, scale %.3f %%, height from %s\n",
+                fit.Pose.YawDeg(), placed.Text().c_str(), truth.x, truth.y, truth.z, fit.Inliers, fit.Points,
+                fit.SecondBestShare, fit.NoiseM * 1000, fit.MisfitM * 1000, fit.ScaleShare * 100,
+                fit.HeightFromTops ? "the plates' tops" : "the ground");
+        }
+        scan->Accept();
+        Until([] { return false; }, 2);
+        // Where the foot fits both ways, the person sees whether the house stands the wrong way round (its
+        // corners metres off) and turns it.
+        if (scan->HalfTurnOpen() && Measure(glm::vec3(0)).ErrorMm > 300) {
+            ++r.Refusals;
+            scan->TurnHalf();
+            Until([] { return false; }, 2);
+        }
+        return _placement->CurrentScan().has_value();
+    }
+
     // The corner of the house that a person sees nearest to a model point: where the outer faces of its walls
     // meet the ground as it was built, in model metres.
     std::optional<glm::vec3> VisibleCorner(glm::vec3 meant) const {
-        const auto f = _device.Site().GroundFootprint(_house, 0.01f);
+        const auto f = _device.Site().GroundFootprint(_house, _footWithinM);
         if (!f) return std::nullopt;
         std::optional<glm::vec3> best;
         for (float x : {f->Min.x, f->Max.x})
@@ -238,11 +392,16 @@ class Run {
         _flow->MarkCorner();
     }
 
+  public:
+    bool _verbose = false;
+
+  private:
     engine::Platform _platform;
     engine::Subscription _listening;
     std::string _refusal;
     engine::SimulatedArDevice _device;
     std::mt19937_64 _rng;
+    float _footWithinM;  // how high the house's foot stands above the ground
     int _house = -1;
     bool _failed = false;
     std::unique_ptr<engine::World> _world;
@@ -274,6 +433,29 @@ bool Parse(int argc, char** argv, Options& o) {
                 o.ScaleErrorsPercent.push_back(p);
             }
             if (o.ScaleErrorsPercent.empty()) return false;
+        } else if (a == "--method" || a == "--site") {
+            const char* v = value();
+            if (!v) return false;
+            const std::string w = v;
+            if (a == "--method") {
+                if (w == "taps")
+                    o.Methods = {Method::Taps};
+                else if (w == "scan")
+                    o.Methods = {Method::Scan};
+                else if (w == "both")
+                    o.Methods = {Method::Taps, Method::Scan};
+                else
+                    return false;
+            } else {
+                if (w == "house")
+                    o.Sites = {SiteKind::House};
+                else if (w == "sill-plates")
+                    o.Sites = {SiteKind::SillPlates};
+                else if (w == "both")
+                    o.Sites = {SiteKind::House, SiteKind::SillPlates};
+                else
+                    return false;
+            }
         } else if (a == "--assets") {
             const char* v = value();
             if (!v) return false;
@@ -296,7 +478,10 @@ float Percentile(std::vector<float> v, double p) {
 
 // The figures of one scale error over all runs.
 struct Row {
+    Method How = Method::Taps;
+    SiteKind Where = SiteKind::House;
     float ScaleErrorPercent = 0;
+    std::vector<float> Seconds, ElementErrors, CornerErrors, CornerRatios;
     int Placed = 0, Refusals = 0, Restarts = 0;
     int ElementsWithin = 0, Elements = 0, CornersWithin = 0, Corners = 0;
     std::vector<float> Ratios;  // every element's true error / estimate
@@ -312,7 +497,9 @@ bool Study(const Options& o, const std::vector<uint8_t>& glb, const std::string&
         const uint64_t seed = o.Seed + static_cast<uint64_t>(i);
         RunResult r;
         try {
-            r = Run(glb, seed, row.ScaleErrorPercent / 100, o.Assets, data).Go();
+            Run run(glb, seed, row.ScaleErrorPercent / 100, row.Where, o.Assets, data);
+            run._verbose = o.Verbose;
+            r = run.Go(row.How);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "placement_accuracy: %s\n", e.what());
             return false;
@@ -321,11 +508,19 @@ bool Study(const Options& o, const std::vector<uint8_t>& glb, const std::string&
         row.Restarts += r.Restarts;
         if (!r.Placed) {
             if (o.Verbose)
-                std::printf("scale %+.2f %%, seed %llu: not placed (%s)\n", row.ScaleErrorPercent,
-                            static_cast<unsigned long long>(seed), r.Trouble.c_str());
+                std::printf("%s, %s, scale %+.2f %%, seed %llu: not placed (%s)\n", Name(row.How),
+                            Name(row.Where), row.ScaleErrorPercent, static_cast<unsigned long long>(seed),
+                            r.Trouble.c_str());
             continue;
         }
         ++row.Placed;
+        row.Seconds.push_back(static_cast<float>(r.Seconds));
+        for (const Sample& e : r.Elements)
+            row.ElementErrors.push_back(e.ErrorMm);
+        for (const Sample& c : r.Corners) {
+            row.CornerErrors.push_back(c.ErrorMm);
+            row.CornerRatios.push_back(c.PredictedMm > 0 ? c.ErrorMm / c.PredictedMm : 0);
+        }
         const auto in =
             std::count_if(r.Elements.begin(), r.Elements.end(), [](const Sample& s) { return s.Within(); });
         const auto cornersIn =
@@ -355,8 +550,9 @@ int main(int argc, char** argv) {
     Options o;
     if (!Parse(argc, argv, o)) {
         std::fputs(
-            "usage: placement_accuracy [--runs N] [--seed S] [--scale-errors P,P,...] [--assets DIR] "
-            "[--verbose]\n",
+            "usage: placement_accuracy [--runs N] [--seed S] [--scale-errors P,P,...] [--method "
+            "taps|scan|both]\n"
+            "                          [--site house|sill-plates|both] [--assets DIR] [--verbose]\n",
             stderr);
         return 2;
     }
@@ -371,37 +567,55 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(data, ec);
 
     std::vector<Row> rows;
-    for (float percent : o.ScaleErrorsPercent) {
-        Row row;
-        row.ScaleErrorPercent = percent;
-        if (!Study(o, glb, data.string(), row)) {
-            std::filesystem::remove_all(data, ec);
-            return 1;
+    for (SiteKind where : o.Sites) {
+        for (float percent : o.ScaleErrorsPercent) {
+            for (Method how : o.Methods) {
+                Row row;
+                row.How = how;
+                row.Where = where;
+                row.ScaleErrorPercent = percent;
+                if (!Study(o, glb, data.string(), row)) {
+                    std::filesystem::remove_all(data, ec);
+                    return 1;
+                }
+                rows.push_back(std::move(row));
+            }
         }
-        rows.push_back(std::move(row));
     }
     std::filesystem::remove_all(data, ec);
 
     std::printf(
-        "%d runs a row from seed %llu; the person aims at the corners where the walls' outer faces meet\n",
+        "%d runs a row from seed %llu; two taps: the person aims at the corners where the walls' outer faces "
+        "meet; scanning: the person walks along the sill plates looking at them\n",
         o.Runs, static_cast<unsigned long long>(o.Seed));
-    std::printf("%-12s %-8s %-9s %-9s %-26s %-8s %-8s %-8s %s\n", "scale error", "placed", "refusals",
-                "restarts", "elements within estimate", "median", "95th", "worst", "corners within");
+    std::printf("%-12s %-9s %-6s %-8s %-7s %-15s %-15s %-9s %-9s %-7s %-7s %s\n", "site", "method", "scale",
+                "placed", "time s", "elements mm", "corners mm", "el. in", "co. in", "el. t/e", "co. t/e",
+                "refusals/restarts");
     for (const Row& r : rows) {
-        const std::string within = fmt::format("{}/{} = {:.2f} %", r.ElementsWithin, r.Elements,
-                                               Share(r.ElementsWithin, r.Elements));
-        const std::string corners =
-            fmt::format("{}/{} = {:.2f} %", r.CornersWithin, r.Corners, Share(r.CornersWithin, r.Corners));
-        std::printf("%-12s %-8s %-9d %-9d %-26s %-8.2f %-8.2f %-8.2f %s\n",
-                    fmt::format("{:g} %", r.ScaleErrorPercent).c_str(),
-                    fmt::format("{}/{}", r.Placed, o.Runs).c_str(), r.Refusals, r.Restarts, within.c_str(),
-                    Percentile(r.Ratios, 0.5), Percentile(r.Ratios, 0.95), Percentile(r.Ratios, 1.0),
-                    corners.c_str());
+        std::printf(
+            "%-12s %-9s %-6s %-8s %-7.0f %-15s %-15s %-9s %-9s %-7.2f %-7.2f %d/%d\n", Name(r.Where),
+            Name(r.How), fmt::format("{:g} %", r.ScaleErrorPercent).c_str(),
+            fmt::format("{}/{}", r.Placed, o.Runs).c_str(), Percentile(r.Seconds, 0.5),
+            fmt::format("{:.0f} / {:.0f}", Percentile(r.ElementErrors, 0.5),
+                        Percentile(r.ElementErrors, 0.95))
+                .c_str(),
+            fmt::format("{:.0f} / {:.0f}", Percentile(r.CornerErrors, 0.5), Percentile(r.CornerErrors, 0.95))
+                .c_str(),
+            fmt::format("{:.1f} %", Share(r.ElementsWithin, r.Elements)).c_str(),
+            fmt::format("{:.1f} %", Share(r.CornersWithin, r.Corners)).c_str(), Percentile(r.Ratios, 0.5),
+            Percentile(r.CornerRatios, 0.5), r.Refusals, r.Restarts);
     }
     std::printf(
-        "(median, 95th and worst: an element's true error / ConfidenceMmAt; refusals: second corners set "
-        "again after a refusal; restarts: fresh starts from the first corner)\n");
-    // The goal: at least 95 % of the elements within the estimate, with the first scale error.
-    const Row& first = rows.front();
-    return first.Elements && first.ElementsWithin * 100 >= first.Elements * 95 ? 0 : 3;
+        "(time: median simulated seconds from the first step to placed; elements and corners: median / 95th "
+        "percentile of the true error; in: share within ConfidenceMmAt; t/e: median true error / estimate; "
+        "refusals: second corners set again; restarts: fresh starts from the first corner)\n");
+    // The goals, with the first scale error: two taps keep 95 % of the elements within the estimate;
+    // scanning also places 95 % of the runs.
+    bool good = true;
+    for (const Row& r : rows) {
+        if (r.ScaleErrorPercent != o.ScaleErrorsPercent.front()) continue;
+        good = good && r.Elements && r.ElementsWithin * 100 >= r.Elements * 95;
+        if (r.How == Method::Scan) good = good && r.Placed * 100 >= o.Runs * 95;
+    }
+    return good ? 0 : 3;
 }

@@ -82,6 +82,8 @@ class CheckUi : public engine::Component {
     void SetKontrollVisible(bool on);
     void SetTopBarVisible(bool on);
     void HideLaunch();
+    // The placement bar, for a button another screen hangs on it (the scan's).
+    engine::GameObject* PlaceBarObject() const { return _placeBar.Root(); }
     // Puts the card's "Sjekkliste her" button in place; a tap runs `openForCurrent` (the scope sheet for
     // the selected element).
     void ConnectScope(std::function<void()> openForCurrent);

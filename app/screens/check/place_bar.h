@@ -24,6 +24,8 @@ class PlaceBar {
     // Builds the bar under `canvas`, hidden until the screen shows it.
     void Build(Kit& kit, engine::GameObject& canvas);
     void Show(bool on);
+    // The bar's object, for a button another screen hangs on it (the scan's).
+    engine::GameObject* Root() const { return _bar.Get(); }
     // The buttons of `step`; the action button's caption follows whether a point is aimed at.
     void RefreshButtons(PlacementFlow::Step step, bool controlsAllowed);
     // The walked distance, in the second corner step only, in the accent while under 2 m.

@@ -73,7 +73,18 @@ void DrawingMode::Build(GameObject& canvas) {
         [this] { Toast("Ingen feil registrert ennå. Skannet som finner dem er ikke bygget.", 6); });
     ShowErrorCount();
     _prompt.Build(
-        kit, ui, [this] { Toast("Skanning er ikke bygget ennå. Velg to punkter så lenge.", 6); },
+        kit, ui,
+        [this] {
+            // The scan hands over to AR and whoever listens starts it; with nobody listening the entry only
+            // says that scanning is not there.
+            if (!ScanRequested.HasSubscribers()) {
+                Toast("Skanning er ikke bygget ennå. Velg to punkter så lenge.", 6);
+                return;
+            }
+            HidePrompt();
+            Leave();
+            ScanRequested.Raise();
+        },
         [this] {
             HidePrompt();
             StartPicking();

@@ -105,6 +105,9 @@ class DrawingMode : public engine::Component {
 
     // The members screen for the open project.
     engine::Event<const std::shared_ptr<core::Project>&> MembersRequested;
+    // The placement prompt's scan entry: the drawing hands over to AR and whoever listens starts the scan;
+    // with nobody listening the entry only says that scanning is not there.
+    engine::Event<> ScanRequested;
 
     // Builds the drawing's UI under `canvas`, hidden, once.
     void Build(engine::GameObject& canvas);

@@ -346,10 +346,6 @@ TEST_F(BundledHouse, TheBackKeyUndoesTheTopmostThingFirst) {
     EXPECT_FALSE(drawing->LayersShowing());
     ASSERT_TRUE(screen.Tap("Åpne i AR"));
     ASSERT_TRUE(drawing->PromptShowing());
-    // The scan option only says it is not there yet; the prompt stays.
-    ASSERT_TRUE(screen.Tap("Skann omgivelsene"));
-    EXPECT_TRUE(screen.Expect("Skanning er ikke bygget ennå. Velg to punkter så lenge."));
-    EXPECT_TRUE(drawing->PromptShowing());
     EXPECT_TRUE(drawing->TryBack());
     EXPECT_FALSE(drawing->PromptShowing());
     ASSERT_TRUE(screen.Tap("Mål"));

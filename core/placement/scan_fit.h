@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "core/placement/fit.h"
+#include "core/placement/p3.h"
+
+namespace tommerly::core {
+
+// A placement found by registering the model's foot to a scan, with what the scan says about how far off it
+// may be. The pose is rigid: the model's size never changes, so a tracker whose sense of scale is off leaves
+// an error that grows from the middle of what was scanned, and that error is part of the estimate.
+struct ScanFit {
+    Fit Pose;                     // model → world
+    double GroundY = 0;           // the ground plane's height in the world
+    bool HeightFromTops = false;  // the height came from the tops of the sill plates, not from the ground
+    double ScaleShare = 0;        // how much longer the scan is than the model (0.01: 1 %)
+    double ScaleSigma = 0;
+    // The covariance of (turn in radians, shift x, shift z) in metres, row by row.
+    std::array<double, 9> PlanCovariance{};
+    double HeightSigmaM = 0;
+    double NoiseM = 0;   // the spread of one point about the fitted surface
+    double MisfitM = 0;  // what the scan and the model disagree by beyond that noise, over a metre or so
+    P3 PivotModel;       // the middle of the matched points, in model axes
+    int Inliers = 0;
+    int Points = 0;
+    double SecondBestShare = 0;  // the score of the best other placement, as a share of this one's
+    // The scan fits about as well with the model half a turn round (a foot that is nearly the same both
+    // ways): the person, who sees which way the house stands, settles it.
+    std::optional<Fit> HalfTurn;
+
+    // The estimated error, in metres, of the model point `modelPoint` as placed: about 2.5 standard
+    // deviations of the fit there, plus what the scale of the scan leaves.
+    double ErrorMAt(const P3& modelPoint) const;
+    // One standard deviation of the fit at that point, without the scale's share.
+    double SigmaMAt(const P3& modelPoint) const;
+};
+
+}  // namespace tommerly::core
