@@ -51,3 +51,53 @@ target_compile_definitions(tommerly_core_tests PRIVATE TOMMERLY_ASSETS_DIR="${TO
 target_link_options(tommerly_core_tests PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1)
 set_target_properties(tommerly_core_tests PROPERTIES CROSSCOMPILING_EMULATOR "${TOMMERLY_WEB_NODE}")
 gtest_discover_tests(tommerly_core_tests TEST_PREFIX "web." DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+
+# The engine: the same sources but the SDL host and context, which engine/platform/web/ stands in for.
+# glm is headers only (its Debian source installs no CMake file of its own).
+find_path(TOMMERLY_WEB_GLM_INCLUDE glm/glm.hpp REQUIRED)
+add_library(glm::glm INTERFACE IMPORTED)
+set_target_properties(glm::glm PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${TOMMERLY_WEB_GLM_INCLUDE}")
+find_package(Freetype REQUIRED)
+find_package(TinyGLTF REQUIRED)
+find_path(TOMMERLY_WEB_STB_INCLUDE stb/stb_image.h REQUIRED)
+find_library(TOMMERLY_WEB_STB_LIB stb REQUIRED)
+file(GLOB_RECURSE web_engine_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
+list(REMOVE_ITEM web_engine_sources ${CMAKE_SOURCE_DIR}/engine/platform/app_host.cpp
+     ${CMAKE_SOURCE_DIR}/engine/platform/gl_context.cpp)
+add_library(tommerly_engine STATIC ${web_engine_sources})
+target_include_directories(tommerly_engine PUBLIC ${CMAKE_SOURCE_DIR} PRIVATE ${TOMMERLY_WEB_STB_INCLUDE})
+target_link_libraries(tommerly_engine PUBLIC tommerly_core glm::glm
+                      PRIVATE fmt::fmt TinyGLTF::TinyGLTF nlohmann_json::nlohmann_json Freetype::Freetype
+                              ${TOMMERLY_WEB_STB_LIB})
+
+# The app layer: the same sources but the desktop's start and its blocking HTTP client.
+find_path(TOMMERLY_WEB_CAIRO_INCLUDE cairo/cairo.h REQUIRED)
+find_library(TOMMERLY_WEB_CAIRO_LIB cairo REQUIRED)
+find_library(TOMMERLY_WEB_PIXMAN_LIB pixman-1 REQUIRED)
+find_library(TOMMERLY_WEB_ZLIB_LIB z REQUIRED)
+find_path(TOMMERLY_WEB_NETTLE_INCLUDE nettle/sha2.h REQUIRED)
+find_library(TOMMERLY_WEB_NETTLE_LIB nettle REQUIRED)
+file(GLOB_RECURSE web_app_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
+list(REMOVE_ITEM web_app_sources ${CMAKE_SOURCE_DIR}/app/main.cpp ${CMAKE_SOURCE_DIR}/app/main_web.cpp
+     ${CMAKE_SOURCE_DIR}/app/sync/sync_transport.cpp)
+add_library(tommerly_app STATIC ${web_app_sources})
+target_include_directories(tommerly_app PUBLIC ${CMAKE_SOURCE_DIR}
+                           PRIVATE ${TOMMERLY_WEB_CAIRO_INCLUDE}/cairo ${TOMMERLY_WEB_CAIRO_INCLUDE}
+                                   ${TOMMERLY_WEB_NETTLE_INCLUDE})
+target_link_libraries(tommerly_app PUBLIC tommerly_core tommerly_engine
+                      PRIVATE fmt::fmt nlohmann_json::nlohmann_json Freetype::Freetype ${TOMMERLY_WEB_CAIRO_LIB}
+                              ${TOMMERLY_WEB_PIXMAN_LIB} ${TOMMERLY_WEB_NETTLE_LIB} ${TOMMERLY_WEB_ZLIB_LIB})
+target_compile_definitions(tommerly_app PRIVATE TOMMERLY_ASSETS_DIR="/package")
+
+# The page: the program, its glue, and the app package beside it as files the page fetches (not baked in).
+set(TOMMERLY_WEB_SITE ${CMAKE_BINARY_DIR}/site)
+add_executable(tommerly ${CMAKE_SOURCE_DIR}/app/main_web.cpp)
+target_link_libraries(tommerly PRIVATE tommerly_app)
+set_target_properties(tommerly PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TOMMERLY_WEB_SITE})
+target_link_options(tommerly PRIVATE -sENVIRONMENT=web -sFETCH=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+                    -sFORCE_FILESYSTEM=1 -lidbfs.js -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sSTACK_SIZE=1048576
+                    "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain']")
+add_custom_target(web_site ALL
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DSITE=${TOMMERLY_WEB_SITE}
+          -P ${CMAKE_SOURCE_DIR}/cmake/web_site.cmake
+  COMMENT "The page and the app package in ${TOMMERLY_WEB_SITE}")
