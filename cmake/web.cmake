@@ -8,6 +8,19 @@ if(NOT EXISTS "${TOMMERLY_WEB_LIBS}")
   message(FATAL_ERROR "No ${TOMMERLY_WEB_LIBS}: run scripts/web/libs.sh ${TOMMERLY_WEB_LIBS} first (scripts/web/build.sh does)")
 endif()
 include("${TOMMERLY_WEB_LIBS}")
+# A library rebuilt into a new cache folder leaves the old folder's paths in this build's cache: forget
+# every found path of the libraries when the set of folders changed.
+if(NOT "${TOMMERLY_WEB_LIB_PREFIXES}" STREQUAL "${TOMMERLY_WEB_FOUND_IN}")
+  get_cmake_property(cached CACHE_VARIABLES)
+  foreach(v IN LISTS cached)
+    get_property(type CACHE ${v} PROPERTY TYPE)
+    get_property(value CACHE ${v} PROPERTY VALUE)
+    if(NOT type STREQUAL "INTERNAL" AND NOT v STREQUAL "TOMMERLY_WEB_LIBS" AND value MATCHES "tommerly-web")
+      unset(${v} CACHE)
+    endif()
+  endforeach()
+  set(TOMMERLY_WEB_FOUND_IN "${TOMMERLY_WEB_LIB_PREFIXES}" CACHE INTERNAL "")
+endif()
 # Emscripten's toolchain looks only inside its own sysroot; the cache prefixes are searched as roots too.
 list(APPEND CMAKE_FIND_ROOT_PATH ${TOMMERLY_WEB_LIB_PREFIXES})
 list(APPEND CMAKE_PREFIX_PATH ${TOMMERLY_WEB_LIB_PREFIXES})
@@ -59,12 +72,21 @@ add_library(glm::glm INTERFACE IMPORTED)
 set_target_properties(glm::glm PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${TOMMERLY_WEB_GLM_INCLUDE}")
 find_package(Freetype REQUIRED)
 find_package(TinyGLTF REQUIRED)
+# FreeType's static library names none of what it was built against.
+find_library(TOMMERLY_WEB_BROTLIDEC_LIB brotlidec REQUIRED)
+find_library(TOMMERLY_WEB_BROTLICOMMON_LIB brotlicommon REQUIRED)
+find_library(TOMMERLY_WEB_ZLIB_LIB z REQUIRED)
+set_property(TARGET Freetype::Freetype APPEND PROPERTY INTERFACE_LINK_LIBRARIES ${TOMMERLY_WEB_BROTLIDEC_LIB}
+             ${TOMMERLY_WEB_BROTLICOMMON_LIB} ${TOMMERLY_WEB_ZLIB_LIB})
 find_path(TOMMERLY_WEB_STB_INCLUDE stb/stb_image.h REQUIRED)
 find_library(TOMMERLY_WEB_STB_LIB stb REQUIRED)
 file(GLOB_RECURSE web_engine_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
 list(REMOVE_ITEM web_engine_sources ${CMAKE_SOURCE_DIR}/engine/platform/app_host.cpp
      ${CMAKE_SOURCE_DIR}/engine/platform/gl_context.cpp)
 add_library(tommerly_engine STATIC ${web_engine_sources})
+# The routines' symmetric transfer between coroutines needs WebAssembly tail calls (Chromium has them).
+target_compile_options(tommerly_engine PUBLIC -mtail-call)
+target_link_options(tommerly_engine PUBLIC -mtail-call)
 target_include_directories(tommerly_engine PUBLIC ${CMAKE_SOURCE_DIR} PRIVATE ${TOMMERLY_WEB_STB_INCLUDE})
 target_link_libraries(tommerly_engine PUBLIC tommerly_core glm::glm
                       PRIVATE fmt::fmt TinyGLTF::TinyGLTF nlohmann_json::nlohmann_json Freetype::Freetype
@@ -74,7 +96,6 @@ target_link_libraries(tommerly_engine PUBLIC tommerly_core glm::glm
 find_path(TOMMERLY_WEB_CAIRO_INCLUDE cairo/cairo.h REQUIRED)
 find_library(TOMMERLY_WEB_CAIRO_LIB cairo REQUIRED)
 find_library(TOMMERLY_WEB_PIXMAN_LIB pixman-1 REQUIRED)
-find_library(TOMMERLY_WEB_ZLIB_LIB z REQUIRED)
 find_path(TOMMERLY_WEB_NETTLE_INCLUDE nettle/sha2.h REQUIRED)
 find_library(TOMMERLY_WEB_NETTLE_LIB nettle REQUIRED)
 file(GLOB_RECURSE web_app_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
@@ -95,9 +116,23 @@ add_executable(tommerly ${CMAKE_SOURCE_DIR}/app/main_web.cpp)
 target_link_libraries(tommerly PRIVATE tommerly_app)
 set_target_properties(tommerly PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TOMMERLY_WEB_SITE})
 target_link_options(tommerly PRIVATE -sENVIRONMENT=web -sFETCH=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-                    -sFORCE_FILESYSTEM=1 -lidbfs.js -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sSTACK_SIZE=1048576
+                    -sFORCE_FILESYSTEM=1 -lidbfs.js -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sTOTAL_STACK=1048576
                     "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain']")
 add_custom_target(web_site ALL
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DSITE=${TOMMERLY_WEB_SITE}
           -P ${CMAKE_SOURCE_DIR}/cmake/web_site.cmake
   COMMENT "The page and the app package in ${TOMMERLY_WEB_SITE}")
+
+# The page in Debian's headless Chromium (tests/web/run_page.mjs, puppeteer-core from set-up): it reaches
+# "klar"; the tour's home and drawing legs run by the same scripts as on the desktop, a picture of each step
+# in build-web/tour/<leg>/, and a leg fails when one of its pictures shows nothing drawn.
+set(TOMMERLY_WEB_RUN_PAGE node ${CMAKE_SOURCE_DIR}/tests/web/run_page.mjs --site ${TOMMERLY_WEB_SITE})
+add_test(NAME web_page.reaches_klar
+         COMMAND ${TOMMERLY_WEB_RUN_PAGE} --until-log "[Tommerly] load: klar" --timing
+                 --shots ${CMAKE_BINARY_DIR}/screenshots/klar)
+foreach(leg home drawing)
+  add_test(NAME web_tour.${leg}
+           COMMAND ${TOMMERLY_WEB_RUN_PAGE} --script ${CMAKE_SOURCE_DIR}/tools/tour/${leg}.script
+                   --shots ${CMAKE_BINARY_DIR}/tour/${leg} --timeout 600)
+  set_tests_properties(web_tour.${leg} PROPERTIES TIMEOUT 700)
+endforeach()

@@ -30,15 +30,16 @@ bool IsPlainC(std::string_view locale) {
 // The browser's own number data (Intl), so no ICU data ships with the page: the canonical tag, the decimal
 // mark and the minus sign of `name`, one a line; empty when the browser has no numbers for the language.
 // The caller frees the text.
+// clang-format off
 EM_JS(char*, BrowserNumberConventions, (const char* name), {
     try {
-        const tag = UTF8ToString(name).replace(/ _ / g, "-");
+        const tag = UTF8ToString(name).split("_").join("-");
         const supported = Intl.NumberFormat.supportedLocalesOf([tag]);
-        if (supported.length == = 0) return 0;
+        if (supported.length === 0) return 0;
         const format = new Intl.NumberFormat(supported[0], {useGrouping : false});
         const parts = format.formatToParts(-1.5);
-        const decimal = parts.find(p = > p.type == = "decimal");
-        const minus = parts.find(p = > p.type == = "minusSign");
+        const decimal = parts.find(p => p.type === "decimal");
+        const minus = parts.find(p => p.type === "minusSign");
         if (!decimal || !minus) return 0;
         const text = format.resolvedOptions().locale + "\n" + decimal.value + "\n" + minus.value;
         const size = lengthBytesUTF8(text) + 1;
@@ -51,12 +52,14 @@ EM_JS(char*, BrowserNumberConventions, (const char* name), {
 });
 
 EM_JS(char*, BrowserLanguage, (), {
-    const language = (typeof navigator != = "undefined" && navigator.language) || "";
+    const language = (typeof navigator !== "undefined" && navigator.language) || "";
     const size = lengthBytesUTF8(language) + 1;
     const out = _malloc(size);
     stringToUTF8(language, out, size);
     return out;
 });
+
+// clang-format on
 
 std::string TakeText(char* text) {
     if (!text) return {};

@@ -22,6 +22,11 @@ jobs=${TOMMERLY_WEB_JOBS:-$(nproc)}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 mkdir -p "$cache"
 
+# One build of the cache at a time; what an interrupted one left half done goes.
+exec 9>"$cache/.lock"
+flock 9
+rm -rf "$cache"/work.* "$cache"/download.*
+
 em_version=$(emcc --version | head -n1 | grep -oE "[0-9]+\.[0-9]+\.[0-9]+" | head -n1)
 
 # A private apt configuration that knows the deb-src lines, so the machine's own sources stay as they are.
@@ -176,8 +181,13 @@ recipe_pixman() {
 # cairo with its PDF surface drawing FreeType faces; no fontconfig, PNG, X or GL. config.sub does not know
 # wasm32-unknown-emscripten, the float word order cannot be run-tested, and emconfigure's pkg-config does not
 # look outside its sysroot: those three are given.
+#
+# Debian's patches to cairo's build files (perf utilities, maintainer mode, the shared library's symbol list)
+# would have make rerun automake, which is not on the machine and not needed for a static library: the
+# release's generated files are marked current, and its code patches still apply.
 recipe_cairo() {
   local ft=$(lib_prefix freetype) px=$(lib_prefix pixman) z=$(lib_prefix zlib) br=$(lib_prefix brotli)
+  (cd "$1" && touch aclocal.m4 && touch configure config.h.in && find . -name Makefile.in -exec touch {} +)
   (cd "$1" && ax_cv_c_float_words_bigendian=no CFLAGS="-O2" \
     FREETYPE_CFLAGS="-I$ft/include/freetype2" \
     FREETYPE_LIBS="-L$ft/lib -lfreetype -L$z/lib -lz -L$br/lib -lbrotlidec -lbrotlicommon" \
@@ -209,7 +219,8 @@ build_library() {
   local deps=deps_${1//-/_}
   for dep in ${!deps:-}; do extra+=" ${built[$dep]}"; done
   key=$( (echo "$em_version $common_flags"; declare -f "$recipe"; echo "$extra") | sha256sum | cut -c1-12)
-  prefix="$cache/$pkg-$version-$key"
+  # No epoch in the folder's name: a ':' breaks make's dependency files of whoever builds against it.
+  prefix="$cache/$pkg-${version#*:}-$key"
   if [ -e "$prefix/.complete" ]; then
     echo "web-libs: $pkg $version (cached)" >&2
     echo "$prefix"

@@ -24,8 +24,9 @@ namespace tommerly::engine {
 
 namespace {
 
-constexpr const char* Canvas = "#canvas";
+constexpr const char* CanvasTarget = "#canvas";
 
+// clang-format off
 // The browser's back button: the page keeps one history entry of its own above where it was opened, and
 // each return to the entry below counts one back press and puts the entry back.
 EM_JS(void, InstallBackButton, (), {
@@ -33,7 +34,7 @@ EM_JS(void, InstallBackButton, (), {
     Module.tommerlyBack = {presses : 0};
     history.pushState({tommerly : true}, "");
     window.addEventListener(
-        "popstate", () = > {
+        "popstate", function() {
             if (Module.tommerlyBack.leaving) return;
             Module.tommerlyBack.presses++;
             history.pushState({tommerly : true}, "");
@@ -53,6 +54,8 @@ EM_JS(void, LeavePage, (), {
     if (Module.tommerlyBack) Module.tommerlyBack.leaving = true;
     history.go(-2);
 });
+
+// clang-format on
 
 std::optional<Key> KeyFor(const std::string& key) {
     static const std::map<std::string, Key> keys = {
@@ -103,7 +106,7 @@ struct PendingEvent {
         KeyUp,
         Text
     };
-    Kind kind;
+    Kind kind = Kind::Text;
     long id = 0;       // the browser's touch identifier
     glm::vec2 css{0};  // CSS pixels from the canvas's top-left corner
     MouseFingers::Mode mode = MouseFingers::Mode::One;
@@ -112,6 +115,12 @@ struct PendingEvent {
     bool repeat = false;
     std::string text;
 };
+
+PendingEvent Event(PendingEvent::Kind kind) {
+    PendingEvent e;
+    e.kind = kind;
+    return e;
+}
 
 std::vector<PendingEvent>& Pending() {
     static std::vector<PendingEvent> pending;
@@ -126,7 +135,7 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (!t.isChanged) continue;
-        PendingEvent p{kind};
+        PendingEvent p = Event(kind);
         p.id = t.identifier;
         p.css = {float(t.targetX), float(t.targetY)};
         Pending().push_back(p);
@@ -136,9 +145,9 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
 
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
-    PendingEvent p{type == EMSCRIPTEN_EVENT_MOUSEDOWN   ? PendingEvent::Kind::MouseDown
-                   : type == EMSCRIPTEN_EVENT_MOUSEMOVE ? PendingEvent::Kind::MouseMove
-                                                        : PendingEvent::Kind::MouseUp};
+    PendingEvent p = Event(type == EMSCRIPTEN_EVENT_MOUSEDOWN   ? PendingEvent::Kind::MouseDown
+                           : type == EMSCRIPTEN_EVENT_MOUSEMOVE ? PendingEvent::Kind::MouseMove
+                                                                : PendingEvent::Kind::MouseUp);
     p.css = {float(e->targetX), float(e->targetY)};
     // As on the desktop: Ctrl + drag pinches, Shift + drag pans with two fingers.
     p.mode = e->ctrlKey    ? MouseFingers::Mode::Pinch
@@ -149,7 +158,7 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
 }
 
 EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void*) {
-    PendingEvent p{PendingEvent::Kind::Wheel};
+    PendingEvent p = Event(PendingEvent::Kind::Wheel);
     p.css = {float(e->mouse.targetX), float(e->mouse.targetY)};
     // One notch of a desktop wheel is about 100 CSS pixels; up is away from the user.
     const double pixels = e->deltaMode == DOM_DELTA_PIXEL ? e->deltaY / 100.0 : e->deltaY / 3.0;
@@ -162,8 +171,8 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     const std::string key = e->key;
     bool handled = false;
     if (auto k = KeyFor(key)) {
-        PendingEvent p{type == EMSCRIPTEN_EVENT_KEYDOWN ? PendingEvent::Kind::KeyDown
-                                                        : PendingEvent::Kind::KeyUp};
+        PendingEvent p =
+            Event(type == EMSCRIPTEN_EVENT_KEYDOWN ? PendingEvent::Kind::KeyDown : PendingEvent::Kind::KeyUp);
         p.key = *k;
         p.repeat = e->repeat;
         Pending().push_back(p);
@@ -173,7 +182,7 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     const bool printable =
         !key.empty() && (key.size() == 1 || (static_cast<unsigned char>(key[0]) >= 0xC0 && key.size() <= 4));
     if (type == EMSCRIPTEN_EVENT_KEYDOWN && printable && !e->ctrlKey && !e->altKey && !e->metaKey) {
-        PendingEvent p{PendingEvent::Kind::Text};
+        PendingEvent p = Event(PendingEvent::Kind::Text);
         p.text = key;
         Pending().push_back(p);
         handled = true;
@@ -195,10 +204,10 @@ AppHost::AppHost(Platform& platform, World& world, HostOptions options)
     : _platform(platform), _world(world), _options(options), _pointer(std::make_unique<MouseFingers>()) {}
 
 AppHost::~AppHost() {
-    emscripten_set_touchstart_callback(Canvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchmove_callback(Canvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchend_callback(Canvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchcancel_callback(Canvas, nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchstart_callback(CanvasTarget, nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchmove_callback(CanvasTarget, nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchend_callback(CanvasTarget, nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchcancel_callback(CanvasTarget, nullptr, EM_TRUE, nullptr);
     _platform.SetBackgroundMover(nullptr);
     _drawing.Reset();
     _backend.reset();
@@ -228,22 +237,31 @@ void AppHost::Open() {
         _platform.Screen.Width = _options.Width;
         _platform.Screen.Height = _options.Height;
     }
-    emscripten_set_touchstart_callback(Canvas, nullptr, EM_TRUE, OnTouch);
-    emscripten_set_touchmove_callback(Canvas, nullptr, EM_TRUE, OnTouch);
-    emscripten_set_touchend_callback(Canvas, nullptr, EM_TRUE, OnTouch);
-    emscripten_set_touchcancel_callback(Canvas, nullptr, EM_TRUE, OnTouch);
-    emscripten_set_mousedown_callback(Canvas, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_touchstart_callback(CanvasTarget, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchmove_callback(CanvasTarget, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchend_callback(CanvasTarget, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchcancel_callback(CanvasTarget, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_mousedown_callback(CanvasTarget, nullptr, EM_TRUE, OnMouse);
     // Moves and releases outside the canvas still belong to a drag that began on it.
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, OnMouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, OnMouse);
-    emscripten_set_wheel_callback(Canvas, nullptr, EM_TRUE, OnWheel);
+    emscripten_set_wheel_callback(CanvasTarget, nullptr, EM_TRUE, OnWheel);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, OnKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, OnKey);
     InstallBackButton();
-    _platform.SetBackgroundMover([]() -> std::optional<std::string> {
-        LeavePage();
-        return std::nullopt;
-    });
+    if (_options.Headless) {
+        // A scripted run stays on its page, as the desktop's headless run keeps running.
+        _platform.SetBackgroundMover([this]() -> std::optional<std::string> {
+            _platform.Log.Info(
+                "[Tommerly] headless: would minimise the window now (the app goes to the background)");
+            return std::nullopt;
+        });
+    } else {
+        _platform.SetBackgroundMover([]() -> std::optional<std::string> {
+            LeavePage();
+            return std::nullopt;
+        });
+    }
     _drawing = _backend->Attach(_world);
     _lastTicks = uint64_t(emscripten_get_now() * 1000);
 }

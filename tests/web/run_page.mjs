@@ -1,0 +1,187 @@
+// Runs the phone build in Debian's headless Chromium and reports what it did.
+//
+//   node run_page.mjs --site DIR [--script FILE] [--param k=v …] [--shots DIR] [--until-log TEXT]
+//                     [--reload-after-log TEXT] [--profile DIR] [--timeout S]
+//
+// Serves DIR (the built page and its package) on a free loopback port, opens it with the given address
+// parameters, and prints the page's log. With --script the script file is served too and run by the page
+// (?script=…); the run passes when the script's run ends with code 0. With --until-log it passes once a
+// log line contains TEXT. Every picture the script took (`shot NAME`) is written to --shots, and a picture
+// that shows a single colour — a screen that draws nothing — fails the run, as does any page error.
+// --reload-after-log reloads the page once a line contains TEXT (the same browser profile, so the data
+// folder in IndexedDB is what the reloaded page finds), with the second script given by --after-reload.
+import http from "node:http";
+import fs from "node:fs";
+import path from "node:path";
+import puppeteer from "puppeteer-core";
+
+function parseArgs(argv) {
+  const out = {params: [], timeout: 240};
+  for (let i = 0; i < argv.length; ++i) {
+    const a = argv[i], next = () => argv[++i];
+    if (a === "--site") out.site = next();
+    else if (a === "--script") out.script = next();
+    else if (a === "--after-reload") out.afterReload = next();
+    else if (a === "--param") out.params.push(next());
+    else if (a === "--shots") out.shots = next();
+    else if (a === "--until-log") out.untilLog = next();
+    else if (a === "--reload-after-log") out.reloadAfterLog = next();
+    else if (a === "--profile") out.profile = next();
+    else if (a === "--timeout") out.timeout = Number(next());
+    else if (a === "--timing") out.timing = true;
+    else throw new Error("unknown argument " + a);
+  }
+  if (!out.site) throw new Error("--site DIR is needed");
+  return out;
+}
+
+const types = {
+  ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8", ".mjs": "text/javascript",
+  ".wasm": "application/wasm", ".json": "application/json", ".webmanifest": "application/manifest+json",
+  ".glb": "model/gltf-binary", ".png": "image/png", ".woff2": "font/woff2", ".txt": "text/plain; charset=utf-8",
+  ".script": "text/plain; charset=utf-8", ".vert": "text/plain", ".frag": "text/plain",
+};
+
+// A static server for the site, and the scripts under /scripts/.
+function serve(site, scripts) {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, "http://localhost");
+    let file;
+    if (url.pathname.startsWith("/scripts/")) file = scripts[decodeURIComponent(url.pathname.slice(9))];
+    else file = path.join(site, path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, ""));
+    if (file && fs.existsSync(file) && fs.statSync(file).isDirectory()) file = path.join(file, "index.html");
+    if (!file || !fs.existsSync(file)) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, {"Content-Type": types[path.extname(file)] || "application/octet-stream",
+                        "Cache-Control": "no-cache"});
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+async function main() {
+  const args = parseArgs(process.argv.slice(2));
+  // A tour leg's "# start:" line gives the program's options (as address parameters here), and its
+  // "# log:" lines texts the log must show.
+  const wantInLog = [];
+  if (args.script) {
+    const text = fs.readFileSync(args.script, "utf8");
+    const start = (text.match(/^# start:(.*)$/m) || [, ""])[1].trim().split(/\s+/).filter(Boolean);
+    for (let i = 0; i < start.length; ++i) {
+      if (!start[i].startsWith("--")) continue;
+      const value = start[i + 1] && !start[i + 1].startsWith("--") ? start[++i] : "";
+      args.params.push(start[i - (value ? 1 : 0)].slice(2) + "=" + value);
+    }
+    for (const m of text.matchAll(/^# log: (.*)$/gm)) wantInLog.push(m[1]);
+  }
+  const scripts = {};
+  if (args.script) scripts[path.basename(args.script)] = path.resolve(args.script);
+  if (args.afterReload) scripts[path.basename(args.afterReload)] = path.resolve(args.afterReload);
+  const server = await serve(path.resolve(args.site), scripts);
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  const address = (script) => {
+    const q = new URLSearchParams();
+    for (const p of args.params) {
+      const at = p.indexOf("=");
+      q.append(at < 0 ? p : p.slice(0, at), at < 0 ? "" : p.slice(at + 1));
+    }
+    if (script) q.append("script", "/scripts/" + path.basename(script));
+    return origin + "/?" + q.toString();
+  };
+
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+    headless: true,
+    userDataDir: args.profile,
+    // Root in CI needs --no-sandbox; WebGL2 comes from SwiftShader without a GPU.
+    args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
+           "--window-size=390,844", "--lang=nb-NO"],
+  });
+  const failures = [];
+  let exitCode = 1;
+  try {
+    const page = await browser.newPage();
+    // A phone's screen: 390 × 844 CSS pixels at a device pixel ratio of 2, with touch.
+    await page.setViewport({width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+    const lines = [];
+    const waiters = [];
+    page.on("console", (m) => {
+      const text = m.text();
+      lines.push(text);
+      console.log(text);
+      for (const w of waiters) if (!w.done && text.includes(w.text)) { w.done = true; w.resolve(); }
+    });
+    page.on("pageerror", (e) => failures.push("page error: " + e.message));
+    const waitLog = (text) => new Promise((resolve) => {
+      if (lines.some((l) => l.includes(text))) return resolve();
+      waiters.push({text, resolve});
+    });
+    const deadline = (what) => new Promise((_, reject) =>
+      setTimeout(() => reject(new Error(`timed out after ${args.timeout} s waiting for ${what}`)), args.timeout * 1000));
+
+    const started = Date.now();
+    await page.goto(address(args.script));
+    if (args.untilLog) {
+      await Promise.race([waitLog(args.untilLog), deadline(`"${args.untilLog}"`)]);
+      if (args.timing) console.log(`[timing] "${args.untilLog}" ${((Date.now() - started) / 1000).toFixed(3)} s after navigation`);
+    }
+    if (args.reloadAfterLog) {
+      await Promise.race([waitLog(args.reloadAfterLog), deadline(`"${args.reloadAfterLog}"`)]);
+      console.log("[web-test] reloading the page");
+      lines.length = 0;
+      await page.goto(address(args.afterReload));
+    }
+    let code = 0;
+    if (args.script) {
+      await Promise.race([page.waitForFunction("window.tommerlyEnded !== undefined", {timeout: 0, polling: 200}),
+                          deadline("the script's end")]);
+      code = await page.evaluate("window.tommerlyEnded");
+      if (code !== 0) failures.push("the run ended with code " + code);
+      for (const want of wantInLog)
+        if (!lines.some((l) => l.includes(want))) failures.push(`the log never said "${want}"`);
+    }
+    if (args.shots) {
+      fs.mkdirSync(args.shots, {recursive: true});
+      // Each picture the script took, with the number of colours in it (one: nothing was drawn).
+      const shots = await page.evaluate(async () => {
+        const FS = Module.FS, out = [];
+        for (const name of FS.readdir("/shots").filter((n) => n.endsWith(".png")).sort()) {
+          const bytes = FS.readFile("/shots/" + name);
+          const image = await createImageBitmap(new Blob([bytes], {type: "image/png"}));
+          const c = new OffscreenCanvas(image.width, image.height);
+          const g = c.getContext("2d");
+          g.drawImage(image, 0, 0);
+          const data = g.getImageData(0, 0, image.width, image.height).data;
+          const colours = new Set();
+          for (let i = 0; i < data.length && colours.size < 16; i += 4 * 97) colours.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+          let b = "";
+          for (let i = 0; i < bytes.length; i += 0x8000) b += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+          out.push({name, base64: btoa(b), colours: colours.size, width: image.width, height: image.height});
+        }
+        return out;
+      });
+      for (const s of shots) {
+        fs.writeFileSync(path.join(args.shots, s.name), Buffer.from(s.base64, "base64"));
+        console.log(`[web-test] ${s.name}: ${s.width} × ${s.height}, ${s.colours >= 16 ? "16 or more" : s.colours} colours`);
+        if (s.colours < 2) failures.push(`${s.name} shows a single colour: the screen drew nothing`);
+      }
+      await page.screenshot({path: path.join(args.shots, "page.png")});
+    }
+    exitCode = failures.length ? 1 : 0;
+  } catch (e) {
+    failures.push(e.message);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  for (const f of failures) console.error("[web-test] FAILED: " + f);
+  process.exit(failures.length ? 1 : exitCode);
+}
+
+main().catch((e) => {
+  console.error("[web-test] " + e.stack);
+  process.exit(1);
+});
