@@ -136,3 +136,13 @@ foreach(leg home drawing)
                    --shots ${CMAKE_BINARY_DIR}/tour/${leg} --timeout 600)
   set_tests_properties(web_tour.${leg} PROPERTIES TIMEOUT 700)
 endforeach()
+
+# A verdict recorded in the page ("Godkjent lagret" only once the data folder's copy is in IndexedDB), then
+# the page loaded again: the next start reads the verdict back from the browser's storage.
+add_test(NAME web_storage.verdict_survives_a_reload
+         COMMAND ${TOMMERLY_WEB_RUN_PAGE} --script ${CMAKE_SOURCE_DIR}/tests/app/screens/check/record_a_wall.script
+                 --param persona=arbeider --param open=361580
+                 --then-script ${CMAKE_SOURCE_DIR}/tests/app/screens/check/after_restart.script
+                 --then-param persona=arbeider --timeout 400)
+set_tests_properties(web_storage.verdict_survives_a_reload PROPERTIES TIMEOUT 500
+                     PASS_REGULAR_EXPRESSION "logg 361580: 1 lest.*\\[script\\] the unsent verdict is back")

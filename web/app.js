@@ -51,6 +51,33 @@
     mkdirs(FS, "/data");
     FS.mount(Module.IDBFS, {}, "/data");
     await syncData(FS, true);
+    // After each durable write the program asks for a copy of /data into IndexedDB; it says "lagret" once
+    // `flushed` has reached the writes it made. One copy at a time; writes during it start another.
+    Module.tommerlyData = {
+      written: 0,
+      flushed: 0,
+      running: false,
+      again: false,
+      wrote() {
+        this.written++;
+        this.flush();
+      },
+      flush() {
+        if (this.running) {
+          this.again = true;
+          return;
+        }
+        this.running = true;
+        this.again = false;
+        const upTo = this.written;
+        FS.syncfs(false, (error) => {
+          this.running = false;
+          if (error) say("[web] the data folder did not reach the browser's storage: " + error);
+          else this.flushed = upTo;
+          if (this.again) this.flush();
+        });
+      },
+    };
     mkdirs(FS, "/shots");
     const args = [];
     for (const [key, value] of params) {

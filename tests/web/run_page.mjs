@@ -1,32 +1,31 @@
 // Runs the phone build in Debian's headless Chromium and reports what it did.
 //
 //   node run_page.mjs --site DIR [--script FILE] [--param k=v …] [--shots DIR] [--until-log TEXT]
-//                     [--reload-after-log TEXT] [--profile DIR] [--timeout S]
+//                     [--then-script FILE [--then-param k=v …]] [--timeout S] [--timing]
 //
 // Serves DIR (the built page and its package) on a free loopback port, opens it with the given address
 // parameters, and prints the page's log. With --script the script file is served too and run by the page
 // (?script=…); the run passes when the script's run ends with code 0. With --until-log it passes once a
 // log line contains TEXT. Every picture the script took (`shot NAME`) is written to --shots, and a picture
 // that shows a single colour — a screen that draws nothing — fails the run, as does any page error.
-// --reload-after-log reloads the page once a line contains TEXT (the same browser profile, so the data
-// folder in IndexedDB is what the reloaded page finds), with the second script given by --after-reload.
+// --then-script loads the page again once the first script's run has ended (the same browser, so what the
+// first run saved in IndexedDB is what the second finds) and runs the second script, with --then-param.
 import http from "node:http";
 import fs from "node:fs";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
 
 function parseArgs(argv) {
-  const out = {params: [], timeout: 240};
+  const out = {params: [], thenParams: [], timeout: 240};
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i], next = () => argv[++i];
     if (a === "--site") out.site = next();
     else if (a === "--script") out.script = next();
-    else if (a === "--after-reload") out.afterReload = next();
+    else if (a === "--then-script") out.thenScript = next();
+    else if (a === "--then-param") out.thenParams.push(next());
     else if (a === "--param") out.params.push(next());
     else if (a === "--shots") out.shots = next();
     else if (a === "--until-log") out.untilLog = next();
-    else if (a === "--reload-after-log") out.reloadAfterLog = next();
-    else if (a === "--profile") out.profile = next();
     else if (a === "--timeout") out.timeout = Number(next());
     else if (a === "--timing") out.timing = true;
     else throw new Error("unknown argument " + a);
@@ -79,12 +78,12 @@ async function main() {
   }
   const scripts = {};
   if (args.script) scripts[path.basename(args.script)] = path.resolve(args.script);
-  if (args.afterReload) scripts[path.basename(args.afterReload)] = path.resolve(args.afterReload);
+  if (args.thenScript) scripts[path.basename(args.thenScript)] = path.resolve(args.thenScript);
   const server = await serve(path.resolve(args.site), scripts);
   const origin = `http://127.0.0.1:${server.address().port}`;
-  const address = (script) => {
+  const address = (script, params) => {
     const q = new URLSearchParams();
-    for (const p of args.params) {
+    for (const p of params) {
       const at = p.indexOf("=");
       q.append(at < 0 ? p : p.slice(0, at), at < 0 ? "" : p.slice(at + 1));
     }
@@ -95,7 +94,6 @@ async function main() {
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
     headless: true,
-    userDataDir: args.profile,
     // Root in CI needs --no-sandbox; WebGL2 comes from SwiftShader without a GPU.
     args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
            "--window-size=390,844", "--lang=nb-NO"],
@@ -123,25 +121,26 @@ async function main() {
       setTimeout(() => reject(new Error(`timed out after ${args.timeout} s waiting for ${what}`)), args.timeout * 1000));
 
     const started = Date.now();
-    await page.goto(address(args.script));
+    await page.goto(address(args.script, args.params));
     if (args.untilLog) {
       await Promise.race([waitLog(args.untilLog), deadline(`"${args.untilLog}"`)]);
       if (args.timing) console.log(`[timing] "${args.untilLog}" ${((Date.now() - started) / 1000).toFixed(3)} s after navigation`);
     }
-    if (args.reloadAfterLog) {
-      await Promise.race([waitLog(args.reloadAfterLog), deadline(`"${args.reloadAfterLog}"`)]);
-      console.log("[web-test] reloading the page");
-      lines.length = 0;
-      await page.goto(address(args.afterReload));
-    }
-    let code = 0;
-    if (args.script) {
+    const runToEnd = async () => {
       await Promise.race([page.waitForFunction("window.tommerlyEnded !== undefined", {timeout: 0, polling: 200}),
                           deadline("the script's end")]);
-      code = await page.evaluate("window.tommerlyEnded");
+      const code = await page.evaluate("window.tommerlyEnded");
       if (code !== 0) failures.push("the run ended with code " + code);
       for (const want of wantInLog)
         if (!lines.some((l) => l.includes(want))) failures.push(`the log never said "${want}"`);
+    };
+    if (args.script) await runToEnd();
+    if (args.thenScript && !failures.length) {
+      console.log("[web-test] loading the page again");
+      lines.length = 0;
+      wantInLog.length = 0;
+      await page.goto(address(args.thenScript, args.thenParams));
+      await runToEnd();
     }
     if (args.shots) {
       fs.mkdirSync(args.shots, {recursive: true});

@@ -19,6 +19,7 @@
 #include "core/checklists/checklist_rules.h"
 #include "core/org/can.h"
 #include "core/strings/strings.h"
+#include "engine/platform/data_flush.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
@@ -495,9 +496,18 @@ void CheckUi::Record(core::Verdict verdict) {
     _recordedNow = _keptNow = false;
     _session->Record(verdict, value, std::nullopt);
     const bool godkjent = verdict == core::Verdict::Godkjent;
-    if (_recordedNow && _keptNow)
-        SetHint(godkjent ? "Godkjent lagret" : "Avvik lagret", godkjent ? Ok : Bad);
-    else if (_recordedNow)
+    _saving.reset();
+    if (_recordedNow && _keptNow) {
+        // "lagret" only once the write lasts (at once on the desktop; in the browser once the data folder's
+        // copy is in the browser's storage).
+        const uint64_t ticket = engine::DataFlush::Written();
+        if (engine::DataFlush::Done(ticket)) {
+            SetHint(godkjent ? "Godkjent lagret" : "Avvik lagret", godkjent ? Ok : Bad);
+        } else {
+            _saving = Saving{ticket, godkjent, godkjent ? "Godkjent — lagrer …" : "Avvik — lagrer …"};
+            SetHint(_saving->Hint, Dim);
+        }
+    } else if (_recordedNow)
         // "lagret" only for what reached the disk; the error lines are in the log panel, which they opened.
         SetHint(std::string(godkjent ? "Godkjent" : "Avvik") +
                     " er registrert, men kunne ikke lagres på telefonen. Se loggen.",
@@ -683,6 +693,12 @@ void CheckUi::LateUpdate() {
     f.Covered = Covered && Covered();
     if (_stall.Tick(f)) ShowLog();
     if (_hintRaised && !(_prompt && _prompt->IsOpen())) LowerHint();
+    if (_saving && engine::DataFlush::Done(_saving->Ticket)) {
+        // Only over its own hint: what the user did since keeps its words.
+        if (_hint == _saving->Hint)
+            SetHint(_saving->Godkjent ? "Godkjent lagret" : "Avvik lagret", _saving->Godkjent ? Ok : Bad);
+        _saving.reset();
+    }
     RefreshReadouts();
 }
 

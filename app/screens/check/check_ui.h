@@ -201,6 +201,14 @@ class CheckUi : public engine::Component {
     bool _built = false;
     bool _recordedNow = false;
     bool _keptNow = false;
+    // A verdict kept whose write does not last yet (in the browser: until the data folder's copy is in its
+    // storage); "lagret" comes when it does.
+    struct Saving {
+        uint64_t Ticket = 0;
+        bool Godkjent = false;
+        std::string Hint;  // shown meanwhile
+    };
+    std::optional<Saving> _saving;
     std::string _hint;
     std::string _lastWarning;
     int64_t _lastWarningFrame = -2;
