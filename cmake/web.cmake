@@ -146,3 +146,16 @@ add_test(NAME web_storage.verdict_survives_a_reload
                  --then-param persona=arbeider --timeout 400)
 set_tests_properties(web_storage.verdict_survives_a_reload PROPERTIES TIMEOUT 500
                      PASS_REGULAR_EXPRESSION "logg 361580: 1 lest.*\\[script\\] the unsent verdict is back")
+
+# A sync round from the browser against the sync service (the desktop build's tommerly-sync, which serves
+# the page itself with --web): the foreman's page sends an "Avvik", the leader's page pulls it.
+set(TOMMERLY_WEB_SYNC_PROGRAM "${CMAKE_SOURCE_DIR}/build/server/tommerly-sync"
+    CACHE FILEPATH "The desktop build's sync service, for the browser's sync round")
+if(EXISTS "${TOMMERLY_WEB_SYNC_PROGRAM}")
+  add_test(NAME web_sync.round_with_a_local_service
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/web/sync_round.sh ${TOMMERLY_WEB_SYNC_PROGRAM} ${TOMMERLY_WEB_SITE})
+  set_tests_properties(web_sync.round_with_a_local_service PROPERTIES TIMEOUT 700
+                       PASS_REGULAR_EXPRESSION "\\[script\\] the foreman's Avvik is in the leader's log")
+else()
+  message(STATUS "No ${TOMMERLY_WEB_SYNC_PROGRAM}: the browser's sync round is not registered (build the desktop first)")
+endif()

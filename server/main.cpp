@@ -50,7 +50,7 @@ int Serve(const server::ServiceCommand& c) {
     server::SyncApi::Limits limits;
     limits.MaxBodyBytes = c.MaxBodyBytes;
     server::SyncApi api(*store, directory, UtcNow, limits, Log);
-    server::HttpServer http(api, {c.Host, c.Port, c.Threads, c.TlsCert, c.TlsKey});
+    server::HttpServer http(api, {c.Host, c.Port, c.Threads, c.TlsCert, c.TlsKey, c.WebDir});
     std::string error;
     if (!http.Bind(error)) {
         Log(error);
@@ -58,6 +58,7 @@ int Serve(const server::ServiceCommand& c) {
     }
     std::printf("tommerly-sync: listening on %s://%s:%d (%s)\n", c.TlsCert.empty() ? "http" : "https",
                 c.Host.c_str(), http.Port(), store->Engine());
+    if (!c.WebDir.empty()) std::printf("tommerly-sync: the phone build from %s at /\n", c.WebDir.c_str());
     std::fflush(stdout);
 
     std::thread stopper([&] {

@@ -6,7 +6,19 @@
 
 (function () {
   const status = document.getElementById("status");
+  // Options come from the address's query and its fragment. A secret (the sync token) belongs in the
+  // fragment, which the browser never sends to a server; either way it is taken out of the address at once
+  // so it stays in neither the history nor a bookmark.
   const params = new URLSearchParams(location.search);
+  for (const [key, value] of new URLSearchParams(location.hash.slice(1))) params.append(key, value);
+  if (params.has("token")) {
+    const query = new URLSearchParams(location.search);
+    query.delete("token");
+    const fragment = new URLSearchParams(location.hash.slice(1));
+    fragment.delete("token");
+    const rest = (query.toString() ? "?" + query : "") + (fragment.toString() ? "#" + fragment : "");
+    history.replaceState(history.state, "", location.pathname + rest);
+  }
   const log = [];
 
   function say(text) {
@@ -93,7 +105,8 @@
       // Verdicts must outlive the browser's clean-ups; a refusal still keeps them until space runs short.
       navigator.storage.persist().then((granted) => say("[web] persistent storage " + (granted ? "granted" : "not granted")));
     }
-    say("[web] package: " + files + " files; arguments: " + JSON.stringify(args));
+    const shown = args.map((a, i) => (args[i - 1] === "--token" ? "(token)" : a));
+    say("[web] package: " + files + " files; arguments: " + JSON.stringify(shown));
     return args;
   }
 

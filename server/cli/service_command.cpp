@@ -19,11 +19,13 @@ bool ReadInt(const std::string& text, long min, long max, long& out) {
 std::string ServiceCommand::Usage() {
     return "usage: tommerly-sync serve [--host H] [--port P] [--data-dir DIR] [--db URL] [--threads N]\n"
            "                           [--max-body BYTES] [--tls-cert FILE --tls-key FILE] [--plain-http]\n"
+           "                           [--web DIR]\n"
            "       tommerly-sync token ACCOUNT [--data-dir DIR] [--db URL]\n"
            "  --db postgresql://USER@HOST:PORT/DB   keep the data in PostgreSQL (several services may share "
            "it)\n"
            "  --db sqlite:FILE                      a SQLite file (default: DIR/sync.sqlite)\n"
            "  --plain-http                          serve without TLS on an address other than loopback\n"
+           "  --web DIR                             also serve the phone build (the page in DIR) at /\n"
            "  token ACCOUNT                         prints a new device token for the account\n";
 }
 
@@ -101,6 +103,8 @@ std::optional<ServiceCommand> ServiceCommand::Parse(const std::vector<std::strin
             if (!value(c.TlsCert)) return std::nullopt;
         } else if (c.What == Verb::Serve && a == "--tls-key") {
             if (!value(c.TlsKey)) return std::nullopt;
+        } else if (c.What == Verb::Serve && a == "--web") {
+            if (!value(c.WebDir)) return std::nullopt;
         } else if (c.What == Verb::Serve && a == "--plain-http") {
             c.PlainHttp = true;
         } else {

@@ -22,6 +22,23 @@ void Send(httplib::Response& res, const ApiReply& reply) {
     res.set_content(reply.Body, Json);
 }
 
+// The page's files with the types the browser needs (WebAssembly is compiled while it streams in only when
+// it comes as application/wasm). The page and its glue are revalidated on each load so an update reaches
+// the phone; the service worker keeps the app for use offline.
+void ServePage(httplib::Server& s, const std::string& dir) {
+    s.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
+    s.set_file_extension_and_mimetype_mapping("js", "text/javascript; charset=utf-8");
+    s.set_file_extension_and_mimetype_mapping("html", "text/html; charset=utf-8");
+    s.set_file_extension_and_mimetype_mapping("webmanifest", "application/manifest+json");
+    s.set_file_extension_and_mimetype_mapping("glb", "model/gltf-binary");
+    s.set_file_extension_and_mimetype_mapping("woff2", "font/woff2");
+    s.set_file_extension_and_mimetype_mapping("txt", "text/plain; charset=utf-8");
+    s.set_file_extension_and_mimetype_mapping("script", "text/plain; charset=utf-8");
+    s.set_file_extension_and_mimetype_mapping("vert", "text/plain; charset=utf-8");
+    s.set_file_extension_and_mimetype_mapping("frag", "text/plain; charset=utf-8");
+    s.set_mount_point("/", dir, {{"Cache-Control", "no-cache"}, {"X-Content-Type-Options", "nosniff"}});
+}
+
 }  // namespace
 
 HttpServer::HttpServer(SyncApi& api, Options options) : _api(api), _options(std::move(options)) {
@@ -60,6 +77,7 @@ HttpServer::HttpServer(SyncApi& api, Options options) : _api(api), _options(std:
     });
     s.Get("/v1/health",
           [](const httplib::Request&, httplib::Response& res) { res.set_content(R"({"ok":true})", Json); });
+    if (!_options.WebDir.empty()) ServePage(s, _options.WebDir);
     s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
         const char* reason = res.status == 413   ? "the body is over the service's limit"

@@ -13,7 +13,7 @@ namespace tommerly::server {
 
 // Carries the API over HTTP/1.1 (or HTTPS with a certificate): routes, the body limit (a longer body is
 // answered 413 before it is read), timeouts that drop a client who stops sending halfway, and a pool of
-// handler threads.
+// handler threads. It can also serve the phone build's page.
 class HttpServer {
   public:
     struct Options {
@@ -22,6 +22,9 @@ class HttpServer {
         int Threads = 16;
         std::string TlsCert;  // both set: HTTPS
         std::string TlsKey;
+        // The phone build's page and app package, served as static files at / (the API keeps /v1/); the
+        // page then talks to the service from its own origin, so no CORS is needed. Empty: no page.
+        std::string WebDir;
     };
 
     HttpServer(SyncApi& api, Options options);

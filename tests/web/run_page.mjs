@@ -1,14 +1,15 @@
 // Runs the phone build in Debian's headless Chromium and reports what it did.
 //
 //   node run_page.mjs --site DIR [--script FILE] [--param k=v …] [--shots DIR] [--until-log TEXT]
-//                     [--then-script FILE [--then-param k=v …]] [--timeout S] [--timing]
+//                     [--then-script FILE [--then-param k=v …]] [--origin URL] [--timeout S] [--timing]
 //
 // Serves DIR (the built page and its package) on a free loopback port, opens it with the given address
 // parameters, and prints the page's log. With --script the script file is served too and run by the page
 // (?script=…); the run passes when the script's run ends with code 0. With --until-log it passes once a
 // log line contains TEXT. Every picture the script took (`shot NAME`) is written to --shots, and a picture
 // that shows a single colour — a screen that draws nothing — fails the run, as does any page error.
-// --then-script loads the page again once the first script's run has ended (the same browser, so what the
+// --origin opens the page from another server (the sync service's --web) instead; the scripts still come
+// from this one. --then-script loads the page again once the first script's run has ended (the same browser, so what the
 // first run saved in IndexedDB is what the second finds) and runs the second script, with --then-param.
 import http from "node:http";
 import fs from "node:fs";
@@ -28,6 +29,7 @@ function parseArgs(argv) {
     else if (a === "--until-log") out.untilLog = next();
     else if (a === "--timeout") out.timeout = Number(next());
     else if (a === "--timing") out.timing = true;
+    else if (a === "--origin") out.origin = next();
     else throw new Error("unknown argument " + a);
   }
   if (!out.site) throw new Error("--site DIR is needed");
@@ -54,8 +56,9 @@ function serve(site, scripts) {
       res.end();
       return;
     }
+    // The scripts may be fetched by a page from another origin (--origin).
     res.writeHead(200, {"Content-Type": types[path.extname(file)] || "application/octet-stream",
-                        "Cache-Control": "no-cache"});
+                        "Cache-Control": "no-cache", "Access-Control-Allow-Origin": "*"});
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
@@ -80,15 +83,22 @@ async function main() {
   if (args.script) scripts[path.basename(args.script)] = path.resolve(args.script);
   if (args.thenScript) scripts[path.basename(args.thenScript)] = path.resolve(args.thenScript);
   const server = await serve(path.resolve(args.site), scripts);
-  const origin = `http://127.0.0.1:${server.address().port}`;
+  const own = `http://127.0.0.1:${server.address().port}`;
+  const origin = args.origin ? args.origin.replace(/\/$/, "") : own;
   const address = (script, params) => {
     const q = new URLSearchParams();
     for (const p of params) {
       const at = p.indexOf("=");
       q.append(at < 0 ? p : p.slice(0, at), at < 0 ? "" : p.slice(at + 1));
     }
-    if (script) q.append("script", "/scripts/" + path.basename(script));
-    return origin + "/?" + q.toString();
+    if (script) q.append("script", own + "/scripts/" + path.basename(script));
+    // The token goes in the fragment, which is not sent to the server.
+    const secret = new URLSearchParams();
+    if (q.has("token")) {
+      secret.append("token", q.get("token"));
+      q.delete("token");
+    }
+    return origin + "/?" + q.toString() + (secret.toString() ? "#" + secret.toString() : "");
   };
 
   const browser = await puppeteer.launch({
