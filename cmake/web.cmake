@@ -159,3 +159,9 @@ if(EXISTS "${TOMMERLY_WEB_SYNC_PROGRAM}")
 else()
   message(STATUS "No ${TOMMERLY_WEB_SYNC_PROGRAM}: the browser's sync round is not registered (build the desktop first)")
 endif()
+
+# "Del som PDF" in the browser: the same PDF (cairo as WebAssembly), offered as a download where there is
+# no share sheet; the test keeps it in build-web/screenshots/ks/.
+add_test(NAME web_pdf.ks_report_is_offered
+         COMMAND ${TOMMERLY_WEB_RUN_PAGE} --script ${CMAKE_SOURCE_DIR}/tests/web/ks_pdf_share.script
+                 --expect-download .pdf --shots ${CMAKE_BINARY_DIR}/screenshots/ks --timeout 300)

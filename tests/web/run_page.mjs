@@ -8,7 +8,8 @@
 // (?script=…); the run passes when the script's run ends with code 0. With --until-log it passes once a
 // log line contains TEXT. Every picture the script took (`shot NAME`) is written to --shots, and a picture
 // that shows a single colour — a screen that draws nothing — fails the run, as does any page error.
-// --origin opens the page from another server (the sync service's --web) instead; the scripts still come
+// --expect-download EXT passes only when the page offered a file ending in EXT as a download (a PDF must
+// begin with %PDF); it is kept in --shots. --origin opens the page from another server (the sync service's --web) instead; the scripts still come
 // from this one. --then-script loads the page again once the first script's run has ended (the same browser, so what the
 // first run saved in IndexedDB is what the second finds) and runs the second script, with --then-param.
 import http from "node:http";
@@ -30,6 +31,7 @@ function parseArgs(argv) {
     else if (a === "--timeout") out.timeout = Number(next());
     else if (a === "--timing") out.timing = true;
     else if (a === "--origin") out.origin = next();
+    else if (a === "--expect-download") out.expectDownload = next();
     else throw new Error("unknown argument " + a);
   }
   if (!out.site) throw new Error("--site DIR is needed");
@@ -130,6 +132,11 @@ async function main() {
     const deadline = (what) => new Promise((_, reject) =>
       setTimeout(() => reject(new Error(`timed out after ${args.timeout} s waiting for ${what}`)), args.timeout * 1000));
 
+    const downloads = fs.mkdtempSync(path.join(process.env.TMPDIR || "/tmp", "tommerly-downloads-"));
+    if (args.expectDownload) {
+      const cdp = await browser.target().createCDPSession();
+      await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: downloads});
+    }
     const started = Date.now();
     await page.goto(address(args.script, args.params));
     if (args.untilLog) {
@@ -152,6 +159,26 @@ async function main() {
       await page.goto(address(args.thenScript, args.thenParams));
       await runToEnd();
     }
+    if (args.expectDownload) {
+      let found = null;
+      for (let i = 0; i < 100 && !found; ++i) {
+        found = fs.readdirSync(downloads).find((n) => n.endsWith(args.expectDownload));
+        if (!found) await new Promise((r) => setTimeout(r, 100));
+      }
+      if (!found) {
+        failures.push(`no ${args.expectDownload} file was offered as a download`);
+      } else {
+        const bytes = fs.readFileSync(path.join(downloads, found));
+        console.log(`[web-test] download ${found}: ${bytes.length} bytes`);
+        if (args.expectDownload === ".pdf" && bytes.subarray(0, 4).toString() !== "%PDF")
+          failures.push(`${found} is not a PDF`);
+        if (args.shots) {
+          fs.mkdirSync(args.shots, {recursive: true});
+          fs.copyFileSync(path.join(downloads, found), path.join(args.shots, found));
+        }
+      }
+    }
+    fs.rmSync(downloads, {recursive: true, force: true});
     if (args.shots) {
       fs.mkdirSync(args.shots, {recursive: true});
       // Each picture the script took, with the number of colours in it (one: nothing was drawn).

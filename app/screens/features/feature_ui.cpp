@@ -21,6 +21,7 @@
 #include "core/checklists/starter_checklist.h"
 #include "core/model/element_index.h"
 #include "core/pricing/tilvalg.h"
+#include "engine/platform/file_offer.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/button.h"
@@ -316,6 +317,8 @@ void FeatureUi::SavePrices() {
 void FeatureUi::ShareKs() {
     const KsPdfResult written = KsPdf::Write(GetPlatform(), Report());
     _shareNote = ActionNote{written.NoteNo, written.Ok()};
+    // In the browser the file is then offered (the share sheet, else a download); on the desktop it stays.
+    if (written.Ok()) engine::FileOffer::Offer(written.Path, "application/pdf");
     RebuildKs();
 }
 
