@@ -122,6 +122,7 @@ add_custom_target(web_site ALL
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DSITE=${TOMMERLY_WEB_SITE}
           -P ${CMAKE_SOURCE_DIR}/cmake/web_site.cmake
   COMMENT "The page and the app package in ${TOMMERLY_WEB_SITE}")
+add_dependencies(web_site tommerly)
 
 # The page in Debian's headless Chromium (tests/web/run_page.mjs, puppeteer-core from set-up): it reaches
 # "klar"; the tour's home and drawing legs run by the same scripts as on the desktop, a picture of each step
@@ -165,3 +166,8 @@ endif()
 add_test(NAME web_pdf.ks_report_is_offered
          COMMAND ${TOMMERLY_WEB_RUN_PAGE} --script ${CMAKE_SOURCE_DIR}/tests/web/ks_pdf_share.script
                  --expect-download .pdf --shots ${CMAKE_BINARY_DIR}/screenshots/ks --timeout 300)
+
+# Installable and offline: with the service worker in charge, the page loaded again without a network still
+# reaches "klar" from the worker's cache.
+add_test(NAME web_offline.starts_without_a_network
+         COMMAND ${TOMMERLY_WEB_RUN_PAGE} --until-log "[Tommerly] load: klar" --offline-again --timeout 120)

@@ -12,3 +12,12 @@ foreach(f IN LISTS package)
   string(APPEND index "${f}\n")
 endforeach()
 file(WRITE ${SITE}/package/index.txt "${index}")
+
+# The service worker's cache is named after the program it keeps.
+if(EXISTS ${SITE}/tommerly.wasm)
+  file(SHA256 ${SITE}/tommerly.wasm build)
+  string(SUBSTRING "${build}" 0 12 build)
+  file(READ ${SOURCE}/web/sw.js sw)
+  string(REPLACE "@BUILD@" "${build}" sw "${sw}")
+  file(WRITE ${SITE}/sw.js "${sw}")
+endif()

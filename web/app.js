@@ -110,6 +110,14 @@
     return args;
   }
 
+  // Installable and usable offline (on https, or http on this machine). A scripted test run does without,
+  // so that what it loads is the build under test.
+  if ("serviceWorker" in navigator && !params.has("script")) {
+    navigator.serviceWorker.register("sw.js").then(
+      () => say("[web] service worker registered"),
+      (error) => say("[web] no service worker: " + error.message));
+  }
+
   window.Module = {
     canvas: document.getElementById("canvas"),
     print: say,

@@ -8,7 +8,8 @@
 // (?script=…); the run passes when the script's run ends with code 0. With --until-log it passes once a
 // log line contains TEXT. Every picture the script took (`shot NAME`) is written to --shots, and a picture
 // that shows a single colour — a screen that draws nothing — fails the run, as does any page error.
-// --expect-download EXT passes only when the page offered a file ending in EXT as a download (a PDF must
+// --offline-again (with --until-log): once the service worker is ready, the network is cut and the page
+// loaded again; it must reach the same line from the worker's cache. --expect-download EXT passes only when the page offered a file ending in EXT as a download (a PDF must
 // begin with %PDF); it is kept in --shots. --origin opens the page from another server (the sync service's --web) instead; the scripts still come
 // from this one. --then-script loads the page again once the first script's run has ended (the same browser, so what the
 // first run saved in IndexedDB is what the second finds) and runs the second script, with --then-param.
@@ -32,6 +33,7 @@ function parseArgs(argv) {
     else if (a === "--timing") out.timing = true;
     else if (a === "--origin") out.origin = next();
     else if (a === "--expect-download") out.expectDownload = next();
+    else if (a === "--offline-again") out.offlineAgain = true;
     else throw new Error("unknown argument " + a);
   }
   if (!out.site) throw new Error("--site DIR is needed");
@@ -142,6 +144,19 @@ async function main() {
     if (args.untilLog) {
       await Promise.race([waitLog(args.untilLog), deadline(`"${args.untilLog}"`)]);
       if (args.timing) console.log(`[timing] "${args.untilLog}" ${((Date.now() - started) / 1000).toFixed(3)} s after navigation`);
+    }
+    if (args.offlineAgain) {
+      await Promise.race([page.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+        // The worker's install has cached everything once it is active.
+        while (!navigator.serviceWorker.controller) await new Promise((r) => setTimeout(r, 100));
+      }), deadline("the service worker")]);
+      await page.setOfflineMode(true);
+      console.log("[web-test] offline: loading the page again");
+      lines.length = 0;
+      await page.reload();
+      await Promise.race([waitLog(args.untilLog), deadline(`"${args.untilLog}" offline`)]);
+      console.log("[web-test] offline start reached the line");
     }
     const runToEnd = async () => {
       await Promise.race([page.waitForFunction("window.tommerlyEnded !== undefined", {timeout: 0, polling: 200}),
