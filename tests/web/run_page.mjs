@@ -8,7 +8,8 @@
 // (?script=…); the run passes when the script's run ends with code 0. With --until-log it passes once a
 // log line contains TEXT. Every picture the script took (`shot NAME`) is written to --shots, and a picture
 // that shows a single colour — a screen that draws nothing — fails the run, as does any page error.
-// --offline-again (with --until-log): once the service worker is ready, the network is cut and the page
+// --frames-after-log TEXT prints the work time of the frames drawn after the line (median, 95th percentile,
+// worst) when the run ends, for the benchmarks. --offline-again (with --until-log): once the service worker is ready, the network is cut and the page
 // loaded again; it must reach the same line from the worker's cache. --expect-download EXT passes only when the page offered a file ending in EXT as a download (a PDF must
 // begin with %PDF); it is kept in --shots. --origin opens the page from another server (the sync service's --web) instead; the scripts still come
 // from this one. --then-script loads the page again once the first script's run has ended (the same browser, so what the
@@ -34,6 +35,7 @@ function parseArgs(argv) {
     else if (a === "--origin") out.origin = next();
     else if (a === "--expect-download") out.expectDownload = next();
     else if (a === "--offline-again") out.offlineAgain = true;
+    else if (a === "--frames-after-log") out.framesAfterLog = next();
     else throw new Error("unknown argument " + a);
   }
   if (!out.site) throw new Error("--site DIR is needed");
@@ -166,7 +168,18 @@ async function main() {
       for (const want of wantInLog)
         if (!lines.some((l) => l.includes(want))) failures.push(`the log never said "${want}"`);
     };
+    let framesFrom = null;
+    if (args.framesAfterLog)
+      waitLog(args.framesAfterLog).then(async () => {
+        framesFrom = await page.evaluate("(Module.tommerlyFrameMs || []).length");
+      });
     if (args.script) await runToEnd();
+    if (args.framesAfterLog) {
+      const ms = (await page.evaluate("Module.tommerlyFrameMs || []")).slice(framesFrom ?? 0).sort((a, b) => a - b);
+      const at = (q) => ms[Math.min(ms.length - 1, Math.floor(q * ms.length))];
+      if (!ms.length) failures.push("no frames after " + args.framesAfterLog);
+      else console.log(`[frames] ${ms.length} frames: median ${at(0.5).toFixed(2)} ms, p95 ${at(0.95).toFixed(2)} ms, worst ${ms[ms.length - 1].toFixed(2)} ms`);
+    }
     if (args.thenScript && !failures.length) {
       console.log("[web-test] loading the page again");
       lines.length = 0;

@@ -55,6 +55,12 @@ EM_JS(void, LeavePage, (), {
     history.go(-2);
 });
 
+// The work time of each frame, for the benchmarks (the last 1200 frames).
+EM_JS(void, RecordFrameMs, (double ms), {
+    const frames = Module.tommerlyFrameMs || (Module.tommerlyFrameMs = []);
+    frames.push(ms);
+    if (frames.length > 1200) frames.shift();
+});
 // clang-format on
 
 std::optional<Key> KeyFor(const std::string& key) {
@@ -399,6 +405,7 @@ bool AppHost::Frame() {
 
 void AppHost::ReportFrame(long frame, double seconds) {
     const double ms = seconds * 1000;
+    RecordFrameMs(ms);
     if (frame == 0)
         _platform.Log.Info(fmt::format("[Tommerly] first frame drawn ({:.1f} ms)", ms));
     else if (ms > SlowFrameMs)
