@@ -85,7 +85,9 @@ list(REMOVE_ITEM web_engine_sources ${CMAKE_SOURCE_DIR}/engine/platform/app_host
      ${CMAKE_SOURCE_DIR}/engine/platform/gl_context.cpp)
 add_library(tommerly_engine STATIC ${web_engine_sources})
 # The routines' symmetric transfer between coroutines needs WebAssembly tail calls (Chromium has them).
-target_compile_options(tommerly_engine PUBLIC -mtail-call)
+# clang 14 warns that it still takes coroutine_traits from std::experimental, which is where this libc++ has it
+# (engine/scene/coroutine_support.h).
+target_compile_options(tommerly_engine PUBLIC -mtail-call -Wno-deprecated-experimental-coroutine)
 target_link_options(tommerly_engine PUBLIC -mtail-call)
 target_include_directories(tommerly_engine PUBLIC ${CMAKE_SOURCE_DIR} PRIVATE ${TOMMERLY_WEB_STB_INCLUDE})
 target_link_libraries(tommerly_engine PUBLIC tommerly_core glm::glm
@@ -171,3 +173,9 @@ add_test(NAME web_pdf.ks_report_is_offered
 # reaches "klar" from the worker's cache.
 add_test(NAME web_offline.starts_without_a_network
          COMMAND ${TOMMERLY_WEB_RUN_PAGE} --until-log "[Tommerly] load: klar" --offline-again --timeout 120)
+
+# The phone's keyboard: a finger's tap on the search field gives the hidden input the focus (the text
+# keyboard), and what is typed there reaches the field.
+add_test(NAME web_input.keyboard_types_into_the_field
+         COMMAND ${TOMMERLY_WEB_RUN_PAGE} --script ${CMAKE_SOURCE_DIR}/tests/web/phone_keyboard.script
+                 --tap-and-type "keyboard: ready|195,517|text|Garasje" --timeout 120)

@@ -120,11 +120,17 @@ void InputField::OnSelect() {
     _focusedAt = GetWorld().Time().Time;
     _caret = _text.size();
     EnsureCaret();
+    // On a phone the keyboard its content wants: digits and a decimal mark for a measured value.
+    GetPlatform().Keyboard.Show(ContentType == InputContentType::DecimalNumber   ? "decimal"
+                                : ContentType == InputContentType::IntegerNumber ? "numeric"
+                                                                                 : "text",
+                                _text);
 }
 
 void InputField::OnDeselect() {
     if (!_focused) return;
     _focused = false;
+    GetPlatform().Keyboard.Hide();
     OnEndEdit.Raise(_text);
 }
 

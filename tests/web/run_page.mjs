@@ -8,6 +8,8 @@
 // (?script=…); the run passes when the script's run ends with code 0. With --until-log it passes once a
 // log line contains TEXT. Every picture the script took (`shot NAME`) is written to --shots, and a picture
 // that shows a single colour — a screen that draws nothing — fails the run, as does any page error.
+// --tap-and-type "LOG|X,Y|KIND|TEXT": once a line contains LOG, a finger taps CSS point X,Y; the keyboard's
+// hidden input must then have the focus with inputmode KIND, and TEXT is typed into it.
 // --frames-after-log TEXT prints the work time of the frames drawn after the line (median, 95th percentile,
 // worst) when the run ends, for the benchmarks. --offline-again (with --until-log): once the service worker is ready, the network is cut and the page
 // loaded again; it must reach the same line from the worker's cache. --expect-download EXT passes only when the page offered a file ending in EXT as a download (a PDF must
@@ -36,6 +38,7 @@ function parseArgs(argv) {
     else if (a === "--expect-download") out.expectDownload = next();
     else if (a === "--offline-again") out.offlineAgain = true;
     else if (a === "--frames-after-log") out.framesAfterLog = next();
+    else if (a === "--tap-and-type") out.tapAndType = next();
     else throw new Error("unknown argument " + a);
   }
   if (!out.site) throw new Error("--site DIR is needed");
@@ -168,6 +171,23 @@ async function main() {
       for (const want of wantInLog)
         if (!lines.some((l) => l.includes(want))) failures.push(`the log never said "${want}"`);
     };
+    if (args.tapAndType) {
+      const [log, at, kind, text] = args.tapAndType.split("|");
+      const [x, y] = at.split(",").map(Number);
+      waitLog(log).then(async () => {
+        try {
+          await page.touchscreen.tap(x, y);
+          await page.waitForFunction(
+            "document.activeElement && document.activeElement.id === 'tommerly-keyboard'", {timeout: 3000, polling: 20});
+          const mode = await page.evaluate("document.activeElement.inputMode");
+          console.log(`[web-test] the keyboard's input has the focus (inputmode ${mode})`);
+          if (mode !== kind) failures.push(`the keyboard is "${mode}", not "${kind}"`);
+          await page.keyboard.type(text);
+        } catch (e) {
+          failures.push("tap and type: " + e.message);
+        }
+      });
+    }
     let framesFrom = null;
     if (args.framesAfterLog)
       waitLog(args.framesAfterLog).then(async () => {

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <glm/glm.hpp>
 #include <map>
 #include <optional>
@@ -53,6 +54,57 @@ EM_JS(int, TakeBackPresses, (), {
 EM_JS(void, LeavePage, (), {
     if (Module.tommerlyBack) Module.tommerlyBack.leaving = true;
     history.go(-2);
+});
+
+// The phone's keyboard: a hidden input that mirrors the focused field. It holds one space so that a
+// Backspace on an empty field still arrives (as the space's removal); what is typed into it is taken out
+// each frame and the space put back.
+EM_JS(void, ShowKeyboard, (const char* kindText), {
+    let k = Module.tommerlyKeyboard;
+    if (!k) {
+        const input = document.createElement("input");
+        input.id = "tommerly-keyboard";
+        input.type = "text";
+        input.autocomplete = "off";
+        input.setAttribute("autocapitalize", "off");
+        input.setAttribute("autocorrect", "off");
+        input.spellcheck = false;
+        // At 16 px a phone does not zoom the page to the field; out of sight but focusable.
+        input.style.cssText = "position:fixed;left:0;bottom:0;width:1px;height:1px;opacity:0;font-size:16px;border:0;padding:0";
+        k = Module.tommerlyKeyboard = {input: input, typed: []};
+        input.addEventListener("input", function() {
+            const v = input.value;
+            if (v.length > 1) k.typed.push(v.slice(1));
+            else if (v.length < 1) k.typed.push("\b");
+            input.value = " ";
+        });
+        document.body.appendChild(input);
+    }
+    const kind = UTF8ToString(kindText);
+    if (!kind) {
+        k.input.blur();
+        return;
+    }
+    k.input.inputMode = kind;
+    k.input.value = " ";
+    k.input.focus({preventScroll: true});
+});
+
+EM_JS(int, KeyboardFocused, (), {
+    const k = Module.tommerlyKeyboard;
+    return k && document.activeElement === k.input ? 1 : 0;
+});
+
+// What was typed on the keyboard since the last frame, pieces separated by U+001F; "\b" is a Backspace.
+EM_JS(char*, TakeKeyboardText, (), {
+    const k = Module.tommerlyKeyboard;
+    if (!k || !k.typed.length) return 0;
+    const text = k.typed.join(String.fromCharCode(31));
+    k.typed = [];
+    const size = lengthBytesUTF8(text) + 1;
+    const out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
 });
 
 // The work time of each frame, for the benchmarks (the last 1200 frames).
@@ -175,6 +227,11 @@ EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void*) {
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     const std::string key = e->key;
+    // Typing into the keyboard's hidden input arrives as its text (TakeKeyboardText); the browser must get
+    // these keys to make it.
+    if (KeyboardFocused() && (key == "Backspace" || key.size() == 1 || key == "Unidentified" ||
+                              (static_cast<unsigned char>(key[0]) >= 0xC0 && key.size() <= 4)))
+        return EM_FALSE;
     bool handled = false;
     if (auto k = KeyFor(key)) {
         PendingEvent p =
@@ -215,6 +272,7 @@ AppHost::~AppHost() {
     emscripten_set_touchend_callback(CanvasTarget, nullptr, EM_TRUE, nullptr);
     emscripten_set_touchcancel_callback(CanvasTarget, nullptr, EM_TRUE, nullptr);
     _platform.SetBackgroundMover(nullptr);
+    _platform.Keyboard.SetShower(nullptr);
     _drawing.Reset();
     _backend.reset();
     _gl.reset();
@@ -255,6 +313,8 @@ void AppHost::Open() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, OnKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, OnKey);
     InstallBackButton();
+    _platform.Keyboard.SetShower(
+        [](const std::string& kind, const std::string&) { ShowKeyboard(kind.c_str()); });
     if (_options.Headless) {
         // A scripted run stays on its page, as the desktop's headless run keeps running.
         _platform.SetBackgroundMover([this]() -> std::optional<std::string> {
@@ -373,6 +433,20 @@ void AppHost::PumpEvents() {
         }
     }
     Pending() = std::move(later);
+    if (char* typed = TakeKeyboardText()) {
+        const std::string all(typed);
+        std::free(typed);
+        size_t from = 0;
+        while (from <= all.size()) {
+            const size_t to = std::min(all.find('\x1f', from), all.size());
+            const std::string piece = all.substr(from, to - from);
+            if (piece == "\b")
+                in.TapKey(Key::Backspace);
+            else if (!piece.empty())
+                in.TypeText(piece);
+            from = to + 1;
+        }
+    }
     for (int n = TakeBackPresses(); n > 0; --n)
         in.TapKey(Key::Escape);
     in.SetTouches(std::move(touches));

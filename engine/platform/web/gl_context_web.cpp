@@ -11,9 +11,9 @@ namespace {
 constexpr const char* CanvasSelector = "#canvas";
 
 // The canvas's CSS size in CSS pixels.
-glm::ivec2 CssSize() {
+glm::ivec2 CssSize(const char* canvas) {
     double w = 0, h = 0;
-    emscripten_get_element_css_size(CanvasSelector, &w, &h);
+    emscripten_get_element_css_size(canvas, &w, &h);
     return {int(w), int(h)};
 }
 
@@ -45,6 +45,8 @@ std::unique_ptr<GlContext> GlContext::Create(const std::string&, int, int, bool 
     emscripten_webgl_make_context_current(handle);
     std::unique_ptr<GlContext> gl(new GlContext());
     gl->_context = reinterpret_cast<void*>(static_cast<intptr_t>(handle));
+    // The page's canvas stands where the desktop's window does: its selector.
+    gl->_window = const_cast<char*>(CanvasSelector);
     gl->_gles = true;
     gl->_offscreen = !visible;
     gl->_description = "WebGL2 (OpenGL ES 3.0) on the page's canvas";
@@ -66,17 +68,18 @@ bool GlContext::HasDisplay() {
 }
 
 glm::ivec2 GlContext::WindowSize() const {
-    return CssSize();
+    return CssSize(static_cast<const char*>(_window));
 }
 
 glm::ivec2 GlContext::DrawableSize() const {
     // Follows the page: a turned phone or a resized window gives the canvas a new size.
-    const glm::ivec2 css = CssSize();
+    const char* canvas = static_cast<const char*>(_window);
+    const glm::ivec2 css = CssSize(canvas);
     const double ratio = emscripten_get_device_pixel_ratio();
     const int w = std::max(1, int(css.x * ratio + 0.5)), h = std::max(1, int(css.y * ratio + 0.5));
     int cw = 0, ch = 0;
-    emscripten_get_canvas_element_size(CanvasSelector, &cw, &ch);
-    if (cw != w || ch != h) emscripten_set_canvas_element_size(CanvasSelector, w, h);
+    emscripten_get_canvas_element_size(canvas, &cw, &ch);
+    if (cw != w || ch != h) emscripten_set_canvas_element_size(canvas, w, h);
     return {w, h};
 }
 
