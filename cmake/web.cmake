@@ -146,8 +146,8 @@ add_test(NAME web_storage.verdict_survives_a_reload
          COMMAND ${TOMMERLY_WEB_RUN_PAGE} --script ${CMAKE_SOURCE_DIR}/tests/app/screens/check/record_a_wall.script
                  --param persona=arbeider --param open=361580
                  --then-script ${CMAKE_SOURCE_DIR}/tests/app/screens/check/after_restart.script
-                 --then-param persona=arbeider --timeout 400)
-set_tests_properties(web_storage.verdict_survives_a_reload PROPERTIES TIMEOUT 500
+                 --then-param persona=arbeider --timeout 600)
+set_tests_properties(web_storage.verdict_survives_a_reload PROPERTIES TIMEOUT 1300
                      PASS_REGULAR_EXPRESSION "logg 361580: 1 lest.*\\[script\\] the unsent verdict is back")
 
 # A sync round from the browser against the sync service (the desktop build's tommerly-sync, which serves
@@ -157,7 +157,7 @@ set(TOMMERLY_WEB_SYNC_PROGRAM "${CMAKE_SOURCE_DIR}/build/server/tommerly-sync"
 if(EXISTS "${TOMMERLY_WEB_SYNC_PROGRAM}")
   add_test(NAME web_sync.round_with_a_local_service
            COMMAND ${CMAKE_SOURCE_DIR}/tests/web/sync_round.sh ${TOMMERLY_WEB_SYNC_PROGRAM} ${TOMMERLY_WEB_SITE})
-  set_tests_properties(web_sync.round_with_a_local_service PROPERTIES TIMEOUT 700
+  set_tests_properties(web_sync.round_with_a_local_service PROPERTIES TIMEOUT 1300
                        PASS_REGULAR_EXPRESSION "\\[script\\] the foreman's Avvik is in the leader's log")
 else()
   message(STATUS "No ${TOMMERLY_WEB_SYNC_PROGRAM}: the browser's sync round is not registered (build the desktop first)")

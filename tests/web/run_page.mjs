@@ -113,6 +113,7 @@ async function main() {
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
     headless: true,
+    protocolTimeout: (args.timeout + 60) * 1000,
     // Root in CI needs --no-sandbox; WebGL2 comes from SwiftShader without a GPU.
     args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
            "--window-size=390,844", "--lang=nb-NO"],
@@ -164,8 +165,12 @@ async function main() {
       console.log("[web-test] offline start reached the line");
     }
     const runToEnd = async () => {
-      await Promise.race([page.waitForFunction("window.tommerlyEnded !== undefined", {timeout: 0, polling: 200}),
-                          deadline("the script's end")]);
+      // Polled from here: one long wait inside the page would run into the protocol's own timeout on a slow
+      // machine.
+      const ended = (async () => {
+        while ((await page.evaluate("window.tommerlyEnded")) === undefined) await new Promise((r) => setTimeout(r, 250));
+      })();
+      await Promise.race([ended, deadline("the script's end")]);
       const code = await page.evaluate("window.tommerlyEnded");
       if (code !== 0) failures.push("the run ended with code " + code);
       for (const want of wantInLog)

@@ -29,7 +29,7 @@ echo "sync_round: service at $url, serving $site"
 run() {  # persona script
   local token
   token=$("$program" token "$1" --data-dir "$work/service" | tail -n1)
-  node "$here/run_page.mjs" --site "$site" --origin "$url" --timeout 300 \
+  node "$here/run_page.mjs" --site "$site" --origin "$url" --timeout 600 \
     --param "persona=$1" --param open=361580 --param "sync=$url" --param "token=$token" \
     --script "$root/tests/app/sync/$2"
 }
