@@ -11,6 +11,11 @@ scripts/build.sh "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== tests"
 (cd build && ctest --output-on-failure --timeout 900 -j"$(nproc)")
 
+echo "== web build (WebAssembly, Debian-source libraries cached in ${TOMMERLY_WEB_CACHE:-/var/cache/tommerly-web})"
+scripts/web/build.sh "$root/build-web"
+echo "== web tests (node and headless Chromium)"
+(cd build-web && ctest --output-on-failure --timeout 600 -j"$(nproc)")
+
 echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer)"
 scripts/build.sh "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTOMMERLY_SANITIZE=ON
 echo "== tests under sanitizers"

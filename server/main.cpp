@@ -54,6 +54,7 @@ int Serve(const server::ServiceCommand& c) {
     server::SyncApi api(*store, directory, UtcNow, limits, Log);
     server::HttpServer::Options options{c.Host, c.Port, c.Threads, c.TlsCert, c.TlsKey};
     options.MaxConnectionsPerAddress = c.MaxConnectionsPerAddress;
+    options.WebDir = c.WebDir;
     // Every waiting client holds a descriptor: the soft limit goes up to the hard one, and the service
     // keeps some for its database and files.
     rlimit files{};
@@ -73,6 +74,7 @@ int Serve(const server::ServiceCommand& c) {
     }
     std::printf("tommerly-sync: listening on %s://%s:%d (%s)\n", c.TlsCert.empty() ? "http" : "https",
                 c.Host.c_str(), http.Port(), store->Engine());
+    if (!c.WebDir.empty()) std::printf("tommerly-sync: the phone build from %s at /\n", c.WebDir.c_str());
     std::fflush(stdout);
 
     std::thread stopper([&] {

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/platform/data_flush.h"
+
 namespace tommerly::app {
 namespace {
 
@@ -129,7 +131,9 @@ IoResult DurableFile::Replace(const std::string& path, std::string_view content)
         ::unlink(tmp.c_str());
         return failed;
     }
-    return SyncFolder(ParentOf(path));
+    IoResult synced = SyncFolder(ParentOf(path));
+    if (synced.Ok()) engine::DataFlush::Wrote();
+    return synced;
 }
 
 IoResult DurableFile::AppendLine(const std::string& path, std::string_view line) {
@@ -159,7 +163,9 @@ IoResult DurableFile::AppendLine(const std::string& path, std::string_view line)
     if (const int err = WriteAll(fd.Get(), data); err != 0) return Failure("write", path, err);
     if (::fsync(fd.Get()) != 0) return Failure("fsync", path, errno);
     if (const int err = fd.Close(); err != 0) return Failure("close", path, err);
-    return created ? SyncFolder(ParentOf(path)) : IoResult{};
+    IoResult synced = created ? SyncFolder(ParentOf(path)) : IoResult{};
+    if (synced.Ok()) engine::DataFlush::Wrote();
+    return synced;
 }
 
 IoResult DurableFile::EnsureFolder(const std::string& path) {
@@ -169,8 +175,11 @@ IoResult DurableFile::EnsureFolder(const std::string& path) {
         const fs::path parent = sofar;
         sofar /= part;
         const std::string s = sofar.string();
+        // The root is there (the browser's file system answers mkdir("/") with EINVAL, not EEXIST).
+        if (s == "/") continue;
         if (::mkdir(s.c_str(), 0755) == 0) {
             if (IoResult r = SyncFolder(parent.string()); !r.Ok()) return r;
+            engine::DataFlush::Wrote();
             continue;
         }
         if (errno != EEXIST) return Failure("mkdir", s, errno);

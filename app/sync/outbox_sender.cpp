@@ -111,6 +111,17 @@ void OutboxSender::Poll() {
 
 void OutboxSender::Launch(std::shared_ptr<Job> job) {
     _job = job;
+#if defined(__EMSCRIPTEN__)
+    auto finish = [job](SyncAnswer answer) {
+        job->Answer = std::move(answer);
+        job->Done.store(true, std::memory_order_release);
+    };
+    if (job->What == Job::Kind::Send)
+        _transport.SendAsync(job->ProjectId, job->Body, finish);
+    else
+        _transport.PullAsync(job->ProjectId, job->After, job->Limit, finish);
+    return;
+#endif
     try {
         std::thread([job, transport = _transport] {
             job->Answer = job->What == Job::Kind::Send

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "app/sync/sync_settings.h"
@@ -23,6 +24,16 @@ class SyncTransport {
     SyncAnswer Send(const std::string& projectId, const std::string& ndjson) const;
     // GET /v1/projects/{id}/observations?after=CURSOR&limit=N
     SyncAnswer Pull(const std::string& projectId, const std::string& after, int limit) const;
+
+#if defined(__EMSCRIPTEN__)
+    // The same two requests in the browser, which has no threads here and may not block its page: the
+    // request goes out with the page's own fetch and `done` runs on the main thread, between two frames,
+    // once the answer is in.
+    void SendAsync(const std::string& projectId, const std::string& ndjson,
+                   std::function<void(SyncAnswer)> done) const;
+    void PullAsync(const std::string& projectId, const std::string& after, int limit,
+                   std::function<void(SyncAnswer)> done) const;
+#endif
 
   private:
     SyncSettings _settings;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/common/from_chars_double.h"
+
 namespace tommerly::core {
 namespace {
 
@@ -244,7 +246,7 @@ std::string Decimal::ToString() const {
 double Decimal::ToDouble() const {
     const std::string text = ToString();
     double v = 0;
-    std::from_chars(text.data(), text.data() + text.size(), v);
+    FromCharsDouble(text.data(), text.data() + text.size(), v);
     return v;
 }
 

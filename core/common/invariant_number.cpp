@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/common/from_chars_double.h"
 #include "core/common/unicode.h"
 
 namespace tommerly::core {
@@ -232,7 +233,7 @@ std::optional<double> InvariantNumber::ParseDouble(std::string_view s) {
     if (!nonZero) return zero;
 
     double v = 0;
-    const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
+    const auto [end, ec] = FromCharsDouble(body.data(), body.data() + body.size(), v);
     if (ec == std::errc::result_out_of_range) {
         // Decimal position of the first significant digit decides between overflow and underflow.
         const long long magnitude =

@@ -182,7 +182,7 @@ std::vector<HomeCard> HomeModel::Projects(const HomeInput& x, bool withStatus) {
         if (!pr || !Access::InProject(x.Who, pr, x.Now)) continue;
         ranked.push_back({pr, OpenDeviations(*pr), HasModel(x, *pr), Org::NorskKey(NameOf(*pr))});
     }
-    std::ranges::stable_sort(ranked, [](const Ranked& a, const Ranked& b) {
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
         if (a.open != b.open) return a.open > b.open;
         if (a.hasModel != b.hasModel) return a.hasModel;
         return a.key < b.key;

@@ -99,7 +99,7 @@ std::vector<KontoPtr> Org::StaffCandidates(const Project* project, const std::ve
         if (project->ActiveMemberOf(k->Id, now)) continue;
         candidates.push_back(k);
     }
-    std::ranges::stable_sort(candidates, [](const KontoPtr& a, const KontoPtr& b) {
+    std::stable_sort(candidates.begin(), candidates.end(), [](const KontoPtr& a, const KontoPtr& b) {
         const int ra = SortRank(a->Rolle, false), rb = SortRank(b->Rolle, false);
         if (ra != rb) return ra < rb;
         return NorskKey(a->Navn) < NorskKey(b->Navn);

@@ -250,7 +250,8 @@ std::vector<double> Offsets(const std::vector<std::pair<V2, V2>>& rotated, const
     std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<double> out;
     std::vector<long> taken;
-    for (const auto& [v, d] : ranked) {
+    for (const auto& ranking : ranked) {
+        const long d = ranking.second;  // a plain name: a lambda may not take a structured binding here
         if (std::any_of(taken.begin(), taken.end(), [&](long t) { return std::abs(t - d) < 6; })) continue;
         taken.push_back(d);
         out.push_back(static_cast<double>(d) * Bin);

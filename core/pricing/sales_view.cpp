@@ -20,8 +20,9 @@ std::optional<SalesView> SalesView::For(const PrincipalPtr& p, const std::vector
     if (prices) {
         if (prices->BasePriceExMva > Decimal())
             from = (prices->BasePriceExMva * (Decimal(1) + prices->MvaRate)).RoundWhole();
-        options = static_cast<int32_t>(std::ranges::count_if(
-            prices->Options, [](const TilvalgOption& o) { return o.GuestVisible && !o.IsStandard; }));
+        options = static_cast<int32_t>(
+            std::count_if(prices->Options.begin(), prices->Options.end(),
+                          [](const TilvalgOption& o) { return o.GuestVisible && !o.IsStandard; }));
     }
     std::map<std::string, std::string, std::less<>> names;
     for (const Showcase* s : houses) {
@@ -32,8 +33,8 @@ std::optional<SalesView> SalesView::For(const PrincipalPtr& p, const std::vector
     std::vector<const GuestInvite*> mine;
     for (const GuestInvite* i : invites)
         if (i && p->BusinessId() && i->BusinessId == *p->BusinessId()) mine.push_back(i);
-    std::ranges::stable_sort(
-        mine, [](const GuestInvite* a, const GuestInvite* b) { return a->IssuedAt > b->IssuedAt; });
+    std::stable_sort(mine.begin(), mine.end(),
+                     [](const GuestInvite* a, const GuestInvite* b) { return a->IssuedAt > b->IssuedAt; });
     for (const GuestInvite* i : mine)
         v.Links.push_back(Link(*i, names, now));
     v.MayShareLink = Access::Allows(p, Can::InviteGuest, now);

@@ -13,8 +13,8 @@ Outbox::Outbox(Clock now) : _now(std::move(now)) {
 }
 
 int Outbox::PendingCount() const {
-    return static_cast<int>(
-        std::ranges::count_if(_entries, [](const OutboxEntry& e) { return e.State != SendState::Sent; }));
+    return static_cast<int>(std::count_if(_entries.begin(), _entries.end(),
+                                          [](const OutboxEntry& e) { return e.State != SendState::Sent; }));
 }
 
 std::string Outbox::StatusLineNo() const {
@@ -23,7 +23,8 @@ std::string Outbox::StatusLineNo() const {
 }
 
 OutboxEntry* Outbox::Find(const std::string& id) {
-    const auto it = std::ranges::find(_entries, id, &OutboxEntry::Id);
+    const auto it =
+        std::find_if(_entries.begin(), _entries.end(), [&](const OutboxEntry& e) { return e.Id == id; });
     return it == _entries.end() ? nullptr : &*it;
 }
 
@@ -53,7 +54,8 @@ std::vector<OutboxEntry> Outbox::Next(int max) const {
     if (max <= 0) return unsent;
     for (const auto& e : _entries)
         if (e.State != SendState::Sent) unsent.push_back(e);
-    std::ranges::stable_sort(unsent, {}, &OutboxEntry::CreatedAt);
+    std::stable_sort(unsent.begin(), unsent.end(),
+                     [](const OutboxEntry& a, const OutboxEntry& b) { return a.CreatedAt < b.CreatedAt; });
     if (unsent.size() > static_cast<size_t>(max)) unsent.resize(static_cast<size_t>(max));
     return unsent;
 }

@@ -340,6 +340,7 @@ long AppHost::Run() {
     const long start = _frames;
     while (Frame()) {
     }
+    if (Ended) Ended();
     return _frames - start;
 }
 

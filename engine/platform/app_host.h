@@ -88,6 +88,9 @@ class AppHost {
     std::function<void(long frame)> BeforeFrame;
     // Runs after every frame has been drawn.
     std::function<void(long frame)> AfterFrame;
+    // Runs once when the frames have ended. In the browser `Run` hands the frames to the page's animation
+    // frames and never returns to its caller, so what follows the run goes here.
+    std::function<void()> Ended;
 
   private:
     void PumpEvents();

@@ -1,8 +1,12 @@
 #include "engine/platform/device_locale.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#else
 #include <unicode/uloc.h>
 #include <unicode/unum.h>
 #include <unicode/ustring.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +26,48 @@ bool IsPlainC(std::string_view locale) {
     return name == "C" || name == "POSIX";
 }
 
+#if defined(__EMSCRIPTEN__)
+// The browser's own number data (Intl), so no ICU data ships with the page: the canonical tag, the decimal
+// mark and the minus sign of `name`, one a line; empty when the browser has no numbers for the language.
+// The caller frees the text.
+// clang-format off
+EM_JS(char*, BrowserNumberConventions, (const char* name), {
+    try {
+        const tag = UTF8ToString(name).split("_").join("-");
+        const supported = Intl.NumberFormat.supportedLocalesOf([tag]);
+        if (supported.length === 0) return 0;
+        const format = new Intl.NumberFormat(supported[0], {useGrouping : false});
+        const parts = format.formatToParts(-1.5);
+        const decimal = parts.find(p => p.type === "decimal");
+        const minus = parts.find(p => p.type === "minusSign");
+        if (!decimal || !minus) return 0;
+        const text = format.resolvedOptions().locale + "\n" + decimal.value + "\n" + minus.value;
+        const size = lengthBytesUTF8(text) + 1;
+        const out = _malloc(size);
+        stringToUTF8(text, out, size);
+        return out;
+    } catch (e) {
+        return 0;
+    }
+});
+
+EM_JS(char*, BrowserLanguage, (), {
+    const language = (typeof navigator !== "undefined" && navigator.language) || "";
+    const size = lengthBytesUTF8(language) + 1;
+    const out = _malloc(size);
+    stringToUTF8(language, out, size);
+    return out;
+});
+
+// clang-format on
+
+std::string TakeText(char* text) {
+    if (!text) return {};
+    std::string out(text);
+    std::free(text);
+    return out;
+}
+#else
 std::string Utf8(const UChar* text, int32_t length) {
     char out[64];
     int32_t written = 0;
@@ -52,6 +98,7 @@ bool KnownLanguage(const std::string& language) {
         if (Language(unum_getAvailable(i)) == language) return true;
     return false;
 }
+#endif
 
 }  // namespace
 
@@ -66,6 +113,27 @@ std::string DeviceLocale::FromEnvironment(std::string_view fallback,
     return std::string(fallback);
 }
 
+#if defined(__EMSCRIPTEN__)
+std::string DeviceLocale::FromBrowser(std::string_view fallback) {
+    const std::string language = TakeText(BrowserLanguage());
+    return language.empty() ? std::string(fallback) : language;
+}
+
+std::optional<NumberConventions> DeviceLocale::Conventions(std::string_view locale) {
+    const std::string name(WithoutCodeset(locale));
+    if (name.empty() || IsPlainC(name)) return std::nullopt;
+    const std::string text = TakeText(BrowserNumberConventions(name.c_str()));
+    const size_t first = text.find('\n');
+    const size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+    if (second == std::string::npos) return std::nullopt;
+    NumberConventions c;
+    c.Locale = text.substr(0, first);
+    c.DecimalMark = text.substr(first + 1, second - first - 1);
+    c.NegativeSign = text.substr(second + 1);
+    if (c.DecimalMark.empty() || c.NegativeSign.empty()) return std::nullopt;
+    return c;
+}
+#else
 std::optional<NumberConventions> DeviceLocale::Conventions(std::string_view locale) {
     const std::string name(WithoutCodeset(locale));
     if (name.empty() || IsPlainC(name)) return std::nullopt;
@@ -89,5 +157,6 @@ std::optional<NumberConventions> DeviceLocale::Conventions(std::string_view loca
     if (c.DecimalMark.empty() || c.NegativeSign.empty()) return std::nullopt;
     return c;
 }
+#endif
 
 }  // namespace tommerly::engine

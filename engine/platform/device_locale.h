@@ -25,6 +25,11 @@ class DeviceLocale {
     static std::string FromEnvironment(std::string_view fallback,
                                        const std::function<const char*(const char*)>& read = {});
 
+#if defined(__EMSCRIPTEN__)
+    // The browser's language (navigator.language), `fallback` when it names none.
+    static std::string FromBrowser(std::string_view fallback);
+#endif
+
     // The number conventions of `locale` ("nb-NO", "nb_NO.UTF-8", "de_DE@euro", "en"); absent when the
     // locale's language is not one the platform has conventions for.
     static std::optional<NumberConventions> Conventions(std::string_view locale);

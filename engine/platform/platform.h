@@ -9,6 +9,7 @@
 #include "engine/platform/clock.h"
 #include "engine/platform/log.h"
 #include "engine/platform/screen.h"
+#include "engine/platform/soft_keyboard.h"
 #include "engine/platform/task_runner.h"
 #include "engine/render/shader_registry.h"
 #include "engine/scene/event.h"
@@ -25,6 +26,8 @@ class Platform {
     tommerly::engine::Clock Clock;
     tommerly::engine::Screen Screen;
     tommerly::engine::Input Input;
+    // The on-screen keyboard a focused text field raises.
+    tommerly::engine::SoftKeyboard Keyboard;
     // The read-only app package folder (a path, or an address such as jar:file://… on a device).
     std::string PackageFolder;
     // The persistent, app-private data folder.

@@ -1,6 +1,10 @@
 #include "engine/render/gl_picture_blit.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include "engine/render/texture.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include "engine/scene/coroutine_support.h"
 
 #include "engine/scene/frame_time.h"
 

@@ -135,12 +135,18 @@ void InputField::OnSelect() {
     _focusedAt = GetWorld().Time().Time;
     _caret = _text.size();
     EnsureCaret();
+    // On a phone the keyboard its content wants: digits and a decimal mark for a measured value.
+    GetPlatform().Keyboard.Show(ContentType == InputContentType::DecimalNumber   ? "decimal"
+                                : ContentType == InputContentType::IntegerNumber ? "numeric"
+                                                                                 : "text",
+                                _text);
 }
 
 void InputField::OnDeselect() {
     _allSelected = false;
     if (!_focused) return;
     _focused = false;
+    GetPlatform().Keyboard.Hide();
     OnEndEdit.Raise(_text);
 }
 

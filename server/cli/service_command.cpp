@@ -19,7 +19,7 @@ bool ReadInt(const std::string& text, long min, long max, long& out) {
 std::string ServiceCommand::Usage() {
     return "usage: tommerly-sync serve [--host H] [--port P] [--data-dir DIR] [--db URL] [--threads N]\n"
            "                           [--max-body BYTES] [--max-per-address N]\n"
-           "                           [--tls-cert FILE --tls-key FILE] [--plain-http]\n"
+           "                           [--tls-cert FILE --tls-key FILE] [--plain-http] [--web DIR]\n"
            "       tommerly-sync token ACCOUNT [--data-dir DIR] [--db URL]\n"
            "  --db postgresql://USER@HOST:PORT/DB   keep the data in PostgreSQL (several services may share "
            "it)\n"
@@ -27,6 +27,7 @@ std::string ServiceCommand::Usage() {
            "  --max-per-address N                   connections one client address may hold at once "
            "(64)\n"
            "  --plain-http                          serve without TLS on an address other than loopback\n"
+           "  --web DIR                             also serve the phone build (the page in DIR) at /\n"
            "  token ACCOUNT                         prints a new device token for the account\n";
 }
 
@@ -111,6 +112,8 @@ std::optional<ServiceCommand> ServiceCommand::Parse(const std::vector<std::strin
             if (!value(c.TlsCert)) return std::nullopt;
         } else if (c.What == Verb::Serve && a == "--tls-key") {
             if (!value(c.TlsKey)) return std::nullopt;
+        } else if (c.What == Verb::Serve && a == "--web") {
+            if (!value(c.WebDir)) return std::nullopt;
         } else if (c.What == Verb::Serve && a == "--plain-http") {
             c.PlainHttp = true;
         } else {

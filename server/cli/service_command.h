@@ -21,6 +21,7 @@ struct ServiceCommand {
     std::string TlsCert;
     std::string TlsKey;
     bool PlainHttp = false;  // allowed off the loopback only when asked for
+    std::string WebDir;      // the phone build's page, served at / beside the API; empty: none
 
     // Reads argv (without the program name); on a bad argument returns nothing with the reason in `error`.
     static std::optional<ServiceCommand> Parse(const std::vector<std::string>& args, std::string& error);

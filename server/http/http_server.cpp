@@ -1,5 +1,7 @@
 #include "server/http/http_server.h"
 
+#include "server/http/page_files.h"
+
 // Before Asio: its awaitable uses std::exchange without including <utility>.
 #include <utility>
 
@@ -121,10 +123,11 @@ tcp::socket& Socket(Stream& stream) {
 }  // namespace
 
 struct HttpServer::Impl {
-    Impl(SyncApi& api, Options options) : Api(api), Opt(std::move(options)) {}
+    Impl(SyncApi& api, Options options) : Api(api), Opt(std::move(options)), Page(Opt.WebDir) {}
 
     SyncApi& Api;
     Options Opt;
+    PageFiles Page;
 
     // Declared before the I/O context: sessions still in it when it goes give their places back here, and
     // their TLS streams still use the context.
@@ -175,6 +178,8 @@ struct HttpServer::Impl {
         const std::string_view auth(req[http::field::authorization].data(),
                                     req[http::field::authorization].size());
         ApiReply reply{404, ErrorBody("no such address")};
+        const bool read = req.method() == http::verb::get || req.method() == http::verb::head;
+        if (Page.Enabled() && read && !path.starts_with("/v1/")) return PageReply(path, req);
         if (req.method() == http::verb::get && path == "/v1/health") {
             reply = {200, R"({"ok":true})"};
         } else if (auto project = ObservationsOf(path)) {
@@ -189,6 +194,21 @@ struct HttpServer::Impl {
             }
         }
         return Reply(reply.Status, std::move(reply.Body), req.version());
+    }
+
+    // A file of the page. It is revalidated on each load so that an update reaches the phone; the page's
+    // service worker keeps the app for use offline.
+    Response PageReply(const std::string& path, const Request& req) {
+        PageFiles::Answer a = Page.Get(path);
+        Response res{static_cast<http::status>(a.Status), req.version()};
+        res.set(http::field::content_type, a.ContentType);
+        res.set(http::field::cache_control, "no-cache");
+        res.set("X-Content-Type-Options", "nosniff");
+        const size_t size = a.Body.size();
+        if (req.method() != http::verb::head) res.body() = std::move(a.Body);
+        res.prepare_payload();
+        if (req.method() == http::verb::head) res.content_length(size);
+        return res;
     }
 
     // Answers a refusal and closes: the answer first, then what the client still sends is read and dropped

@@ -35,6 +35,9 @@ class HttpServer {
         int MaxConnectionsPerAddress = 64;
         // All connections together; the process's open-file limit is the other bound (see main).
         int MaxConnections = 10000;
+        // The phone build's page and app package, served as files at / (the API keeps /v1/); the page then
+        // talks to the service from its own origin, so no CORS is needed. Empty: no page.
+        std::string WebDir;
     };
 
     HttpServer(SyncApi& api, Options options);

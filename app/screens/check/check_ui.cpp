@@ -407,6 +407,7 @@ void CheckUi::LateUpdate() {
     if (_stall.Tick(f)) ShowLog();
     if (_hintRaised && !(_prompt && _prompt->IsOpen())) LowerHint();
     _card.RefreshHold();  // after the taps of this frame gave or took the field's focus
+    _card.Tick(_hint);
     RefreshReadouts();
 }
 

@@ -15,6 +15,7 @@
 #include "core/checklists/checklist_rules.h"
 #include "core/org/can.h"
 #include "core/strings/strings.h"
+#include "engine/platform/data_flush.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/event_system.h"
@@ -154,9 +155,18 @@ void ElementCard::Record(core::Verdict verdict) {
     const std::optional<RecordOutcome> outcome = session->Record(verdict, value, std::nullopt);
     const bool godkjent = verdict == core::Verdict::Godkjent;
     const std::string said = godkjent ? "Godkjent" : "Avvik";
-    if (outcome && outcome->Status == RecordStatus::Saved)
-        _say(said + " lagret", godkjent ? palette::Ok : palette::Bad);
-    else if (outcome && outcome->Status == RecordStatus::NotSaved)
+    _saving.reset();
+    if (outcome && outcome->Status == RecordStatus::Saved) {
+        // "lagret" only once the write lasts: at once on the desktop; in the browser once the data
+        // folder's copy is in the browser's storage.
+        const uint64_t ticket = engine::DataFlush::Written();
+        if (engine::DataFlush::Done(ticket)) {
+            _say(said + " lagret", godkjent ? palette::Ok : palette::Bad);
+        } else {
+            _saving = Saving{ticket, godkjent, said + " \u2014 lagrer \u2026"};
+            _say(_saving->Hint, palette::CameraDim);
+        }
+    } else if (outcome && outcome->Status == RecordStatus::NotSaved)
         // Nothing was kept, on the disk or in memory: the error lines are in the log panel, which they
         // opened, and the same verdict can be recorded again.
         _say(said + " ble ikke lagret \u2014 telefonen kunne ikke skrive den. Se loggen.", palette::Bad);
@@ -164,6 +174,15 @@ void ElementCard::Record(core::Verdict verdict) {
         // The write rule refused it (its warning is in the log): say so, not nothing.
         _say("Ikke lagret \u2014 bare de som er med på et åpent prosjekt kan registrere.", palette::Bad);
     if (_recorded) _recorded();
+}
+
+void ElementCard::Tick(std::string_view shownHint) {
+    if (!_saving || !engine::DataFlush::Done(_saving->Ticket)) return;
+    // Only over its own words: what the person did since keeps its hint.
+    if (shownHint == _saving->Hint)
+        _say(std::string(_saving->Godkjent ? "Godkjent" : "Avvik") + " lagret",
+             _saving->Godkjent ? palette::Ok : palette::Bad);
+    _saving.reset();
 }
 
 void ElementCard::ConnectScope(std::function<void()> openForCurrent) {

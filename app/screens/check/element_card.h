@@ -2,7 +2,10 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/screens/check/typing_hold.h"
@@ -55,6 +58,9 @@ class ElementCard {
     void Record(core::Verdict verdict);
     // Puts "Sjekkliste her" in place, once; a tap runs `openForCurrent`.
     void ConnectScope(std::function<void()> openForCurrent);
+    // Each frame, with the hint on screen: a verdict saved whose write did not last yet is called "lagret"
+    // once it does.
+    void Tick(std::string_view shownHint);
     // "Sjekkliste her" shows for those who may record on an open project.
     void RefreshScope();
     // Holds the session's selection while a value is being typed (`TypingHold`), and lets it go after; the
@@ -68,6 +74,14 @@ class ElementCard {
     Workspace* _work = nullptr;
     Identity* _identity = nullptr;
     Say _say;
+    // A verdict kept whose write does not last yet (in the browser: until the data folder's copy is in its
+    // storage), and the hint shown meanwhile.
+    struct Saving {
+        uint64_t Ticket = 0;
+        bool Godkjent = false;
+        std::string Hint;
+    };
+    std::optional<Saving> _saving;
     std::function<void()> _recorded;
     std::function<void()> _openScope;
     TypingHold _hold;

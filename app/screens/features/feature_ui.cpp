@@ -22,6 +22,7 @@
 #include "core/checklists/ks.h"
 #include "core/model/element_index.h"
 #include "core/pricing/tilvalg.h"
+#include "engine/platform/file_offer.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/button.h"
@@ -323,6 +324,8 @@ void FeatureUi::ShareKs() {
     if (!_work) return;
     const KsPdfResult written = KsPdf::Write(GetPlatform(), _work->Report(ModelVersion(), CurrentUser()));
     _shareNote = ActionNote{written.NoteNo, written.Ok()};
+    // In the browser the file is then offered (the share sheet, else a download); on the desktop it stays.
+    if (written.Ok()) engine::FileOffer::Offer(written.Path, "application/pdf");
     RebuildKs();
 }
 

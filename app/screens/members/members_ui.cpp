@@ -40,7 +40,7 @@ std::string Initial(std::string_view navn) {
 
 // Staff first by rank (leaders before workers), then by name in Norwegian alphabet order.
 void SortByRankAndName(std::vector<KontoPtr>& kontoer) {
-    std::ranges::stable_sort(kontoer, [](const KontoPtr& a, const KontoPtr& b) {
+    std::stable_sort(kontoer.begin(), kontoer.end(), [](const KontoPtr& a, const KontoPtr& b) {
         const int ra = Org::SortRank(a->Rolle, false), rb = Org::SortRank(b->Rolle, false);
         if (ra != rb) return ra < rb;
         return Org::NorskKey(a->Navn) < Org::NorskKey(b->Navn);

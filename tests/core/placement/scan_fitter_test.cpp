@@ -11,6 +11,23 @@
 namespace tommerly::core {
 namespace {
 
+// Draws from a seed that give the same numbers with every standard library (their distributions do not), so
+// the desktop and the browser build test the same scenes.
+struct UniformReal {
+    double From, To;
+    double operator()(std::mt19937_64& rng) const {
+        return From + (To - From) * static_cast<double>(rng() >> 11) * 0x1.0p-53;
+    }
+};
+struct Normal {
+    double Mean, Sd;
+    double operator()(std::mt19937_64& rng) const {
+        const double u1 = (static_cast<double>(rng() >> 11) + 1) * 0x1.0p-53;  // in (0, 1]
+        const double u2 = static_cast<double>(rng() >> 11) * 0x1.0p-53;
+        return Mean + Sd * std::sqrt(-2 * std::log(u1)) * std::cos(2 * 3.14159265358979323846 * u2);
+    }
+};
+
 constexpr double Deg = std::numbers::pi / 180;
 
 struct Box {
@@ -89,8 +106,8 @@ Fit Truth(const Scene& s) {
 // and above, the foundation under them, the ground about the house, and what else lies there.
 std::vector<ScanPoint> Scan(const Scene& s) {
     std::mt19937_64 rng(s.Seed);
-    std::normal_distribution<double> noise(0, s.NoiseM);
-    std::normal_distribution<double> tilt(0, 0.05);
+    Normal noise{0, s.NoiseM};
+    Normal tilt{0, 0.05};
     const Fit pose = Truth(s);
     auto turn = [&](P3 n) { return Fit{pose.YawRad, {}, {}, 0, 0, 0}.Apply(n); };
     std::vector<ScanPoint> out;
@@ -134,7 +151,7 @@ std::vector<ScanPoint> Scan(const Scene& s) {
     }
     // The ground in a band round the house, in the model's terms below the foundation.
     if (s.WithGround) {
-        std::uniform_real_distribution<double> u(-2, 12), v(-2, 10);
+        UniformReal u{-2, 12}, v{-2, 10};
         for (int i = 0; i < 1500; ++i) {
             const double x = u(rng), z = v(rng);
             if (x > -0.05 && x < 10.05 && z > -0.05 && z < 8.05) continue;
@@ -142,7 +159,7 @@ std::vector<ScanPoint> Scan(const Scene& s) {
         }
     }
     const size_t real = out.size();
-    std::uniform_real_distribution<double> ux(-3, 13), uy(-f, 1.2), uz(-3, 11), un(-1, 1);
+    UniformReal ux{-3, 13}, uy{-f, 1.2}, uz{-3, 11}, un{-1, 1};
     for (size_t i = 0; i < static_cast<size_t>(s.OutlierShare * static_cast<double>(real)); ++i) {
         const P3 n(un(rng), un(rng) * 0.2, un(rng));
         add({ux(rng), uy(rng), uz(rng)}, n);
