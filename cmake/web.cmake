@@ -109,7 +109,7 @@ find_library(TOMMERLY_WEB_PIXMAN_LIB pixman-1 REQUIRED)
 find_path(TOMMERLY_WEB_NETTLE_INCLUDE nettle/sha2.h REQUIRED)
 find_library(TOMMERLY_WEB_NETTLE_LIB nettle REQUIRED)
 file(GLOB_RECURSE web_app_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
-list(REMOVE_ITEM web_app_sources ${CMAKE_SOURCE_DIR}/app/main.cpp ${CMAKE_SOURCE_DIR}/app/main_web.cpp
+list(REMOVE_ITEM web_app_sources ${CMAKE_SOURCE_DIR}/app/main.cpp ${CMAKE_SOURCE_DIR}/app/shell/main_web.cpp
      ${CMAKE_SOURCE_DIR}/app/sync/sync_transport.cpp)
 add_library(tommerly_app STATIC ${web_app_sources})
 target_include_directories(tommerly_app PUBLIC ${CMAKE_SOURCE_DIR}
@@ -122,7 +122,7 @@ target_compile_definitions(tommerly_app PRIVATE TOMMERLY_ASSETS_DIR="/package")
 
 # The page: the program, its glue, and the app package beside it as files the page fetches (not baked in).
 set(TOMMERLY_WEB_SITE ${CMAKE_BINARY_DIR}/site)
-add_executable(tommerly ${CMAKE_SOURCE_DIR}/app/main_web.cpp)
+add_executable(tommerly ${CMAKE_SOURCE_DIR}/app/shell/main_web.cpp)
 target_link_libraries(tommerly PRIVATE tommerly_app)
 set_target_properties(tommerly PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TOMMERLY_WEB_SITE})
 target_link_options(tommerly PRIVATE -sENVIRONMENT=web -sFETCH=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2

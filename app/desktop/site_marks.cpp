@@ -4,7 +4,7 @@
 #include "app/placement/placement_controller.h"
 #include "app/placement/placement_flow.h"
 #include "app/screens/drawing/drawing_mode.h"
-#include "app/shell/app_root.h"
+#include "app/work/model_loader.h"
 #include "engine/ar/xr_origin.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
@@ -16,7 +16,7 @@ engine::SitePane::Marks SiteMarks::Of(engine::World& world) {
     engine::SitePane::Marks marks;
     auto* flow = world.FindComponent<PlacementFlow>(true);
     auto* placement = world.FindComponent<PlacementController>(true);
-    auto* root = world.FindComponent<AppRoot>(true);
+    auto* root = world.FindComponent<ModelLoader>(true);
     if (!flow || !placement) return marks;
     // The app's world holds the session's space under the origin.
     const auto* origin = world.FindComponent<engine::XrOrigin>(true);
