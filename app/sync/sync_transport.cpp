@@ -2,24 +2,10 @@
 
 #include <httplib.h>
 
+#include "app/sync/path_segment.h"
+
 namespace tommerly::app {
 namespace {
-
-// A project id as one path segment: anything but letters, digits and "-._~" is percent-encoded.
-std::string Segment(const std::string& s) {
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += Hex[c >> 4];
-            out += Hex[c & 15];
-        }
-    }
-    return out;
-}
 
 httplib::Client Client(const SyncSettings& s) {
     httplib::Client c(s.Url);
@@ -39,14 +25,14 @@ SyncAnswer From(const httplib::Result& r) {
 
 SyncAnswer SyncTransport::Send(const std::string& projectId, const std::string& ndjson) const {
     httplib::Client c = Client(_settings);
-    return From(c.Post(("/v1/projects/" + Segment(projectId) + "/observations").c_str(), ndjson,
+    return From(c.Post(("/v1/projects/" + PathSegment(projectId) + "/observations").c_str(), ndjson,
                        "application/x-ndjson"));
 }
 
 SyncAnswer SyncTransport::Pull(const std::string& projectId, const std::string& after, int limit) const {
     httplib::Client c = Client(_settings);
-    return From(c.Get(("/v1/projects/" + Segment(projectId) + "/observations?after=" + Segment(after) +
-                       "&limit=" + std::to_string(limit))
+    return From(c.Get(("/v1/projects/" + PathSegment(projectId) +
+                       "/observations?after=" + PathSegment(after) + "&limit=" + std::to_string(limit))
                           .c_str()));
 }
 

@@ -7,26 +7,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/sync/path_segment.h"
 #include "app/sync/sync_transport.h"
 
 namespace tommerly::app {
 namespace {
-
-// A project id as one path segment: anything but letters, digits and "-._~" is percent-encoded.
-std::string Segment(const std::string& s) {
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += Hex[c >> 4];
-            out += Hex[c & 15];
-        }
-    }
-    return out;
-}
 
 // What one request keeps alive until its answer: the body sent and the header texts point into it.
 struct Request {
@@ -85,14 +70,14 @@ void Start(const SyncSettings& settings, const char* method, const std::string& 
 
 void SyncTransport::SendAsync(const std::string& projectId, const std::string& ndjson,
                               std::function<void(SyncAnswer)> done) const {
-    Start(_settings, "POST", "/v1/projects/" + Segment(projectId) + "/observations", ndjson,
+    Start(_settings, "POST", "/v1/projects/" + PathSegment(projectId) + "/observations", ndjson,
           "application/x-ndjson", std::move(done));
 }
 
 void SyncTransport::PullAsync(const std::string& projectId, const std::string& after, int limit,
                               std::function<void(SyncAnswer)> done) const {
     Start(_settings, "GET",
-          "/v1/projects/" + Segment(projectId) + "/observations?after=" + Segment(after) +
+          "/v1/projects/" + PathSegment(projectId) + "/observations?after=" + PathSegment(after) +
               "&limit=" + std::to_string(limit),
           {}, nullptr, std::move(done));
 }
