@@ -193,29 +193,25 @@ std::optional<float> PlacementFlow::GroundBeyondReachM() {
     return glm::length(glm::vec2(d.x, d.z));
 }
 
-bool PlacementFlow::CapturePoint(glm::vec3& world, std::string& why) {
+PlacementFlow::Capture PlacementFlow::CapturePoint() {
     engine::Log& log = GetPlatform().Log;
     if (const std::optional<glm::vec3> aimed = PointUnderAim()) {
-        world = *aimed;
         _guessed = false;
-        log.Info("[plassering] punkt på flate: " + VectorText(world));
-        return true;
+        log.Info("[plassering] punkt på flate: " + VectorText(*aimed));
+        return {aimed, ""};
     }
     // Found ground under the aim, only not this far off: a phone makes out the ground a few metres round
     // it, so a point guessed ahead would be metres from the one aimed at. Walking there finds it.
     if (const std::optional<float> far = GroundBeyondReachM()) {
         log.Info("[plassering] siktet treffer bakken " + core::InvariantNumber::Fixed(*far, 1) +
                  " m unna, utenfor flaten som er funnet");
-        why = "Siktet treffer bakken " + DeviceFixed(*far, 1) +
-              " m unna — lenger enn telefonen har funnet flaten. Gå nærmere punktet, og sikt på nytt.";
-        return false;
+        return {std::nullopt, "Siktet treffer bakken " + DeviceFixed(*far, 1) +
+                                  " m unna — lenger enn telefonen har funnet flaten. Gå nærmere punktet, og "
+                                  "sikt på nytt."};
     }
-    if (!_cam) {
-        why = "Ingen kamera.";
-        return false;
-    }
+    if (!_cam) return {std::nullopt, "Ingen kamera."};
     const engine::Transform& t = _cam->GetTransform();
-    world = t.Position() + t.Forward() * FallbackDistanceM;
+    const glm::vec3 world = t.Position() + t.Forward() * FallbackDistanceM;
     _guessed = true;
     log.Warning("[plassering] INGEN FLATE — gjettet " + fmt::format("{}", FallbackDistanceM) + " m foran " +
                 "kameraet: " + VectorText(world) + ". Sikt mot bakken og la den finne flaten.");
@@ -223,19 +219,19 @@ bool PlacementFlow::CapturePoint(glm::vec3& world, std::string& why) {
     Say("Fant ingen flate under siktet. Punktet er GJETTET 3 m foran deg. Sikt mot bakken, vent til den "
         "finner "
         "flaten, og fest på nytt.");
-    return true;
+    return {world, ""};
 }
 
 void PlacementFlow::MarkCorner() {
     if (!_haveModelPoints) return;
     engine::Log& log = GetPlatform().Log;
     if (!_pending) {
-        glm::vec3 p;
-        std::string why;
-        if (!CapturePoint(p, why)) {
-            Say(why);
+        const Capture captured = CapturePoint();
+        if (!captured.Point) {
+            Say(captured.WhyNot);
             return;
         }
+        const glm::vec3 p = *captured.Point;
         _pending = p;
         ShowPending();
         StepChanged.Raise(_step);

@@ -105,7 +105,12 @@ class PlacementFlow : public engine::Component {
     engine::WeakRef<engine::ArRaycastManager> _raycaster;
     engine::WeakRef<engine::Camera> _cam;
     bool ChooseModelPoints();
-    bool CapturePoint(glm::vec3& world, std::string& why);
+    // Where the point aimed at stands, or (absent) the sentence that says why none can be set.
+    struct Capture {
+        std::optional<glm::vec3> Point;
+        std::string WhyNot;
+    };
+    Capture CapturePoint();
     // The first hit under the middle of the screen on found ground (within its outline) or a feature point.
     std::optional<glm::vec3> PointUnderAim();
     // How far off the middle of the screen meets found ground beyond its outline (across the ground), when
