@@ -157,6 +157,10 @@ std::string PlacementFlow::WordingFor(Step s) const {
     return {};
 }
 
+void PlacementFlow::SayStepAgain() {
+    Say(WordingFor(_step));
+}
+
 void PlacementFlow::Say(const std::string& s) {
     if (!s.empty()) Hint.Raise(s);
 }

@@ -94,6 +94,9 @@ class PlacementFlow : public engine::Component {
     // walls meet. None without walls whose centres differ both in x and in z.
     static std::optional<ModelCorners> ChooseCorners(const std::vector<core::ElementPtr>& all);
 
+    // Says the current step's words again (after another screen spoke over them).
+    void SayStepAgain();
+
   protected:
     void Awake() override;
     void OnEnable() override;

@@ -232,6 +232,15 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
     auto* scanUi = root->AddComponent<ScanUi>(ScanUi::Deps{scan, flow, rig.Camera});
     scanUi->Build(canvas, checkUi->PlaceBarObject());
     drawing->ScanRequested.Add([scanUi] { scanUi->Open(); });
+    // While the scan looks for the house, the check screen's hint says what to aim at instead of the two
+    // points' first step; closed without a placement, the points' step speaks again.
+    scanUi->Shown.Add([checkRef, flow](bool open) {
+        if (!checkRef) return;
+        if (open)
+            checkRef->SayFromOutside("Sikt på bunnsvillen og la appen finne plasseringen selv.", 0);
+        else if (flow->Current() != PlacementFlow::Step::Placed)
+            flow->SayStepAgain();
+    });
     // The drawing sets a point only while AR tracks and the camera delivers pictures.
     drawing->BindAr(rig.Session, rig.Frames);
     checkUi->Covered = [home, drawing] { return home->IsOpen() || drawing->IsOn(); };

@@ -71,6 +71,7 @@ void ScanUi::Open() {
     _root->SetActive(true);
     if (ScanFlow* scan = _scan.Get()) scan->Begin();
     Refresh();
+    Shown.Raise(true);
 }
 
 void ScanUi::Close() {
@@ -78,8 +79,10 @@ void ScanUi::Close() {
     ScanFlow* scan = _scan.Get();
     if (scan && (scan->Current() == ScanFlow::State::Scanning || scan->Current() == ScanFlow::State::Found))
         scan->Stop();
+    const bool wasOpen = _root->ActiveSelf();
     _root->SetActive(false);
     Refresh();
+    if (wasOpen) Shown.Raise(false);
 }
 
 bool ScanUi::TryBack() {

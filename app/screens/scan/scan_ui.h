@@ -37,6 +37,9 @@ class ScanUi : public engine::Component {
 
     // Builds the screen under `canvas`, hidden, and the scan chip on the check screen's placement bar.
     void Build(engine::GameObject& canvas, engine::GameObject* placeBar);
+    // Raised with true when the screen opens and false when it closes.
+    engine::Event<bool> Shown;
+
     // Starts a scan and shows the screen.
     void Open();
     void Close();

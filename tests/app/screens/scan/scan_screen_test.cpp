@@ -105,9 +105,13 @@ TEST_F(ScanScreen, APhoneWithoutDepthSaysSoAndOffersTwoPoints) {
     // The placement bar offers the scan again; the back key closes it.
     ASSERT_TRUE(screen.Tap("Skann bunnsvill eller fundament"));
     EXPECT_TRUE(screen.Expect("Telefonen gir ikke dybde"));
+    // Over the scan the hint says what to aim at, not the two points' first step; back out, it does again.
+    EXPECT_TRUE(screen.Expect("Sikt på bunnsvillen og la appen finne plasseringen selv."));
+    EXPECT_TRUE(screen.ExpectNot("Velg første ankerpunkt"));
     ASSERT_TRUE(screen.Back());
     EXPECT_FALSE(ui->IsOpen());
     EXPECT_TRUE(screen.Expect("Skann bunnsvill eller fundament"));
+    EXPECT_TRUE(screen.Expect("Velg første ankerpunkt"));
 }
 
 TEST_F(ScanScreen, AScanRoundTheHouseFindsItAndAcceptingPlacesItThroughTheController) {
