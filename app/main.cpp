@@ -11,6 +11,7 @@
 #include "app/screens/drawing/drawing_commands.h"
 #include "app/shell/app_root.h"
 #include "app/shell/command_line.h"
+#include "app/shell/number_culture.h"
 #include "app/shell/scene_bootstrap.h"
 #include "app/shell/start_at.h"
 #include "app/sync/sync_settings.h"
@@ -65,26 +66,8 @@ void PictureOfTheModel(engine::World& world, engine::AppHost& host, app::AppRoot
     });
 }
 
-// The app's own language: numbers on a machine that names no locale are written as in it.
-constexpr std::string_view AppLocale = "nb-NO";
 // The site pane's width beside the phone's screen, as a share of the screen's width.
 constexpr float SitePaneShare = 1.5f;
-
-// The number conventions of the device's language, as a phone hands them over: from --locale, else the
-// environment's locale.
-void SetNumberCulture(engine::Platform& platform, const std::optional<std::string>& asked) {
-    const std::string locale = asked ? *asked : engine::DeviceLocale::FromEnvironment(AppLocale);
-    auto culture = engine::DeviceLocale::Conventions(locale);
-    if (!culture) {
-        platform.Log.Warning("[Tommerly] no number conventions for the locale \"" + locale + "\"; using " +
-                             std::string(AppLocale));
-        culture = engine::DeviceLocale::Conventions(AppLocale);
-    }
-    if (!culture) return;
-    core::DeviceCulture::Set(culture->DecimalMark, culture->NegativeSign);
-    platform.Log.Info("[Tommerly] numbers as in " + culture->Locale + " (decimal mark \"" +
-                      culture->DecimalMark + "\", minus \"" + culture->NegativeSign + "\")");
-}
 
 }  // namespace
 
@@ -103,7 +86,10 @@ int main(int argc, char** argv) {
     engine::Platform platform;
     platform.PackageFolder = options->AssetsDir.empty() ? TOMMERLY_ASSETS_DIR : options->AssetsDir;
     platform.DataFolder = options->DataDir.empty() ? app::CommandLine::DefaultDataDir() : options->DataDir;
-    SetNumberCulture(platform, options->Locale);
+    // The number conventions of the device's language, as a phone hands them over: from --locale, else
+    // the environment's locale.
+    app::UseNumberCulture(
+        platform, options->Locale ? *options->Locale : engine::DeviceLocale::FromEnvironment(app::AppLocale));
     engine::World world(platform);
 
     engine::HostOptions hostOptions;

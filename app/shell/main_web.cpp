@@ -13,6 +13,7 @@
 #include "app/screens/drawing/drawing_commands.h"
 #include "app/shell/app_root.h"
 #include "app/shell/command_line.h"
+#include "app/shell/number_culture.h"
 #include "app/shell/scene_bootstrap.h"
 #include "app/shell/start_at.h"
 #include "app/sync/sync_settings.h"
@@ -30,23 +31,6 @@
 using namespace tommerly;
 
 namespace {
-
-constexpr std::string_view AppLocale = "nb-NO";
-
-// The browser's language decides how numbers are written, as a phone's settings do; --locale overrides.
-void SetNumberCulture(engine::Platform& platform, const std::optional<std::string>& asked) {
-    const std::string locale = asked ? *asked : engine::DeviceLocale::FromBrowser(AppLocale);
-    auto culture = engine::DeviceLocale::Conventions(locale);
-    if (!culture) {
-        platform.Log.Warning("[Tommerly] no number conventions for the locale \"" + locale + "\"; using " +
-                             std::string(AppLocale));
-        culture = engine::DeviceLocale::Conventions(AppLocale);
-    }
-    if (!culture) return;
-    core::DeviceCulture::Set(culture->DecimalMark, culture->NegativeSign);
-    platform.Log.Info("[Tommerly] numbers as in " + culture->Locale + " (decimal mark \"" +
-                      culture->DecimalMark + "\", minus \"" + culture->NegativeSign + "\")");
-}
 
 // Tells the page how the run ended (the test driver waits for it).
 EM_JS(void, ReportEnd, (int code), {
@@ -84,7 +68,9 @@ int main(int argc, char** argv) {
     platform.DataFolder = options.DataDir.empty() ? "/data" : options.DataDir;
     // One thread: background work runs at once where it is posted.
     platform.Tasks.SetMode(engine::TaskRunner::Mode::Inline);
-    SetNumberCulture(platform, options.Locale);
+    // The browser's language decides how numbers are written, as a phone's settings do; --locale overrides.
+    app::UseNumberCulture(
+        platform, options.Locale ? *options.Locale : engine::DeviceLocale::FromBrowser(app::AppLocale));
     run->world = std::make_unique<engine::World>(platform);
     engine::World& world = *run->world;
 
