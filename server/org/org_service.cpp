@@ -14,6 +14,7 @@
 #include "core/org/account_invite.h"
 #include "core/org/guest_invite.h"
 #include "core/org/invite_code.h"
+#include "core/pricing/price_list_json.h"
 #include "core/storage/ndjson.h"
 #include "server/access/device_token.h"
 
@@ -288,8 +289,10 @@ OrgService::Imported OrgService::Import(const std::string& as, const std::string
     if (!glb || !elements) return {Refused("Pakken må ha model.glb og elements.json."), std::nullopt};
     const core::PackageCheckResult checked = core::PackageCheck::Check(glb->Bytes, elements->Bytes);
     if (!checked.Ok) return {Refused(checked.ReasonNo), std::nullopt};
+    // The prices go to the sales sheet and the guests as they are: a list the app cannot read is refused.
     if (const PackageFile* prices = FileNamed(files, "tilvalg.json")) {
-        (void)prices;
+        const core::PriceListJson::ReadResult read = core::PriceListJson::Parse(prices->Bytes);
+        if (!read.List) return {Refused("Prislisten (tilvalg.json) er ugyldig: " + read.Error), std::nullopt};
     }
     auto p = Working(*project, false);
     try {
