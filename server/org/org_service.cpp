@@ -239,7 +239,6 @@ OrgService::Outcome OrgService::AddHouse(const std::string& as, const std::strin
 }
 
 std::optional<OrgService::DraftReport> OrgService::Report(const core::Project& project,
-                                                          const OrgSnapshot& org,
                                                           const std::string& draftVersion,
                                                           const std::string& draftElements,
                                                           std::string& error) {
@@ -258,7 +257,6 @@ std::optional<OrgService::DraftReport> OrgService::Report(const core::Project& p
         error = std::string("Elementlisten er ugyldig: ") + e.what();
         return std::nullopt;
     }
-    (void)org;
     const core::ElementIndex before(std::move(beforeElements)), after(std::move(afterElements));
     auto p = Working(project, true);
     DraftReport r;
@@ -301,7 +299,7 @@ OrgService::Imported OrgService::Import(const std::string& as, const std::string
         return {Refused("Versjon " + version + " finnes allerede."), std::nullopt};
     }
     std::string error;
-    auto report = Report(*project, *org, version, elements->Bytes, error);
+    auto report = Report(*project, version, elements->Bytes, error);
     if (!report) return {Refused(error), std::nullopt};
     for (auto& f : files)
         f.Sha256 = DeviceToken::Hash(f.Bytes);
@@ -330,7 +328,7 @@ std::optional<OrgService::DraftReport> OrgService::Draft(const core::PrincipalPt
     }
     const auto elements = _org.ReadFile(project->Id, draft->Version, "elements.json");
     std::string error;
-    auto report = Report(*project, *org, draft->Version, elements.value_or("[]"), error);
+    auto report = Report(*project, draft->Version, elements.value_or("[]"), error);
     if (!report) refusal = Refused(error);
     return report;
 }

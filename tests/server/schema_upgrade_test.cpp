@@ -36,7 +36,7 @@ constexpr const char* VersionOne[] = {
 };
 
 void MakeVersionOne(server::SqlLink& link, const std::string& serial) {
-    link.Begin();
+    link.Begin(true);
     for (std::string sql : VersionOne) {
         if (const size_t at = sql.find("{SERIAL}"); at != std::string::npos) sql.replace(at, 8, serial);
         link.Run(sql, {});
@@ -45,7 +45,7 @@ void MakeVersionOne(server::SqlLink& link, const std::string& serial) {
 }
 
 int64_t SchemaVersionOf(server::SqlLink& link) {
-    link.Begin();
+    link.Begin(false);
     const auto rows = link.Run("SELECT max(version) FROM schema_version", {});
     link.Commit();
     return std::stoll(rows.at(0).at(0).value_or("0"));
