@@ -11,6 +11,7 @@
 #include "core/org/invite_code.h"
 #include "server/access/device_token.h"
 #include "server/support/service_under_test.h"
+#include "support/glb_edit.h"
 #include "support/postgres_cluster.h"
 #include "support/sync_service.h"
 #include "support/temp_dir.h"
@@ -212,9 +213,18 @@ TEST_P(AdminCommands, AFirmFromNothingToASecondPublishedVersion) {
     ASSERT_EQ(json::parse(pulled.second)["observations"].size(), 1u) << pulled.second;
 
     // v2 moves that element 20 mm: its approval waits for a new check, as the table says.
+    // The model's node moves with it, so the app still binds the two.
     for (const char* key : {"centre_mm", "min_mm", "max_mm"})
         elements[0][key][0] = elements[0][key][0].get<double>() + 20;
-    const std::string v2 = PackageWith(data, "v2", elements.dump());
+    const std::string movedNode = elements[0]["node"];
+    data.Write("v2.glb", WithGlbJson(ReadFile(Large + "/model.glb"), [&](json& doc) {
+                   for (json& n : doc["nodes"])
+                       if (n["name"] == movedNode) {
+                           if (!n.contains("translation")) n["translation"] = {0, 0, 0};
+                           n["translation"][0] = n["translation"][0].get<double>() + 0.2;
+                       }
+               }));
+    const std::string v2 = PackageWith(data, "v2", elements.dump(), data.File("v2.glb"));
     const std::string table = run(
         {"--as", leader, "project", "import", "--project", "hus-1", "--version", "v2", "--package", v2}, 0);
     EXPECT_NE(table.find("Migreringstabell (1 rader):"), std::string::npos) << table;
