@@ -126,6 +126,15 @@ TEST_P(AdminCommands, AFirmFromNothingToASecondPublishedVersion) {
     refused({"--as", worker, "project", "member", "add", "--project", "hus-1", "--account", worker},
             "Bare prosjektleder eller firmaet kan sette folk på prosjektet.");
     run({"--as", leader, "project", "member", "add", "--project", "hus-1", "--account", worker}, 0);
+    refused({"--as", leader, "project", "member", "add", "--project", "hus-1", "--account", worker},
+            "Per Arbeider er allerede på prosjektet.");
+    refused({"--as", leader, "project", "member", "add", "--project", "hus-1", "--account", leader, "--bas"},
+            "Bas er en av arbeiderne på laget.");
+    EXPECT_NE(
+        run({"--as", leader, "project", "member", "add", "--project", "hus-1", "--account", worker, "--bas"},
+            0)
+            .find("Per Arbeider er bas på Storgata 1."),
+        std::string::npos);
 
     // The large model: refused for the worker and with a broken element list, then taken as a draft.
     const std::string largeElements = ReadFile(Large + "/elements.json");
