@@ -41,10 +41,6 @@ bool TimberReady(const Json& mesh) {
 // A 4 × 4 transform, column-major as glTF writes it.
 using Matrix = std::array<double, 16>;
 
-Matrix Identity() {
-    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-}
-
 Matrix Multiply(const Matrix& a, const Matrix& b) {
     Matrix m{};
     for (int c = 0; c < 4; ++c)

@@ -110,10 +110,10 @@ TEST_P(AdminCommands, AFirmFromNothingToASecondPublishedVersion) {
     const std::string workerCode = After(workerOut, "kode");
     ASSERT_FALSE(leader.empty() || worker.empty() || leaderCode.empty() || workerCode.empty()) << workerOut;
     // The code is in no file of the data folder, only its hash.
-    for (const char* file : {"sync.sqlite", "sync.sqlite-wal"})
-        if (!cluster)
-            EXPECT_EQ(data.Read(file).find(core::InviteCode::Normalise(workerCode)), std::string::npos)
-                << file;
+    for (const char* file : {"sync.sqlite", "sync.sqlite-wal"}) {
+        if (cluster) break;
+        EXPECT_EQ(data.Read(file).find(core::InviteCode::Normalise(workerCode)), std::string::npos) << file;
+    }
     refused({"--as", worker, "account", "invite", "--firm", "912345678", "--name", "Ola", "--role", "worker"},
             "Bare firmaet eller en prosjektleder kan invitere arbeidere.");
 

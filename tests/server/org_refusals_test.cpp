@@ -135,9 +135,10 @@ TEST_P(OrgRefusals, EachRefusalHasItsStatusAndTheRulesSentence) {
             if (c.Later != later) continue;
             const auto reply = s.Call(c.Method, c.Path, c.Body, c.Token);
             EXPECT_EQ(reply.Status, c.Status) << c.What << ": " << reply.Body;
-            if (!c.Error.empty())
+            if (!c.Error.empty()) {
                 EXPECT_NE(Field(reply, "error").find(c.Error), std::string::npos)
                     << c.What << ": " << reply.Body;
+            }
         }
     }
     // What the refusals asked for is as it was: the guest's one visit, the published version alone.
