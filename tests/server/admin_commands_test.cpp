@@ -120,6 +120,9 @@ TEST_P(AdminCommands, AFirmFromNothingToASecondPublishedVersion) {
     refused({"project", "add", "--firm", "912345678", "--id", "hus-1", "--name", "Storgata 1", "--leader",
              worker},
             "Lederen må være en prosjektleder i firmaet.");
+    refused({"--as", worker, "project", "add", "--firm", "912345678", "--id", "hus-1", "--name", "Storgata 1",
+             "--leader", leader},
+            "Bare prosjektleder eller firmaet kan opprette prosjekter.");
     run({"project", "add", "--firm", "912345678", "--id", "hus-1", "--name", "Storgata 1", "--address",
          "Storgata 1, 0155 Oslo", "--leader", leader},
         0);
