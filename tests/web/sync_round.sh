@@ -15,7 +15,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$program" serve --port 0 --data-dir "$work/service" --web "$site" >"$work/service.log" 2>&1 &
+"$program" serve --demo --port 0 --data-dir "$work/service" --web "$site" >"$work/service.log" 2>&1 &
 service=$!
 url=""
 for _ in $(seq 1 100); do
