@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -16,6 +17,7 @@
 
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
+#include "engine/render/detail_level.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
@@ -67,7 +69,10 @@ struct GpuChunk {
     IndexFormat format;
     bool uploaded = false;
     uint64_t compactedAt = ~0ull;  // the chunk's visibility version the visible indices were made for
+    int compactedDetail = -1;      // and its level
     size_t visibleIndices = 0;
+    // Per member of the chunk, its index count at each level (see `StaticBatch::Geometry`).
+    StaticBatch::LevelCounts levelCounts;
 };
 struct GpuBatch {
     std::weak_ptr<StaticBatch> source;
@@ -256,6 +261,7 @@ struct GlBackend::Impl {
                      packing.Indices(merged.Indices.data(), merged.Indices.size(), c.format), GL_STATIC_DRAW);
         glBindVertexArray(0);
         packing.Release();
+        c.levelCounts = std::move(merged.Levels);
         merged = {};
         c.uploaded = true;
         c.compactedAt = ~0ull;
@@ -504,6 +510,15 @@ struct GlBackend::Impl {
         if (!prog) prog = ProgramFor(shaders::Lit);
         if (!prog) return false;
         glUseProgram(prog->id);
+        // Closed solids: the faces turned away lie behind the near ones of the same solid. Seen from
+        // outside, the engine's meshes wind clockwise on the screen (its left-handed camera).
+        if (mat && mat->Closed) {
+            glEnable(GL_CULL_FACE);
+            glFrontFace(GL_CW);
+            glCullFace(GL_BACK);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
         const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
         glUniformMatrix4fv(prog->model, 1, GL_FALSE, glm::value_ptr(model));
         glUniformMatrix4fv(prog->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -550,8 +565,8 @@ struct GlBackend::Impl {
         return true;
     }
 
-    // A chunk of a merged drawing: all its indices when every member shows, else the visible members'
-    // indices, gathered on the GPU whenever which members show has changed.
+    // A chunk of a merged drawing: all its indices when every member shows at full detail, else the visible
+    // members' indices at the chunk's level, gathered on the GPU whenever either has changed.
     bool DrawChunk(const DrawItem& item, const glm::mat4& viewProj, glm::vec3 lightDir,
                    glm::vec3 lightColor) {
         const StaticBatch& batch = *item.Batch;
@@ -567,13 +582,14 @@ struct GlBackend::Impl {
         if (!Use(chunk.Material.get(), item.Model, viewProj, lightDir, lightColor)) return false;
         glBindVertexArray(c->vao);
         const bool all = chunk.VisibleMembers == int(chunk.Members.size());
-        if (all) {
+        const int detail = std::clamp(item.Detail, 0, DetailLevel::Count - 1);
+        if (all && detail == 0) {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c->ebo);
             glDrawElements(GL_TRIANGLES, GLsizei(chunk.IndexCount), c->format.type, nullptr);
             return true;
         }
-        if (c->compactedAt != chunk.VisibilityVersion) {
-            batch.VisibleRuns(item.Chunk, runs);
+        if (c->compactedAt != chunk.VisibilityVersion || c->compactedDetail != detail) {
+            batch.VisibleRuns(item.Chunk, runs, &c->levelCounts, detail);
             size_t total = 0;
             for (const auto& [first, count] : runs)
                 total += count;
@@ -591,6 +607,7 @@ struct GlBackend::Impl {
             }
             c->visibleIndices = total;
             c->compactedAt = chunk.VisibilityVersion;
+            c->compactedDetail = detail;
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c->visibleEbo);
         glDrawElements(GL_TRIANGLES, GLsizei(c->visibleIndices), c->format.type, nullptr);
@@ -612,6 +629,7 @@ struct GlBackend::Impl {
             if (!drawn) return;
             ++stats.MeshDraws;
             if (item.Batch) ++stats.MergedDraws;
+            if (item.Batch && item.Detail > 0) ++stats.CoarseDraws;
         };
         bool anyTransparent = false;
         for (const DrawItem& item : drawList.Items) {
@@ -632,6 +650,7 @@ struct GlBackend::Impl {
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }
+        glDisable(GL_CULL_FACE);
         glBindVertexArray(0);
         UploadAhead(drawList.Batches);
     }

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
+#include <span>
 #include <utility>
 
+#include "engine/render/mesh_pieces.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/game_object.h"
@@ -233,6 +236,10 @@ void StaticBatch::Fill(size_t chunk, Geometry& out) const {
             out.Uvs[size_t(s)].reserve(c.VertexCount);
     }
     out.Indices.reserve(c.IndexCount);
+    out.Levels.reserve(c.Members.size());
+    const float diagonal = glm::length(c.RootBounds.Size());
+    std::vector<float> sizes;
+    std::vector<uint32_t> order;
     for (uint32_t id : c.Members) {
         const Member& m = _members[id];
         const Mesh& mesh = *m.MeshData;
@@ -271,20 +278,54 @@ void StaticBatch::Fill(size_t chunk, Geometry& out) const {
             }
         }
         const uint32_t start = m.Sub < mesh.SubMeshes.size() ? mesh.SubMeshes[m.Sub].Start : 0;
-        for (uint32_t i = 0; i < m.IndexCount && start + i < mesh.Triangles.size(); ++i)
-            out.Indices.push_back(base + mesh.Triangles[start + i]);
+        const uint32_t count =
+            start < mesh.Triangles.size() ? std::min<uint32_t>(m.IndexCount, uint32_t(mesh.Triangles.size() - start))
+                                          : 0;
+        const std::span<const uint32_t> own(mesh.Triangles.data() + start, count);
+        // Larger pieces first; a piece's size in the root's space (the largest scale of the member's
+        // placement, which never makes a piece smaller than it shows).
+        TrianglePieceSizes(mesh.Vertices, own, sizes);
+        const glm::mat3 linear(m.Relative);
+        const float scale =
+            std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
+        order.resize(sizes.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return sizes[a] > sizes[b]; });
+        std::array<uint32_t, DetailLevel::Count> levels{};
+        for (uint32_t t : order) {
+            for (int k = 0; k < 3; ++k)
+                out.Indices.push_back(base + own[3 * t + uint32_t(k)]);
+            for (int l = 0; l < DetailLevel::Count; ++l)
+                if (DetailLevel::Keeps(l, sizes[t] * scale, diagonal)) levels[size_t(l)] += 3;
+        }
+        // Indices past the last whole triangle draw nothing; they stay at the end, at full detail.
+        for (uint32_t i = uint32_t(3 * order.size()); i < count; ++i)
+            out.Indices.push_back(base + own[i]);
+        levels[0] = count;
+        out.Levels.push_back(levels);
     }
 }
 
-void StaticBatch::VisibleRuns(size_t chunk, std::vector<std::pair<uint32_t, uint32_t>>& out) const {
+int StaticBatch::ChooseDetail(size_t chunk, float diagonalPx) {
+    Chunk& c = _chunks.at(chunk);
+    c.Detail = DetailLevel::Choose(diagonalPx, c.Detail);
+    return c.Detail;
+}
+
+void StaticBatch::VisibleRuns(size_t chunk, std::vector<std::pair<uint32_t, uint32_t>>& out,
+                              const LevelCounts* levelCounts, int detail) const {
     out.clear();
-    for (uint32_t id : _chunks.at(chunk).Members) {
-        const Member& m = _members[id];
+    const auto& ids = _chunks.at(chunk).Members;
+    for (size_t j = 0; j < ids.size(); ++j) {
+        const Member& m = _members[ids[j]];
         if (!m.Visible) continue;
+        const uint32_t count = levelCounts && j < levelCounts->size() ? (*levelCounts)[j][size_t(detail)] : m.IndexCount;
+        if (count == 0) continue;
+        // A member cut short at a level ends before the next one starts: they are not joined.
         if (!out.empty() && out.back().first + out.back().second == m.FirstIndex)
-            out.back().second += m.IndexCount;
+            out.back().second += count;
         else
-            out.emplace_back(m.FirstIndex, m.IndexCount);
+            out.emplace_back(m.FirstIndex, count);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/bounds.h"
+#include "engine/render/detail_level.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 
@@ -53,12 +54,16 @@ class StaticBatch {
         int VisibleMembers = 0;
         // Counts changes of which members are visible; a backend recompacts what it draws when it moves.
         uint64_t VisibilityVersion = 0;
+        int Detail = 0;  // the level it drew at last (see `DetailLevel`)
     };
     // A chunk's merged arrays, for upload (then dropped).
     struct Geometry {
         std::vector<glm::vec3> Vertices, Normals;
         std::array<std::vector<glm::vec4>, Mesh::UvSets> Uvs;
         std::array<std::vector<glm::u16vec4>, Mesh::UvSets> HalfUvs;  // the sets merged in half precision
+        // Each member's triangles go larger pieces first, so that what a member draws at a level is the
+        // start of its own indices: per member of the chunk (in its order), its index count at each level.
+        std::vector<std::array<uint32_t, DetailLevel::Count>> Levels;
         std::vector<uint32_t> Indices;
     };
     // A renderer under the root that does not draw from a chunk this frame.
@@ -87,8 +92,14 @@ class StaticBatch {
     const std::vector<Chunk>& Chunks() const { return _chunks; }
     const std::vector<Member>& Members() const { return _members; }
     void Fill(size_t chunk, Geometry& out) const;
-    // A chunk's visible members as runs of (first index, count), neighbours joined.
-    void VisibleRuns(size_t chunk, std::vector<std::pair<uint32_t, uint32_t>>& out) const;
+    // The level `chunk` draws at this frame, its diagonal showing `diagonalPx` pixels at its nearest point;
+    // the chunk keeps it for the next frame's choice.
+    int ChooseDetail(size_t chunk, float diagonalPx);
+    // A chunk's visible members as runs of (first index, count), neighbours joined. With `levelCounts` (from
+    // `Geometry`) each member gives the indices it draws at `detail`.
+    using LevelCounts = std::vector<std::array<uint32_t, DetailLevel::Count>>;
+    void VisibleRuns(size_t chunk, std::vector<std::pair<uint32_t, uint32_t>>& out,
+                     const LevelCounts* levelCounts = nullptr, int detail = 0) const;
 
     // Whether a shader reads the app's texture sets; the built-in shaders read only positions and normals.
     static bool ReadsUvs(const std::string& shader);
