@@ -12,9 +12,11 @@ int DetailLevel::Choose(float diagonalPx, int current) {
     auto leftOutPx = [&](int level) { return Fraction[size_t(level)] * diagonalPx; };
     // Finer while the current level would leave out something a pixel or more across.
     int level = current;
-    while (level > 0 && leftOutPx(level) > 1) --level;
+    while (level > 0 && leftOutPx(level) > 1)
+        --level;
     // Coarser only with room under the pixel.
-    while (level + 1 < Count && leftOutPx(level + 1) <= Hysteresis) ++level;
+    while (level + 1 < Count && leftOutPx(level + 1) <= Hysteresis)
+        ++level;
     return level;
 }
 

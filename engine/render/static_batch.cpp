@@ -9,8 +9,8 @@
 #include <span>
 #include <utility>
 
-#include "engine/render/mesh_pieces.h"
 #include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_pieces.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/game_object.h"
 
@@ -278,9 +278,9 @@ void StaticBatch::Fill(size_t chunk, Geometry& out) const {
             }
         }
         const uint32_t start = m.Sub < mesh.SubMeshes.size() ? mesh.SubMeshes[m.Sub].Start : 0;
-        const uint32_t count =
-            start < mesh.Triangles.size() ? std::min<uint32_t>(m.IndexCount, uint32_t(mesh.Triangles.size() - start))
-                                          : 0;
+        const uint32_t count = start < mesh.Triangles.size()
+                                   ? std::min<uint32_t>(m.IndexCount, uint32_t(mesh.Triangles.size() - start))
+                                   : 0;
         const std::span<const uint32_t> own(mesh.Triangles.data() + start, count);
         // Larger pieces first; a piece's size in the root's space (the largest scale of the member's
         // placement, which never makes a piece smaller than it shows).
@@ -290,7 +290,8 @@ void StaticBatch::Fill(size_t chunk, Geometry& out) const {
             std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
         order.resize(sizes.size());
         std::iota(order.begin(), order.end(), 0u);
-        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return sizes[a] > sizes[b]; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](uint32_t a, uint32_t b) { return sizes[a] > sizes[b]; });
         std::array<uint32_t, DetailLevel::Count> levels{};
         for (uint32_t t : order) {
             for (int k = 0; k < 3; ++k)
@@ -319,7 +320,8 @@ void StaticBatch::VisibleRuns(size_t chunk, std::vector<std::pair<uint32_t, uint
     for (size_t j = 0; j < ids.size(); ++j) {
         const Member& m = _members[ids[j]];
         if (!m.Visible) continue;
-        const uint32_t count = levelCounts && j < levelCounts->size() ? (*levelCounts)[j][size_t(detail)] : m.IndexCount;
+        const uint32_t count =
+            levelCounts && j < levelCounts->size() ? (*levelCounts)[j][size_t(detail)] : m.IndexCount;
         if (count == 0) continue;
         // A member cut short at a level ends before the next one starts: they are not joined.
         if (!out.empty() && out.back().first + out.back().second == m.FirstIndex)
