@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "engine/platform/platform.h"
+#include "engine/platform/task_runner.h"
 #include "engine/render/camera.h"
 #include "engine/render/detail_level.h"
 #include "engine/render/light.h"
@@ -237,8 +239,9 @@ struct GlBackend::Impl {
     }
 
     // Merges a chunk's members into root space and hands the arrays to GL; the merged copy goes at once.
-    void UploadChunk(const StaticBatch& batch, size_t index, GpuChunk& c) {
-        batch.Fill(index, merged);
+    void UploadChunk(const std::shared_ptr<StaticBatch>& batch, size_t index, GpuChunk& c) {
+        auto outside = std::make_shared<StaticBatch::Outside>();
+        batch->Fill(index, merged, outside.get());
         glGenVertexArrays(1, &c.vao);
         glGenBuffers(GLsizei(std::size(c.vbo)), c.vbo);
         glGenBuffers(1, &c.ebo);
@@ -265,6 +268,67 @@ struct GlBackend::Impl {
         merged = {};
         c.uploaded = true;
         c.compactedAt = ~0ull;
+        if (!outside->Empty()) refinements.push_back({batch, batch->Generation(), index, std::move(outside)});
+    }
+
+    // Chunks go up in the order of every piece showing; which pieces show from outside is found after, off
+    // the main thread (one chunk at a time), and the chunk's indices are put in their final order then.
+    struct Refinement {
+        std::weak_ptr<StaticBatch> batch;
+        uint64_t generation = 0;
+        size_t chunk = 0;
+        std::shared_ptr<StaticBatch::Outside> outside;
+    };
+    struct Refined {
+        std::vector<uint32_t> indices;
+        StaticBatch::LevelCounts levels;
+    };
+    std::deque<Refinement> refinements;
+    Refinement refiningFor;
+    Task<Refined> refining;
+
+    void Refine() {
+        if (refining.Valid()) {
+            if (!refining.IsDone()) return;
+            Refined done = refining.Get();
+            Apply(refiningFor, done);
+            refiningFor = {};
+        }
+        while (!refinements.empty()) {
+            refiningFor = std::move(refinements.front());
+            refinements.pop_front();
+            if (refiningFor.batch.expired()) continue;
+            TaskRunner* tasks = &platform.Tasks;
+            refining = tasks->Run([outside = std::move(refiningFor.outside), tasks] {
+                std::vector<uint8_t> seen;
+                StaticBatch::FindShowing(
+                    *outside, seen,
+                    [tasks](size_t n, const std::function<void(size_t)>& f) { tasks->ParallelFor(n, f); });
+                Refined r;
+                r.indices = outside->Indices;
+                StaticBatch::Order(*outside, seen, r.indices, r.levels);
+                return r;
+            });
+            return;
+        }
+    }
+
+    void Apply(const Refinement& job, Refined& r) {
+        const auto batch = job.batch.lock();
+        if (!batch || batch->Generation() != job.generation) return;
+        const auto it = batches.find(batch.get());
+        if (it == batches.end() || it->second.generation != job.generation ||
+            job.chunk >= it->second.chunks.size())
+            return;
+        GpuChunk& c = it->second.chunks[job.chunk];
+        if (!c.uploaded) return;
+        glBindBuffer(GL_COPY_WRITE_BUFFER, c.ebo);
+        glBufferSubData(GL_COPY_WRITE_BUFFER, 0, GLsizeiptr(r.indices.size() * c.format.bytes),
+                        packing.Indices(r.indices.data(), r.indices.size(), c.format));
+        packing.Release();
+        c.levelCounts = std::move(r.levels);
+        c.compactedAt = ~0ull;
+        c.compactedDetail = -1;
     }
 
     // Uploads chunks not yet on the GPU, a chunk a frame, and compiles their shaders, so that a model is up
@@ -277,7 +341,7 @@ struct GlBackend::Impl {
                 if (g.chunks[i].uploaded) continue;
                 const auto& mat = batch->Chunks()[i].Material;
                 AskWarm(mat ? mat->Shader : shaders::Lit);
-                UploadChunk(*batch, i, g.chunks[i]);
+                UploadChunk(batch, i, g.chunks[i]);
                 return;
             }
         }
@@ -578,7 +642,7 @@ struct GlBackend::Impl {
         if (!owner) return false;
         GpuBatch& g = BatchFor(owner);
         c = &g.chunks[item.Chunk];
-        if (!c->uploaded) UploadChunk(batch, item.Chunk, *c);
+        if (!c->uploaded) UploadChunk(owner, item.Chunk, *c);
         if (!Use(chunk.Material.get(), item.Model, viewProj, lightDir, lightColor)) return false;
         glBindVertexArray(c->vao);
         const bool all = chunk.VisibleMembers == int(chunk.Members.size());
@@ -808,6 +872,7 @@ void GlBackend::DrawFrame(World& world) {
                      _frame);
     }
     m.DrawUi(world, w, h, _stats);
+    m.Refine();
     if (++m.frames % 120 == 0) m.Sweep();
 }
 

@@ -300,12 +300,25 @@ TEST_F(StaticGeometryTest, MergedTrianglesGoLargerPiecesFirstAndCoarseLevelsLeav
     ASSERT_EQ(g.Levels.size(), 1u);
     const float diagonal = glm::length(batch.Chunks()[0].RootBounds.Size());
     for (int level = 0; level < DetailLevel::Count; ++level) {
-        const bool small = DetailLevel::Keeps(level, 0.01f * std::sqrt(3.0f), diagonal);
-        const bool large = DetailLevel::Keeps(level, 4 * std::sqrt(3.0f), diagonal);
+        // Both boxes show from outside.
+        const bool small = DetailLevel::Keeps(level, 0.01f * std::sqrt(3.0f), diagonal, true);
+        const bool large = DetailLevel::Keeps(level, 4 * std::sqrt(3.0f), diagonal, true);
         EXPECT_EQ(g.Levels[0][size_t(level)], (small ? boxIndices : 0) + (large ? boxIndices : 0)) << level;
     }
     EXPECT_EQ(g.Levels[0][1], 2 * boxIndices) << "a small box, 1/400 of the chunk";
     EXPECT_EQ(g.Levels[0][2], boxIndices) << "left out from 1/256 of the chunk on";
+    // Found later (as the GL backend does, off the main thread), the order and counts come out the same.
+    StaticBatch::Geometry first;
+    StaticBatch::Outside later;
+    batch.Fill(0, first, &later);
+    ASSERT_FALSE(later.Empty());
+    std::vector<uint8_t> seen;
+    StaticBatch::FindShowing(later, seen);
+    std::vector<uint32_t> indices = later.Indices;
+    StaticBatch::LevelCounts levels;
+    StaticBatch::Order(later, seen, indices, levels);
+    EXPECT_EQ(indices, g.Indices);
+    EXPECT_EQ(levels, g.Levels);
     // Runs at a level are the start of each visible member's indices.
     std::vector<std::pair<uint32_t, uint32_t>> runs;
     batch.VisibleRuns(0, runs, &g.Levels, 2);
