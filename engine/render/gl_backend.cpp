@@ -268,7 +268,10 @@ struct GlBackend::Impl {
         merged = {};
         c.uploaded = true;
         c.compactedAt = ~0ull;
-        if (!outside->Empty()) refinements.push_back({batch, batch->Generation(), index, std::move(outside)});
+        // Without worker threads (the browser build) the search would hold up the frames it ran in: the chunk
+        // then keeps the order of every piece showing.
+        if (!outside->Empty() && platform.Tasks.GetMode() != TaskRunner::Mode::Inline)
+            refinements.push_back({batch, batch->Generation(), index, std::move(outside)});
     }
 
     // Chunks go up in the order of every piece showing; which pieces show from outside is found after, off
