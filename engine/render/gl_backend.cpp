@@ -240,8 +240,12 @@ struct GlBackend::Impl {
 
     // Merges a chunk's members into root space and hands the arrays to GL; the merged copy goes at once.
     void UploadChunk(const std::shared_ptr<StaticBatch>& batch, size_t index, GpuChunk& c) {
-        auto outside = std::make_shared<StaticBatch::Outside>();
-        batch->Fill(index, merged, outside.get());
+        // In the order of every piece showing, which needs no search (what the search needs is dropped
+        // here and gathered again when its turn comes, so that chunks waiting for it hold nothing).
+        StaticBatch::Outside later;
+        batch->Fill(index, merged, &later);
+        const bool searchable = !later.Empty();
+        later = {};
         glGenVertexArrays(1, &c.vao);
         glGenBuffers(GLsizei(std::size(c.vbo)), c.vbo);
         glGenBuffers(1, &c.ebo);
@@ -270,8 +274,8 @@ struct GlBackend::Impl {
         c.compactedAt = ~0ull;
         // Without worker threads (the browser build) the search would hold up the frames it ran in: the chunk
         // then keeps the order of every piece showing.
-        if (!outside->Empty() && platform.Tasks.GetMode() != TaskRunner::Mode::Inline)
-            refinements.push_back({batch, batch->Generation(), index, std::move(outside)});
+        if (searchable && platform.Tasks.GetMode() != TaskRunner::Mode::Inline)
+            refinements.push_back({batch, batch->Generation(), index});
     }
 
     // Chunks go up in the order of every piece showing; which pieces show from outside is found after, off
@@ -280,7 +284,6 @@ struct GlBackend::Impl {
         std::weak_ptr<StaticBatch> batch;
         uint64_t generation = 0;
         size_t chunk = 0;
-        std::shared_ptr<StaticBatch::Outside> outside;
     };
     struct Refined {
         std::vector<uint32_t> indices;
@@ -300,9 +303,14 @@ struct GlBackend::Impl {
         while (!refinements.empty()) {
             refiningFor = std::move(refinements.front());
             refinements.pop_front();
-            if (refiningFor.batch.expired()) continue;
+            const auto batch = refiningFor.batch.lock();
+            if (!batch || batch->Generation() != refiningFor.generation) continue;
+            // Gathered here, on the main thread that owns the meshes; searched on a worker.
+            auto outside = std::make_shared<StaticBatch::Outside>();
+            batch->Fill(refiningFor.chunk, merged, outside.get());
+            merged = {};
             TaskRunner* tasks = &platform.Tasks;
-            refining = tasks->Run([outside = std::move(refiningFor.outside), tasks] {
+            refining = tasks->Run([outside, tasks] {
                 std::vector<uint8_t> seen;
                 StaticBatch::FindShowing(
                     *outside, seen,
