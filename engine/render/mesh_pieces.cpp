@@ -116,20 +116,20 @@ void PiecesSeenFromOutside(std::span<const glm::vec3> vertices, std::span<const 
         const glm::vec3 dir = directions[d];
         const glm::vec3 helper = std::abs(dir.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
         const glm::vec3 u = glm::normalize(glm::cross(helper, dir)), v = glm::cross(dir, u);
-        // Sample (i, j) sits at grid point (i, j); a vertex's grid point, and its depth along the look.
+        // Sample (i, j) sits at grid point (i, j); a vertex's grid point, and its depth along the look
+        // (worked out per triangle: a copy of every vertex per direction would cost more memory than time).
         const float toGrid = float(samples) / (2 * radius);
-        std::vector<glm::vec3> at(n);
-        for (size_t k = 0; k < n; ++k) {
+        auto at = [&](uint32_t k) {
             const glm::vec3 p = vertices[k] - centre;
-            at[k] = {(glm::dot(p, u) + radius) * toGrid - 0.5f, (glm::dot(p, v) + radius) * toGrid - 0.5f,
-                     glm::dot(p, dir)};
-        }
+            return glm::vec3((glm::dot(p, u) + radius) * toGrid - 0.5f,
+                             (glm::dot(p, v) + radius) * toGrid - 0.5f, glm::dot(p, dir));
+        };
         std::vector<float> depth(side * side, std::numeric_limits<float>::max());
         std::vector<uint32_t> nearest(side * side, None);
         for (size_t t = 0; t < count; ++t) {
             const uint32_t ia = triangles[3 * t], ib = triangles[3 * t + 1], ic = triangles[3 * t + 2];
             if (ia >= n || ib >= n || ic >= n) continue;
-            const glm::vec3 a = at[ia], b = at[ib], c = at[ic];
+            const glm::vec3 a = at(ia), b = at(ib), c = at(ic);
             const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
             if (std::abs(area) < 1e-12f) continue;
             const int x0 = std::max(0, int(std::ceil(std::min({a.x, b.x, c.x}))));
