@@ -76,7 +76,7 @@ void BM_DrawingFrameWhileTurning(benchmark::State& state) {
     input.SetTouches({{0, at, {0, 0}, engine::TouchPhase::Began}});
     host.Frame();
     std::vector<double> cpu, wall;
-    int draws = 0, merged = 0, culled = 0, uiDraws = 0;
+    int draws = 0, merged = 0, coarse = 0, culled = 0, uiDraws = 0;
     float step = 4;
     for (auto _ : state) {
         if (at.x > platform.Screen.Width * 0.8f || at.x < platform.Screen.Width * 0.2f) step = -step;
@@ -90,6 +90,7 @@ void BM_DrawingFrameWhileTurning(benchmark::State& state) {
         const engine::FrameStats& stats = host.Backend().Stats();
         draws = stats.MeshDraws;
         merged = stats.MergedDraws;
+        coarse = stats.CoarseDraws;
         culled = stats.Culled;
         uiDraws = stats.UiDrawCalls;
     }
@@ -97,6 +98,7 @@ void BM_DrawingFrameWhileTurning(benchmark::State& state) {
     state.counters["draw_calls"] = draws;
     state.counters["ref_draw_calls"] = 64;
     state.counters["merged_draws"] = merged;
+    state.counters["coarse_draws"] = coarse;
     state.counters["culled"] = culled;
     state.counters["ui_draw_calls"] = uiDraws;
     state.counters["main_cpu_ms"] = Median(cpu) * 1e3;

@@ -91,7 +91,7 @@ void BM_SteadyFrame(benchmark::State& state) {
         host.Frame();
 
     std::vector<double> cpu, wall;
-    int draws = 0, merged = 0, culled = 0;
+    int draws = 0, merged = 0, coarse = 0, culled = 0;
     for (auto _ : state) {
         const double t0 = ThreadSeconds();
         const auto w0 = std::chrono::steady_clock::now();
@@ -101,6 +101,7 @@ void BM_SteadyFrame(benchmark::State& state) {
         const auto& stats = host.Backend().Stats();
         draws = stats.MeshDraws;
         merged = stats.MergedDraws;
+        coarse = stats.CoarseDraws;
         culled = stats.Culled;
     }
     if (view != Covered && draws == 0) {
@@ -110,6 +111,7 @@ void BM_SteadyFrame(benchmark::State& state) {
     state.counters["draw_calls"] = draws;
     state.counters["ref_draw_calls"] = 64;
     state.counters["merged_draws"] = merged;
+    state.counters["coarse_draws"] = coarse;
     state.counters["culled"] = culled;
     state.counters["main_cpu_ms"] = Median(cpu) * 1e3;
     state.counters["wall_ms"] = Median(wall) * 1e3;

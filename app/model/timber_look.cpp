@@ -357,6 +357,8 @@ int TimberLook::Apply(ElementBundle* bundle) {
         return 0;
     }
     _material = std::make_shared<engine::Material>("Timber", shader->Name);
+    // The pieces are the model's solid boards and studs, each closed, so their far faces never show.
+    _material->Closed = true;
 
     // 1: what to bake, in element order; each mesh once, with the scale and the up of its first element.
     struct Job {

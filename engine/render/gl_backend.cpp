@@ -7,7 +7,9 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <deque>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
@@ -15,7 +17,9 @@
 #include <vector>
 
 #include "engine/platform/platform.h"
+#include "engine/platform/task_runner.h"
 #include "engine/render/camera.h"
+#include "engine/render/detail_level.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
@@ -67,7 +71,10 @@ struct GpuChunk {
     IndexFormat format;
     bool uploaded = false;
     uint64_t compactedAt = ~0ull;  // the chunk's visibility version the visible indices were made for
+    int compactedDetail = -1;      // and its level
     size_t visibleIndices = 0;
+    // Per member of the chunk, its index count at each level (see `StaticBatch::Geometry`).
+    StaticBatch::LevelCounts levelCounts;
 };
 struct GpuBatch {
     std::weak_ptr<StaticBatch> source;
@@ -232,8 +239,13 @@ struct GlBackend::Impl {
     }
 
     // Merges a chunk's members into root space and hands the arrays to GL; the merged copy goes at once.
-    void UploadChunk(const StaticBatch& batch, size_t index, GpuChunk& c) {
-        batch.Fill(index, merged);
+    void UploadChunk(const std::shared_ptr<StaticBatch>& batch, size_t index, GpuChunk& c) {
+        // In the order of every piece showing, which needs no search (what the search needs is dropped
+        // here and gathered again when its turn comes, so that chunks waiting for it hold nothing).
+        StaticBatch::Outside later;
+        batch->Fill(index, merged, &later);
+        const bool searchable = !later.Empty();
+        later = {};
         glGenVertexArrays(1, &c.vao);
         glGenBuffers(GLsizei(std::size(c.vbo)), c.vbo);
         glGenBuffers(1, &c.ebo);
@@ -256,9 +268,78 @@ struct GlBackend::Impl {
                      packing.Indices(merged.Indices.data(), merged.Indices.size(), c.format), GL_STATIC_DRAW);
         glBindVertexArray(0);
         packing.Release();
+        c.levelCounts = std::move(merged.Levels);
         merged = {};
         c.uploaded = true;
         c.compactedAt = ~0ull;
+        // Without worker threads (the browser build) the search would hold up the frames it ran in: the chunk
+        // then keeps the order of every piece showing.
+        if (searchable && platform.Tasks.GetMode() != TaskRunner::Mode::Inline)
+            refinements.push_back({batch, batch->Generation(), index});
+    }
+
+    // Chunks go up in the order of every piece showing; which pieces show from outside is found after, off
+    // the main thread (one chunk at a time), and the chunk's indices are put in their final order then.
+    struct Refinement {
+        std::weak_ptr<StaticBatch> batch;
+        uint64_t generation = 0;
+        size_t chunk = 0;
+    };
+    struct Refined {
+        std::vector<uint32_t> indices;
+        StaticBatch::LevelCounts levels;
+    };
+    std::deque<Refinement> refinements;
+    Refinement refiningFor;
+    Task<Refined> refining;
+
+    void Refine() {
+        if (refining.Valid()) {
+            if (!refining.IsDone()) return;
+            Refined done = refining.Get();
+            Apply(refiningFor, done);
+            refiningFor = {};
+        }
+        while (!refinements.empty()) {
+            refiningFor = std::move(refinements.front());
+            refinements.pop_front();
+            const auto batch = refiningFor.batch.lock();
+            if (!batch || batch->Generation() != refiningFor.generation) continue;
+            // Gathered here, on the main thread that owns the meshes; searched on a worker.
+            auto outside = std::make_shared<StaticBatch::Outside>();
+            batch->Fill(refiningFor.chunk, merged, outside.get());
+            merged = {};
+            TaskRunner* tasks = &platform.Tasks;
+            refining = tasks->Run([outside, tasks] {
+                std::vector<uint8_t> seen;
+                StaticBatch::FindShowing(
+                    *outside, seen,
+                    [tasks](size_t n, const std::function<void(size_t)>& f) { tasks->ParallelFor(n, f); });
+                Refined r;
+                r.indices = outside->Indices;
+                StaticBatch::Order(*outside, seen, r.indices, r.levels);
+                return r;
+            });
+            return;
+        }
+    }
+
+    void Apply(const Refinement& job, Refined& r) {
+        const auto batch = job.batch.lock();
+        if (!batch || batch->Generation() != job.generation) return;
+        const auto it = batches.find(batch.get());
+        if (it == batches.end() || it->second.generation != job.generation ||
+            job.chunk >= it->second.chunks.size())
+            return;
+        GpuChunk& c = it->second.chunks[job.chunk];
+        if (!c.uploaded) return;
+        glBindBuffer(GL_COPY_WRITE_BUFFER, c.ebo);
+        glBufferSubData(GL_COPY_WRITE_BUFFER, 0, GLsizeiptr(r.indices.size() * c.format.bytes),
+                        packing.Indices(r.indices.data(), r.indices.size(), c.format));
+        packing.Release();
+        c.levelCounts = std::move(r.levels);
+        c.compactedAt = ~0ull;
+        c.compactedDetail = -1;
     }
 
     // Uploads chunks not yet on the GPU, a chunk a frame, and compiles their shaders, so that a model is up
@@ -271,7 +352,7 @@ struct GlBackend::Impl {
                 if (g.chunks[i].uploaded) continue;
                 const auto& mat = batch->Chunks()[i].Material;
                 AskWarm(mat ? mat->Shader : shaders::Lit);
-                UploadChunk(*batch, i, g.chunks[i]);
+                UploadChunk(batch, i, g.chunks[i]);
                 return;
             }
         }
@@ -504,6 +585,15 @@ struct GlBackend::Impl {
         if (!prog) prog = ProgramFor(shaders::Lit);
         if (!prog) return false;
         glUseProgram(prog->id);
+        // Closed solids: the faces turned away lie behind the near ones of the same solid. Seen from
+        // outside, the engine's meshes wind clockwise on the screen (its left-handed camera).
+        if (mat && mat->Closed) {
+            glEnable(GL_CULL_FACE);
+            glFrontFace(GL_CW);
+            glCullFace(GL_BACK);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
         const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
         glUniformMatrix4fv(prog->model, 1, GL_FALSE, glm::value_ptr(model));
         glUniformMatrix4fv(prog->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -550,8 +640,8 @@ struct GlBackend::Impl {
         return true;
     }
 
-    // A chunk of a merged drawing: all its indices when every member shows, else the visible members'
-    // indices, gathered on the GPU whenever which members show has changed.
+    // A chunk of a merged drawing: all its indices when every member shows at full detail, else the visible
+    // members' indices at the chunk's level, gathered on the GPU whenever either has changed.
     bool DrawChunk(const DrawItem& item, const glm::mat4& viewProj, glm::vec3 lightDir,
                    glm::vec3 lightColor) {
         const StaticBatch& batch = *item.Batch;
@@ -563,17 +653,18 @@ struct GlBackend::Impl {
         if (!owner) return false;
         GpuBatch& g = BatchFor(owner);
         c = &g.chunks[item.Chunk];
-        if (!c->uploaded) UploadChunk(batch, item.Chunk, *c);
+        if (!c->uploaded) UploadChunk(owner, item.Chunk, *c);
         if (!Use(chunk.Material.get(), item.Model, viewProj, lightDir, lightColor)) return false;
         glBindVertexArray(c->vao);
         const bool all = chunk.VisibleMembers == int(chunk.Members.size());
-        if (all) {
+        const int detail = std::clamp(item.Detail, 0, DetailLevel::Count - 1);
+        if (all && detail == 0) {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c->ebo);
             glDrawElements(GL_TRIANGLES, GLsizei(chunk.IndexCount), c->format.type, nullptr);
             return true;
         }
-        if (c->compactedAt != chunk.VisibilityVersion) {
-            batch.VisibleRuns(item.Chunk, runs);
+        if (c->compactedAt != chunk.VisibilityVersion || c->compactedDetail != detail) {
+            batch.VisibleRuns(item.Chunk, runs, &c->levelCounts, detail);
             size_t total = 0;
             for (const auto& [first, count] : runs)
                 total += count;
@@ -591,6 +682,7 @@ struct GlBackend::Impl {
             }
             c->visibleIndices = total;
             c->compactedAt = chunk.VisibilityVersion;
+            c->compactedDetail = detail;
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c->visibleEbo);
         glDrawElements(GL_TRIANGLES, GLsizei(c->visibleIndices), c->format.type, nullptr);
@@ -612,6 +704,7 @@ struct GlBackend::Impl {
             if (!drawn) return;
             ++stats.MeshDraws;
             if (item.Batch) ++stats.MergedDraws;
+            if (item.Batch && item.Detail > 0) ++stats.CoarseDraws;
         };
         bool anyTransparent = false;
         for (const DrawItem& item : drawList.Items) {
@@ -632,6 +725,7 @@ struct GlBackend::Impl {
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }
+        glDisable(GL_CULL_FACE);
         glBindVertexArray(0);
         UploadAhead(drawList.Batches);
     }
@@ -789,6 +883,7 @@ void GlBackend::DrawFrame(World& world) {
                      _frame);
     }
     m.DrawUi(world, w, h, _stats);
+    m.Refine();
     if (++m.frames % 120 == 0) m.Sweep();
 }
 

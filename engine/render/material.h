@@ -20,6 +20,9 @@ class Material {
     glm::vec4 Color{1, 1, 1, 1};
     std::map<std::string, float> Floats;
     std::map<std::string, glm::vec4> Vectors;
+    // Every mesh drawn with it is made of closed solids, their faces turned outwards: a face turned away
+    // from the camera is behind a near face of its own solid, and a backend may leave it out.
+    bool Closed = false;
 
     std::shared_ptr<Material> Copy() const { return std::make_shared<Material>(*this); }
 };

@@ -25,6 +25,7 @@ void NullBackend::DrawFrame(World& world) {
             }
             ++_stats.MeshDraws;
             if (item.Batch) ++_stats.MergedDraws;
+            if (item.Batch && item.Detail > 0) ++_stats.CoarseDraws;
         }
     };
     for (Camera* cam : _cameras) {

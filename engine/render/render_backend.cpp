@@ -1,6 +1,7 @@
 #include "engine/render/render_backend.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -42,6 +43,17 @@ bool Frustum::Outside(const Bounds& b) const {
     return false;
 }
 
+float DiagonalPixels(const Bounds& b, const glm::mat4& m, float screenHeightPx) {
+    // The clip w is the depth in front of the camera and linear in the point: over a box it is smallest at
+    // the corner the row points away from.
+    const glm::vec3 row3(m[0][3], m[1][3], m[2][3]);
+    const float nearest = glm::dot(row3, b.Center) + m[3][3] - glm::dot(glm::abs(row3), b.Extents);
+    if (!(nearest > 1e-6f)) return std::numeric_limits<float>::infinity();
+    // The projection's vertical scale: the second row's length (the view's rotation keeps lengths).
+    const float scale = glm::length(glm::vec3(m[0][1], m[1][1], m[2][1]));
+    return 2 * glm::length(b.Extents) * scale * 0.5f * screenHeightPx / nearest;
+}
+
 namespace {
 void CollectCameras(const GameObject& o, std::vector<Camera*>& out, bool* covered) {
     if (o.IsDestroyed() || !o.ActiveSelf()) return;
@@ -57,6 +69,8 @@ void CollectCameras(const GameObject& o, std::vector<Camera*>& out, bool* covere
 
 struct DrawWalk {
     const Frustum& frustum;
+    const glm::mat4& viewProj;
+    float screenHeight;
     uint32_t mask;
     uint64_t frame;
     DrawList& out;
@@ -66,7 +80,7 @@ struct DrawWalk {
             ++out.Culled;
             return;
         }
-        out.Items.push_back({r, sub, nullptr, 0, glm::mat4(1)});
+        out.Items.push_back({r, sub, nullptr, 0, glm::mat4(1), 0});
     }
 
     void Merged(GameObject& root, StaticGeometry& g) {
@@ -83,11 +97,13 @@ struct DrawWalk {
         for (uint32_t i = 0; i < chunks.size(); ++i) {
             const auto& c = chunks[i];
             if (c.VisibleMembers == 0 || c.Layer < 0 || c.Layer >= 32 || !(mask & (1u << c.Layer))) continue;
-            if (frustum.Outside(c.RootBounds.Transformed(model))) {
+            const Bounds box = c.RootBounds.Transformed(model);
+            if (frustum.Outside(box)) {
                 ++out.Culled;
                 continue;
             }
-            out.Items.push_back({nullptr, 0, &batch, i, model});
+            const int detail = batch.ChooseDetail(i, DiagonalPixels(box, viewProj, screenHeight));
+            out.Items.push_back({nullptr, 0, &batch, i, model, detail});
         }
         for (const auto& s : batch.Singles()) {
             const int layer = s.Renderer->Object().Layer();
@@ -144,6 +160,13 @@ void RenderBackend::CamerasOf(const World& world, std::vector<Camera*>& out, boo
     for (size_t i = 1; i < out.size(); ++i)
         for (size_t j = i; j > 0 && out[j]->Depth < out[j - 1]->Depth; --j)
             std::swap(out[j], out[j - 1]);
+    // Every camera draws the whole screen: one that clears it to its colour paints over all drawn before it,
+    // which are then not drawn at all.
+    for (size_t i = out.size(); i-- > 1;)
+        if (out[i]->ClearFlags == CameraClear::SolidColor) {
+            out.erase(out.begin(), out.begin() + std::ptrdiff_t(i));
+            break;
+        }
 }
 
 void RenderBackend::DrawsFor(World& world, const Camera& camera, const glm::mat4& viewProj, uint64_t frame,
@@ -153,7 +176,7 @@ void RenderBackend::DrawsFor(World& world, const Camera& camera, const glm::mat4
     out.Culled = 0;
     if (camera.CullingMask == 0) return;
     const Frustum frustum(viewProj);
-    DrawWalk walk{frustum, camera.CullingMask, frame, out};
+    DrawWalk walk{frustum, viewProj, camera.PixelSize().y, camera.CullingMask, frame, out};
     for (const auto& r : world.Roots())
         walk.Walk(*r);
 }

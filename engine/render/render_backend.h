@@ -22,6 +22,7 @@ struct FrameStats {
     int Cameras = 0;
     int MeshDraws = 0;    // draw calls of meshes: one per submesh drawn alone, one per merged chunk
     int MergedDraws = 0;  // of those, merged chunks
+    int CoarseDraws = 0;  // of those, chunks drawn with their smallest pieces left out (see `DetailLevel`)
     int Culled = 0;       // chunks and submeshes outside the view
     int UiDrawCalls = 0;  // batches of the UI pass
     int UiQuads = 0;
@@ -35,6 +36,10 @@ struct Frustum {
     bool Outside(const Bounds& worldBox) const;
 };
 
+// How many pixels long a box's diagonal shows where the box comes nearest the camera of `viewProj` (a
+// perspective view-projection) on a screen `screenHeightPx` tall; infinite when the box reaches the camera.
+float DiagonalPixels(const Bounds& worldBox, const glm::mat4& viewProj, float screenHeightPx);
+
 // One draw of a camera pass: a renderer's submesh on its own, or a chunk of a merged drawing.
 struct DrawItem {
     MeshRenderer* Renderer = nullptr;
@@ -42,6 +47,7 @@ struct DrawItem {
     StaticBatch* Batch = nullptr;
     uint32_t Chunk = 0;
     glm::mat4 Model{1};  // a chunk's root to world
+    int Detail = 0;      // a chunk's level (see `DetailLevel`)
 };
 struct DrawList {
     std::vector<DrawItem> Items;
@@ -69,7 +75,8 @@ class RenderBackend {
     // Draws `world` whenever it renders, for as long as the subscription lives.
     [[nodiscard]] Subscription Attach(World& world);
 
-    // The cameras that draw this frame, in drawing order (ascending depth, then creation order). `covered`
+    // The cameras that draw this frame, in drawing order (ascending depth, then creation order), from the
+    // last that clears to its colour on (those before it would be painted over). `covered`
     // (when given) tells whether an active `SceneCover` hides the 3D view.
     static void CamerasOf(const World& world, std::vector<Camera*>& out, bool* covered = nullptr);
     // The renderers `camera` sees (by culling mask against each object's layer), in scene order.

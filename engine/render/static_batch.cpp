@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
+#include <span>
 #include <utility>
 
 #include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_pieces.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/game_object.h"
 
@@ -204,6 +207,7 @@ void StaticBatch::Refresh(GameObject& root, uint64_t frame) {
         if (!_stale) break;
         Build(root);
     }
+    _allVisible = true;
     for (Chunk& c : _chunks) {
         int visible = 0;
         bool changed = false;
@@ -216,11 +220,12 @@ void StaticBatch::Refresh(GameObject& root, uint64_t frame) {
             }
         }
         c.VisibleMembers = visible;
+        _allVisible = _allVisible && visible == int(c.Members.size());
         if (changed) ++c.VisibilityVersion;
     }
 }
 
-void StaticBatch::Fill(size_t chunk, Geometry& out) const {
+void StaticBatch::Fill(size_t chunk, Geometry& out, Outside* later, const ParallelFor& parallel) const {
     const Chunk& c = _chunks.at(chunk);
     out = {};
     out.Vertices.reserve(c.VertexCount);
@@ -233,6 +238,16 @@ void StaticBatch::Fill(size_t chunk, Geometry& out) const {
             out.Uvs[size_t(s)].reserve(c.VertexCount);
     }
     out.Indices.reserve(c.IndexCount);
+    out.Levels.reserve(c.Members.size());
+    Outside o;
+    o.Diagonal = glm::length(c.RootBounds.Size());
+    // Per triangle of the chunk (whole triangles only): its piece's size, its piece, its indices.
+    std::vector<float>& size = o.Size;
+    std::vector<uint32_t>& piece = o.PieceOf;
+    std::vector<uint32_t>& whole = o.Whole;
+    uint32_t& pieces = o.Pieces;
+    TrianglePieces found;
+    std::vector<Outside::Span>& spans = o.Spans;
     for (uint32_t id : c.Members) {
         const Member& m = _members[id];
         const Mesh& mesh = *m.MeshData;
@@ -271,20 +286,128 @@ void StaticBatch::Fill(size_t chunk, Geometry& out) const {
             }
         }
         const uint32_t start = m.Sub < mesh.SubMeshes.size() ? mesh.SubMeshes[m.Sub].Start : 0;
-        for (uint32_t i = 0; i < m.IndexCount && start + i < mesh.Triangles.size(); ++i)
-            out.Indices.push_back(base + mesh.Triangles[start + i]);
+        const uint32_t count = start < mesh.Triangles.size()
+                                   ? std::min<uint32_t>(m.IndexCount, uint32_t(mesh.Triangles.size() - start))
+                                   : 0;
+        const std::span<const uint32_t> own(mesh.Triangles.data() + start, count);
+        // A piece's size in the root's space: the largest scale of the member's placement, which never
+        // makes a piece smaller than it shows.
+        found.Find(mesh.Vertices, own);
+        const glm::mat3 linear(m.Relative);
+        const float scale =
+            std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
+        spans.push_back(
+            {uint32_t(out.Indices.size()), uint32_t(size.size()), uint32_t(found.Size.size()), count});
+        for (size_t t = 0; t < found.Size.size(); ++t) {
+            size.push_back(found.Size[t] * scale);
+            piece.push_back(pieces + found.Piece[t]);
+            for (int k = 0; k < 3; ++k)
+                whole.push_back(base + own[3 * t + size_t(k)]);
+        }
+        pieces += found.Count;
+        for (uint32_t i = 0; i < count; ++i)
+            out.Indices.push_back(base + own[i]);
+    }
+
+    // What shows from outside: what else of the drawing reaches into the chunk's box hides its pieces too
+    // (the rest of a house cut into chunks, its roof), drawn or not, so that a level that leaves out what
+    // does not show is used only with every member shown (see `ChooseDetail`).
+    o.Around = out.Vertices;
+    const Bounds reach{c.RootBounds.Center, c.RootBounds.Extents * 1.01f + glm::vec3(1e-4f)};
+    auto overlaps = [&](const Bounds& b) {
+        return glm::all(glm::lessThanEqual(glm::abs(b.Center - reach.Center), b.Extents + reach.Extents));
+    };
+    for (size_t k = 0; k < _chunks.size(); ++k) {
+        if (k == chunk) continue;
+        for (uint32_t id : _chunks[k].Members) {
+            const Member& m = _members[id];
+            const Mesh& mesh = *m.MeshData;
+            if (m.IndexCount == 0 || !overlaps(mesh.LocalBounds.Transformed(m.Relative))) continue;
+            const auto base = uint32_t(o.Around.size());
+            for (const glm::vec3& v : mesh.Vertices)
+                o.Around.push_back(glm::vec3(m.Relative * glm::vec4(v, 1)));
+            const uint32_t start = m.Sub < mesh.SubMeshes.size() ? mesh.SubMeshes[m.Sub].Start : 0;
+            const size_t end = std::min<size_t>(mesh.Triangles.size(), size_t(start) + m.IndexCount);
+            for (size_t i = start; i + 3 <= end; i += 3) {
+                for (int j = 0; j < 3; ++j)
+                    whole.push_back(base + mesh.Triangles[i + size_t(j)]);
+                piece.push_back(pieces);
+            }
+        }
+    }
+    if (later) {
+        // Ordered as if every piece showed (the levels that leave out what does not show then keep it);
+        // `Order` puts it right once `FindShowing` has run.
+        Order(o, {}, out.Indices, out.Levels);
+        o.Indices = out.Indices;
+        *later = std::move(o);
+    } else {
+        std::vector<uint8_t> seen;
+        FindShowing(o, seen, parallel);
+        Order(o, seen, out.Indices, out.Levels);
     }
 }
 
-void StaticBatch::VisibleRuns(size_t chunk, std::vector<std::pair<uint32_t, uint32_t>>& out) const {
+void StaticBatch::FindShowing(const Outside& o, std::vector<uint8_t>& seen, const ParallelFor& parallel) {
+    PiecesSeenFromOutside(o.Around, o.Whole, o.PieceOf, o.Pieces, DetailLevel::Samples, seen, parallel);
+}
+
+void StaticBatch::Order(const Outside& o, const std::vector<uint8_t>& seen, std::vector<uint32_t>& indices,
+                        LevelCounts& levels) {
+    // Each member's triangles in the order of the coarsest level that keeps them, larger pieces first among
+    // equals: what a member draws at a level is then the start of its indices.
+    const size_t triangles = o.Size.size();
+    std::vector<uint8_t> coarsest(triangles, 0);
+    for (size_t t = 0; t < triangles; ++t) {
+        const bool shows = seen.empty() || seen[o.PieceOf[t]] != 0;
+        while (coarsest[t] + 1 < DetailLevel::Count &&
+               DetailLevel::Keeps(coarsest[t] + 1, o.Size[t], o.Diagonal, shows))
+            ++coarsest[t];
+    }
+    levels.clear();
+    std::vector<uint32_t> order;
+    for (const Outside::Span& sp : o.Spans) {
+        order.resize(sp.Triangles);
+        std::iota(order.begin(), order.end(), sp.FirstTriangle);
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            return coarsest[a] != coarsest[b] ? coarsest[a] > coarsest[b] : o.Size[a] > o.Size[b];
+        });
+        std::array<uint32_t, DetailLevel::Count> counts{};
+        for (size_t k = 0; k < order.size(); ++k) {
+            const uint32_t t = order[k];
+            std::copy_n(o.Whole.begin() + std::ptrdiff_t(3 * t), 3,
+                        indices.begin() + std::ptrdiff_t(sp.FirstIndex + 3 * k));
+            for (int l = 1; l <= coarsest[t]; ++l)
+                counts[size_t(l)] += 3;
+        }
+        // Indices past the last whole triangle draw nothing; they stay at the end, at full detail.
+        counts[0] = sp.Count;
+        levels.push_back(counts);
+    }
+}
+
+int StaticBatch::ChooseDetail(size_t chunk, float diagonalPx) {
+    Chunk& c = _chunks.at(chunk);
+    // With a member hidden anywhere in the drawing (a layer off, one drawn alone) what it covered may show.
+    c.Detail = DetailLevel::Choose(diagonalPx, c.Detail, _allVisible);
+    return c.Detail;
+}
+
+void StaticBatch::VisibleRuns(size_t chunk, std::vector<std::pair<uint32_t, uint32_t>>& out,
+                              const LevelCounts* levelCounts, int detail) const {
     out.clear();
-    for (uint32_t id : _chunks.at(chunk).Members) {
-        const Member& m = _members[id];
+    const auto& ids = _chunks.at(chunk).Members;
+    for (size_t j = 0; j < ids.size(); ++j) {
+        const Member& m = _members[ids[j]];
         if (!m.Visible) continue;
+        const uint32_t count =
+            levelCounts && j < levelCounts->size() ? (*levelCounts)[j][size_t(detail)] : m.IndexCount;
+        if (count == 0) continue;
+        // A member cut short at a level ends before the next one starts: they are not joined.
         if (!out.empty() && out.back().first + out.back().second == m.FirstIndex)
-            out.back().second += m.IndexCount;
+            out.back().second += count;
         else
-            out.emplace_back(m.FirstIndex, m.IndexCount);
+            out.emplace_back(m.FirstIndex, count);
     }
 }
 

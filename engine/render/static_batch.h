@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "engine/render/bounds.h"
+#include "engine/render/detail_level.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_pieces.h"
 
 namespace tommerly::engine {
 
@@ -53,12 +55,17 @@ class StaticBatch {
         int VisibleMembers = 0;
         // Counts changes of which members are visible; a backend recompacts what it draws when it moves.
         uint64_t VisibilityVersion = 0;
+        int Detail = 0;  // the level it drew at last (see `DetailLevel`)
     };
     // A chunk's merged arrays, for upload (then dropped).
     struct Geometry {
         std::vector<glm::vec3> Vertices, Normals;
         std::array<std::vector<glm::vec4>, Mesh::UvSets> Uvs;
         std::array<std::vector<glm::u16vec4>, Mesh::UvSets> HalfUvs;  // the sets merged in half precision
+        // Each member's triangles go in the order of the coarsest level that keeps them, so that what a
+        // member draws at a level is the start of its own indices: per member of the chunk (in its order),
+        // its index count at each level.
+        std::vector<std::array<uint32_t, DetailLevel::Count>> Levels;
         std::vector<uint32_t> Indices;
     };
     // A renderer under the root that does not draw from a chunk this frame.
@@ -86,9 +93,40 @@ class StaticBatch {
 
     const std::vector<Chunk>& Chunks() const { return _chunks; }
     const std::vector<Member>& Members() const { return _members; }
-    void Fill(size_t chunk, Geometry& out) const;
-    // A chunk's visible members as runs of (first index, count), neighbours joined.
-    void VisibleRuns(size_t chunk, std::vector<std::pair<uint32_t, uint32_t>>& out) const;
+    // What finding the pieces of a chunk that show from outside needs, on its own (no reference into the
+    // batch), so that it can run on another thread after the chunk's upload; see `Fill`.
+    struct Outside {
+        struct Span {
+            uint32_t FirstIndex, FirstTriangle, Triangles, Count;  // a member's, in the chunk's indices
+        };
+        std::vector<glm::vec3> Around;  // the chunk's vertices, then those of what reaches into its box
+        std::vector<uint32_t> Whole;    // whole triangles: the chunk's, then the others'
+        std::vector<uint32_t> PieceOf;  // per triangle of `Whole`: the chunk's pieces, then `Pieces`
+        uint32_t Pieces = 0;
+        std::vector<float> Size;        // per triangle of the chunk: its piece's size
+        std::vector<Span> Spans;        // per member of the chunk
+        std::vector<uint32_t> Indices;  // the chunk's indices as merged
+        float Diagonal = 0;
+        bool Empty() const { return Pieces == 0; }
+    };
+
+    // The merged arrays of `chunk`. Without `later`, the pieces that show from outside are found at once
+    // (`parallel`, when given, shares the search out); with it, the indices go in the order of every piece
+    // showing and what finding them needs goes into `later`, to be put right by `FindShowing` and `Order`.
+    void Fill(size_t chunk, Geometry& out, Outside* later = nullptr, const ParallelFor& parallel = {}) const;
+    // Which pieces show from outside (one flag a piece), and a chunk's indices and level counts in the order
+    // of the coarsest level that keeps each triangle (every piece showing when `seen` is empty).
+    static void FindShowing(const Outside& o, std::vector<uint8_t>& seen, const ParallelFor& parallel = {});
+    // The level `chunk` draws at this frame, its diagonal showing `diagonalPx` pixels at its nearest point;
+    // the chunk keeps it for the next frame's choice.
+    int ChooseDetail(size_t chunk, float diagonalPx);
+    // A chunk's visible members as runs of (first index, count), neighbours joined. With `levelCounts` (from
+    // `Geometry`) each member gives the indices it draws at `detail`.
+    using LevelCounts = std::vector<std::array<uint32_t, DetailLevel::Count>>;
+    void VisibleRuns(size_t chunk, std::vector<std::pair<uint32_t, uint32_t>>& out,
+                     const LevelCounts* levelCounts = nullptr, int detail = 0) const;
+    static void Order(const Outside& o, const std::vector<uint8_t>& seen, std::vector<uint32_t>& indices,
+                      LevelCounts& levels);
 
     // Whether a shader reads the app's texture sets; the built-in shaders read only positions and normals.
     static bool ReadsUvs(const std::string& shader);
@@ -104,6 +142,7 @@ class StaticBatch {
     uint64_t _generation = 0;
     uint64_t _refreshedAt = ~0ull;
     bool _stale = false;
+    bool _allVisible = true;  // every member draws in its chunk this frame
     bool _built = false;
 };
 

@@ -259,6 +259,86 @@ TEST_F(StaticGeometryTest, TextureSetsMergeInTheFormTheirMembersHoldThem) {
     EXPECT_EQ(mixed.Uvs[1].back(), value * 2.0f);
 }
 
+// One mesh of two boxes that share no vertex: a large one and a small one `offset` from it.
+std::shared_ptr<Mesh> TwoPieces(float large, float small, glm::vec3 offset = {2, 0, 0}) {
+    const auto box = Primitives::BoxMesh();
+    auto mesh = std::make_shared<Mesh>();
+    // The small box first, so that putting larger pieces first has something to do.
+    const float sizes[2] = {small, large};
+    const glm::vec3 at[2] = {offset, {0, 0, 0}};
+    for (int p = 0; p < 2; ++p) {
+        const auto base = uint32_t(mesh->Vertices.size());
+        for (size_t v = 0; v < box->Vertices.size(); ++v) {
+            mesh->Vertices.push_back(box->Vertices[v] * sizes[p] + at[p]);
+            mesh->Normals.push_back(box->Normals[v]);
+        }
+        for (uint32_t i : box->Triangles)
+            mesh->Triangles.push_back(base + i);
+    }
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+TEST_F(StaticGeometryTest, MergedTrianglesGoLargerPiecesFirstAndCoarseLevelsLeaveTheSmallOnesOut) {
+    GameObject* root = world->CreateObject("Model");
+    root->AddComponent<StaticGeometry>();
+    GameObject* o = root->CreateChild("two pieces");
+    o->AddComponent<MeshFilter>()->Mesh = TwoPieces(4, 0.01f);
+    o->AddComponent<MeshRenderer>()->SetSharedMaterial(Flat({1, 0, 0, 1}));
+    o->GetTransform().SetLocalPosition({0, 0, 20});
+    Frame();
+    StaticBatch& batch = *root->GetComponent<StaticGeometry>()->Batch();
+    ASSERT_EQ(batch.Chunks().size(), 1u);
+    StaticBatch::Geometry g;
+    batch.Fill(0, g);
+    const uint32_t boxIndices = uint32_t(Primitives::BoxMesh()->Triangles.size());
+    const auto boxVertices = uint32_t(Primitives::BoxMesh()->Vertices.size());
+    ASSERT_EQ(g.Indices.size(), 2u * boxIndices);
+    // The large box's vertices come second in the mesh; its triangles now come first.
+    for (uint32_t i = 0; i < boxIndices; ++i)
+        EXPECT_GE(g.Indices[i], boxVertices) << i;
+    ASSERT_EQ(g.Levels.size(), 1u);
+    const float diagonal = glm::length(batch.Chunks()[0].RootBounds.Size());
+    for (int level = 0; level < DetailLevel::Count; ++level) {
+        // Both boxes show from outside.
+        const bool small = DetailLevel::Keeps(level, 0.01f * std::sqrt(3.0f), diagonal, true);
+        const bool large = DetailLevel::Keeps(level, 4 * std::sqrt(3.0f), diagonal, true);
+        EXPECT_EQ(g.Levels[0][size_t(level)], (small ? boxIndices : 0) + (large ? boxIndices : 0)) << level;
+    }
+    EXPECT_EQ(g.Levels[0][1], 2 * boxIndices) << "a small box, 1/400 of the chunk";
+    EXPECT_EQ(g.Levels[0][2], boxIndices) << "left out from 1/256 of the chunk on";
+    // Found later (as the GL backend does, off the main thread), the order and counts come out the same.
+    StaticBatch::Geometry first;
+    StaticBatch::Outside later;
+    batch.Fill(0, first, &later);
+    ASSERT_FALSE(later.Empty());
+    std::vector<uint8_t> seen;
+    StaticBatch::FindShowing(later, seen);
+    std::vector<uint32_t> indices = later.Indices;
+    StaticBatch::LevelCounts levels;
+    StaticBatch::Order(later, seen, indices, levels);
+    EXPECT_EQ(indices, g.Indices);
+    EXPECT_EQ(levels, g.Levels);
+    // Runs at a level are the start of each visible member's indices.
+    std::vector<std::pair<uint32_t, uint32_t>> runs;
+    batch.VisibleRuns(0, runs, &g.Levels, 2);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0], std::make_pair(0u, boxIndices));
+}
+
+TEST_F(StaticGeometryTest, ACameraPaintedOverByALaterClearIsNotDrawn) {
+    Row row(*world, 4);
+    GameObject* over = world->CreateObject("Over");
+    auto* front = over->AddComponent<Camera>();
+    front->Depth = 10;
+    front->CullingMask = 0;
+    EXPECT_EQ(Frame().Cameras, 1);
+    EXPECT_EQ(Frame().MeshDraws, 0) << "the camera under it would have drawn the row";
+    front->ClearFlags = CameraClear::Depth;
+    EXPECT_EQ(Frame().Cameras, 2);
+    EXPECT_GT(Frame().MeshDraws, 0) << "clearing only depth, it keeps what is under it";
+}
+
 // The same on the GPU: what is merged draws, a hidden member leaves a hole, a highlighted one shows its
 // colour.
 class StaticGeometryRenderTest : public testing::GlFixture {};
@@ -300,6 +380,99 @@ TEST_F(StaticGeometryRenderTest, HiddenAndHighlightedMembersShowAsSuch) {
     Draw();
     EXPECT_TRUE(Near(pixelOf(left), {1, 0, 0, 1})) << "shown again";
     EXPECT_EQ(backend->Stats().MeshDraws, 2);
+    EXPECT_EQ(problems, "");
+}
+
+// Near and far at once: the near chunk draws every piece, its small one included; the far one draws at a
+// coarse level, its large pieces showing, and a member switched off stays off at that level too.
+TEST_F(StaticGeometryRenderTest, AFarChunkAtLowDetailAndANearOneAtFullDetailBothDraw) {
+    GameObject* camObject = world->CreateObject("Camera");
+    auto* cam = camObject->AddComponent<Camera>();
+    cam->BackgroundColor = {0, 0, 0, 1};
+    cam->NearClipPlane = 0.05f;
+    cam->FarClipPlane = 600;
+    GameObject* root = world->CreateObject("Model");
+    root->AddComponent<StaticGeometry>();
+    auto red = Flat({1, 0, 0, 1}), green = Flat({0, 1, 0, 1});
+    auto place = [&](const std::string& name, std::shared_ptr<Mesh> mesh, glm::vec3 at,
+                     const std::shared_ptr<Material>& m) {
+        GameObject* o = root->CreateChild(name);
+        o->AddComponent<MeshFilter>()->Mesh = std::move(mesh);
+        o->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+        o->GetTransform().SetLocalPosition(at);
+        return o;
+    };
+    // Near, red: a box of 3 m with one of 10 cm above it (14 px at 5 m).
+    const glm::vec3 nearSmall(0, 2.2f, 0), farSmall(0, 7, 0);
+    GameObject* nearBox = place("near", TwoPieces(3, 0.1f, nearSmall), {0, -1, 5}, red);
+    // Far, green (another material: another chunk), above the near one: two boxes of 10 m with one of 20 cm
+    // each, 450 m off.
+    GameObject* farLeft = place("far left", TwoPieces(10, 0.2f, farSmall), {-8, 150, 450}, green);
+    GameObject* farRight = place("far right", TwoPieces(10, 0.2f, farSmall), {8, 150, 450}, green);
+    auto pixelAt = [&](glm::vec3 world) {
+        const glm::vec3 p = cam->WorldToScreenPoint(world);
+        return At(int(p.x), H - 1 - int(p.y));
+    };
+    auto centre = [](GameObject* o) { return o->GetTransform().Position(); };
+    // The frame that uploads ahead, then one with everything up.
+    Draw();
+    Draw();
+    EXPECT_EQ(backend->Stats().MergedDraws, 2);
+    EXPECT_EQ(backend->Stats().CoarseDraws, 1) << "only the far chunk is coarse";
+    EXPECT_TRUE(Near(pixelAt(centre(nearBox)), {1, 0, 0, 1})) << "near, large";
+    EXPECT_TRUE(Near(pixelAt(centre(nearBox) + nearSmall), {1, 0, 0, 1})) << "near, small";
+    EXPECT_TRUE(Near(pixelAt(centre(farLeft)), {0, 1, 0, 1})) << "far left";
+    EXPECT_TRUE(Near(pixelAt(centre(farRight)), {0, 1, 0, 1})) << "far right";
+
+    farLeft->GetComponent<MeshRenderer>()->SetEnabled(false);
+    Draw();
+    EXPECT_EQ(backend->Stats().CoarseDraws, 1);
+    EXPECT_TRUE(Near(pixelAt(centre(farLeft)), {0, 0, 0, 1})) << "switched off at the coarse level";
+    EXPECT_TRUE(Near(pixelAt(centre(farRight)), {0, 1, 0, 1}));
+
+    // Walking up to the far boxes brings them back to full detail.
+    camObject->GetTransform().SetLocalPosition({8, 150, 430});
+    Draw();
+    EXPECT_EQ(backend->Stats().CoarseDraws, 0);
+    EXPECT_TRUE(Near(pixelAt(centre(farRight) + farSmall), {0, 1, 0, 1}))
+        << "the far box's small piece shows from close by";
+    EXPECT_EQ(problems, "");
+}
+
+// A closed solid's faces turned away are left out: seen from outside nothing changes, from inside (a camera
+// within it) the faces around it are all turned away. Also proves which way the engine's faces wind.
+TEST_F(StaticGeometryRenderTest, AClosedMaterialLeavesOutTheFacesTurnedAway) {
+    GameObject* camObject = world->CreateObject("Camera");
+    auto* cam = camObject->AddComponent<Camera>();
+    cam->BackgroundColor = {0, 0, 0, 1};
+    cam->NearClipPlane = 0.05f;
+    cam->FarClipPlane = 100;
+    auto closed = Flat({1, 0, 0, 1});
+    closed->Closed = true;
+    struct Case {
+        const char* name;
+        bool merged, closed;
+        glm::vec3 camera;
+        glm::vec4 want;
+    } cases[] = {
+        {"alone, closed, from outside", false, true, {0, 0, -6}, {1, 0, 0, 1}},
+        {"merged, closed, from outside", true, true, {0, 0, -6}, {1, 0, 0, 1}},
+        {"alone, closed, from inside", false, true, {0, 0, 0}, {0, 0, 0, 1}},
+        {"merged, closed, from inside", true, true, {0, 0, 0}, {0, 0, 0, 1}},
+        {"not closed, from inside", true, false, {0, 0, 0}, {1, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        GameObject* root = world->CreateObject(c.name);
+        if (c.merged) root->AddComponent<StaticGeometry>();
+        GameObject* box = Primitives::CreateBox(*root, "box");
+        box->GetTransform().SetLocalScale(glm::vec3(2));
+        box->GetComponent<MeshRenderer>()->SetSharedMaterial(c.closed ? closed : Flat({1, 0, 0, 1}));
+        camObject->GetTransform().SetLocalPosition(c.camera);
+        Draw();
+        Draw();
+        EXPECT_TRUE(Near(At(W / 2, H / 2), c.want)) << c.name;
+        world->DetachAndDestroy(root);
+    }
     EXPECT_EQ(problems, "");
 }
 
