@@ -1,0 +1,148 @@
+#include "app/account/account_service.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/account/project_list.h"
+#include "app/sync/path_segment.h"
+#include "core/org/invite_code.h"
+#include "engine/platform/platform.h"
+
+namespace tommerly::app {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* Tag = "[Tommerly] tjeneste: ";
+
+std::string Trimmed(std::string url) {
+    while (url.ends_with('/'))
+        url.pop_back();
+    return url;
+}
+
+}  // namespace
+
+AccountService::AccountService(engine::Platform& platform, std::optional<std::string> url)
+    : _platform(platform), _url(url ? std::optional(Trimmed(*url)) : std::nullopt), _calls({}), _cache(platform) {
+    _account = DeviceAccount::Load(platform);
+    if (_account && !_url) _url = _account->Url;
+    // A sign-in at another service is not this one's: its token never goes here.
+    if (_account && _account->Url != *_url) _account.reset();
+    _calls.Use({_url.value_or(""), _account ? _account->Token : std::string()});
+    if (auto cached = ProjectList::Cached(platform)) _projects = std::move(*cached);
+}
+
+std::string AccountService::RefusalNo(const SyncAnswer& a) {
+    if (a.Status == 0) return NoServiceNo;
+    const json j = json::parse(a.Body, nullptr, false);
+    if (j.is_object() && j.contains("error") && j["error"].is_string()) return j["error"].get<std::string>();
+    if (a.Status == 401) return "Tjenesten kjenner ikke igjen denne enheten. Logg inn på nytt.";
+    if (a.Status == 403) return "Du har ikke tilgang til dette.";
+    if (a.Status == 404) return "Tjenesten fant det ikke.";
+    return "Tjenesten svarte med feil (HTTP " + std::to_string(a.Status) + ").";
+}
+
+const ServiceProject* AccountService::Project(const std::string& id) const {
+    for (const ServiceProject& p : _projects)
+        if (p.Id == id) return &p;
+    return nullptr;
+}
+
+void AccountService::SignIn(const std::string& typedCode) {
+    if (!_url) {
+        SignInEnded.Raise(std::optional<std::string>(NotConfiguredNo));
+        return;
+    }
+    if (_signingIn) return;
+    _signingIn = true;
+    const std::string code = core::InviteCode::Normalise(typedCode);
+    const std::string url = *_url;
+    // The code is a secret as long as it is unused: it goes in the body, and no line names it.
+    _platform.Log.Info(std::string(Tag) + "signing in at " + url);
+    _calls.Use({url, {}});
+    _calls.Run("POST", "/v1/signin", json{{"code", code}}.dump(), "application/json",
+               [this, url](const SyncAnswer& a) {
+                   _signingIn = false;
+                   std::optional<std::string> refusal;
+                   if (a.Status == 200) {
+                       auto account = DeviceAccount::FromSignIn(url, a.Body);
+                       if (!account)
+                           refusal = "Tjenesten ga et svar appen ikke forstår.";
+                       else if (!account->Save(_platform))
+                           refusal = "Innloggingen kunne ikke lagres på enheten.";
+                       else
+                           _account = std::move(account);
+                   } else {
+                       refusal = RefusalNo(a);
+                   }
+                   _calls.Use({url, _account ? _account->Token : std::string()});
+                   if (_account && !refusal)
+                       _platform.Log.Info(std::string(Tag) + "signed in as " + _account->Name + " (" +
+                                          _account->AccountId + ", " + _account->FirmName + ")");
+                   else
+                       _platform.Log.Warning(std::string(Tag) + "sign-in refused: " + *refusal);
+                   SignInEnded.Raise(refusal);
+                   if (!refusal) Refresh();
+               });
+}
+
+void AccountService::Refresh() {
+    if (!_account) return;
+    _calls.Run("GET", "/v1/me/projects", {}, nullptr, [this](const SyncAnswer& a) {
+        std::optional<std::vector<ServiceProject>> list;
+        if (a.Status == 200) list = ProjectList::Parse(a.Body);
+        if (list) {
+            _projects = std::move(*list);
+            _offline = false;
+            ProjectList::Keep(_platform, a.Body);
+            _platform.Log.Info(std::string(Tag) + std::to_string(_projects.size()) + " projects listed");
+        } else {
+            // The device's copy stands; the screen says it is not fresh.
+            _offline = true;
+            _platform.Log.Warning(std::string(Tag) + "the project list did not come (" +
+                                  (a.Status == 0 ? a.Error : "HTTP " + std::to_string(a.Status)) +
+                                  "); the kept one is shown");
+        }
+        ProjectsChanged.Raise();
+    });
+}
+
+void AccountService::Fetch(const ServiceProject& project) {
+    if (!project.Published || !_account || _downloads.contains(project.Id)) return;
+    if (_cache.IsCurrent(project.Id, project.Published->Version)) {
+        PackageEnded.Raise(project.Id, std::nullopt);
+        return;
+    }
+    const std::string id = project.Id;
+    Download& d = _downloads[id];
+    d.List = *project.Published;
+    d.Waiting = d.List.Files.size();
+    _platform.Log.Info(std::string(Tag) + "downloading " + id + " " + d.List.Version);
+    for (const PackageFileEntry& f : d.List.Files) {
+        const std::string path = "/v1/projects/" + PathSegment(id) + "/versions/" +
+                                 PathSegment(d.List.Version) + "/files/" + PathSegment(f.Name);
+        _calls.Run("GET", path, {}, nullptr, [this, id, name = f.Name](const SyncAnswer& a) {
+            auto it = _downloads.find(id);
+            if (it == _downloads.end()) return;
+            if (a.Status == 200)
+                it->second.Files[name] = a.Body;
+            else
+                it->second.CutOff = true;
+            if (--it->second.Waiting == 0) Downloaded(id);
+        });
+    }
+}
+
+void AccountService::Downloaded(const std::string& projectId) {
+    Download d = std::move(_downloads.at(projectId));
+    _downloads.erase(projectId);
+    const bool hasOld = _cache.Current(projectId).has_value();
+    const PackageCheck check = _cache.Accept(projectId, d.List, d.Files);
+    std::optional<std::string> sentence = check.SentenceNo(hasOld);
+    if (sentence && check.Problem == PackageCheck::Fault::Missing && d.CutOff)
+        sentence = std::string(NoServiceNo) + (hasOld ? " Den forrige modellpakken åpnes fortsatt." : "");
+    if (sentence) _platform.Log.Warning(std::string(Tag) + projectId + ": " + *sentence);
+    PackageEnded.Raise(projectId, sentence);
+}
+
+}  // namespace tommerly::app
