@@ -12,6 +12,7 @@
 #include "app/shell/app_root.h"
 #include "app/shell/command_line.h"
 #include "app/shell/number_culture.h"
+#include "app/shell/project_switch.h"
 #include "app/shell/scene_bootstrap.h"
 #include "app/shell/start_at.h"
 #include "app/sync/sync_settings.h"
@@ -155,7 +156,11 @@ int main(int argc, char** argv) {
                                             : -1);
 
     // The sync service from the command line, else from the data folder; none keeps everything on the device.
-    app::SceneBootstrap::Boot(world, app::SyncSettings::Resolve(platform, options->SyncUrl, options->Token));
+    const auto sync = app::SyncSettings::Resolve(platform, options->SyncUrl, options->Token);
+    // The service the person signs in at and whose projects they open, beside the scene.
+    if (auto* switcher = app::ProjectSwitch::AddTo(world, options->SyncUrl, sync))
+        switcher->AfterBoot = [&world] { app::CheckKeys::Add(world); };
+    app::SceneBootstrap::Boot(world, sync);
     app::CheckKeys::Add(world);  // the window's keys for the placement bar
     auto* root = world.FindComponent<app::AppRoot>(true);
     if (root && (options->Persona || options->Open))

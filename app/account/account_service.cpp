@@ -30,6 +30,7 @@ AccountService::AccountService(engine::Platform& platform, std::optional<std::st
     if (_account && _account->Url != *_url) _account.reset();
     _calls.Use({_url.value_or(""), _account ? _account->Token : std::string()});
     if (auto cached = ProjectList::Cached(platform)) _projects = std::move(*cached);
+    if (_account) _org.Update(*_account, _projects);
 }
 
 std::string AccountService::RefusalNo(const SyncAnswer& a) {
@@ -70,8 +71,10 @@ void AccountService::SignIn(const std::string& typedCode) {
                            refusal = "Tjenesten ga et svar appen ikke forstår.";
                        else if (!account->Save(_platform))
                            refusal = "Innloggingen kunne ikke lagres på enheten.";
-                       else
+                       else {
                            _account = std::move(account);
+                           _org.Update(*_account, _projects);
+                       }
                    } else {
                        refusal = RefusalNo(a);
                    }
@@ -95,6 +98,7 @@ void AccountService::Refresh() {
             _projects = std::move(*list);
             _offline = false;
             ProjectList::Keep(_platform, a.Body);
+            _org.Update(*_account, _projects);
             _platform.Log.Info(std::string(Tag) + std::to_string(_projects.size()) + " projects listed");
         } else {
             // The device's copy stands; the screen says it is not fresh.

@@ -8,6 +8,7 @@
 #include "app/account/device_account.h"
 #include "app/account/package_cache.h"
 #include "app/account/service_calls.h"
+#include "app/account/service_org.h"
 #include "app/account/service_project.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
@@ -50,6 +51,9 @@ class AccountService : public engine::Component {
     bool Offline() const { return _offline; }
     engine::Event<> ProjectsChanged;
 
+    // The person's account and projects as the core's records (empty until signed in).
+    const ServiceOrg& Org() const { return _org; }
+
     // --- Packages ---
     PackageCache& Cache() { return _cache; }
     // Downloads the project's published package when that version is not the one on the device yet, checks
@@ -86,6 +90,7 @@ class AccountService : public engine::Component {
     PackageCache _cache;
     bool _signingIn = false;
     std::vector<ServiceProject> _projects;
+    ServiceOrg _org;
     bool _offline = false;
     std::map<std::string, Download> _downloads;
 };

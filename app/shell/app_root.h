@@ -7,6 +7,7 @@
 #include "app/work/dev_accounts.h"
 #include "app/work/identity.h"
 #include "app/work/model_loader.h"
+#include "app/work/project_source.h"
 #include "app/work/workspace.h"
 #include "core/checking/observation_log.h"
 #include "core/org/can.h"
@@ -32,8 +33,9 @@ class TimberLook;
 // program and its tools answer to.
 class AppRoot : public engine::Component {
   public:
-    // Signs in the first persona.
-    explicit AppRoot(engine::Platform& platform);
+    // Signs in the first persona, on the bundled project; with `source`, signs in its account and works on
+    // its project, read from its package folder.
+    explicit AppRoot(engine::Platform& platform, const ProjectSource* source = nullptr);
 
     Identity& SignedIn() { return _identity; }
     const Identity& SignedIn() const { return _identity; }
@@ -78,6 +80,7 @@ class AppRoot : public engine::Component {
     Workspace _workspace;
     ModelLoader::Events _loadEvents;
     ModelLoader* _loader = nullptr;
+    std::string _packageFolder;
 
   public:
     // The loader's reports.

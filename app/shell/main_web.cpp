@@ -14,6 +14,7 @@
 #include "app/shell/app_root.h"
 #include "app/shell/command_line.h"
 #include "app/shell/number_culture.h"
+#include "app/shell/project_switch.h"
 #include "app/shell/scene_bootstrap.h"
 #include "app/shell/start_at.h"
 #include "app/sync/sync_settings.h"
@@ -115,7 +116,9 @@ int main(int argc, char** argv) {
     };
     host.SetFrameLimit(options.Frames ? *options.Frames : script.HasScript() ? 60 * 600 : -1);
 
-    app::SceneBootstrap::Boot(world, app::SyncSettings::Resolve(platform, options.SyncUrl, options.Token));
+    const auto sync = app::SyncSettings::Resolve(platform, options.SyncUrl, options.Token);
+    app::ProjectSwitch::AddTo(world, options.SyncUrl, sync);
+    app::SceneBootstrap::Boot(world, sync);
     auto* root = world.FindComponent<app::AppRoot>(true);
     if (root && (options.Persona || options.Open))
         if (auto refused =

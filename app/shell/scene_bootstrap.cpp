@@ -2,6 +2,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "app/account/account_service.h"
 #include "app/checking/check_session.h"
 #include "app/model/element_bundle.h"
 #include "app/model/element_picker.h"
@@ -18,7 +19,9 @@
 #include "app/screens/sales/sales_ui.h"
 #include "app/screens/scan/scan_ui.h"
 #include "app/screens/scope/scope_ui.h"
+#include "app/screens/signin/signin_ui.h"
 #include "app/shell/app_root.h"
+#include "app/shell/project_switch.h"
 #include "app/sync/outbox_sender.h"
 #include "app/work/identity.h"
 #include "app/work/model_loader.h"
@@ -149,8 +152,11 @@ SceneBootstrap::ArRig SceneBootstrap::BuildArRig(engine::GameObject& parent) {
     return rig;
 }
 
-void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings>& sync) {
+void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings>& sync,
+                          const ProjectSource* source) {
     if (world.FindComponent<AppRoot>(true)) return;
+    AccountService* service = world.FindComponent<AccountService>(true);
+    ProjectSwitch* switcher = world.FindComponent<ProjectSwitch>(true);
 
     engine::GameObject* root = world.CreateObject("Tommerly");
     root->SetActive(false);
@@ -158,8 +164,11 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
     const ArRig rig = BuildArRig(*root);
 
     // Who is signed in and the project's working data come first: every screen below is handed them.
-    auto* app = root->AddComponent<AppRoot>(world.GetPlatform());
+    auto* app = root->AddComponent<AppRoot>(world.GetPlatform(), source);
     Identity& identity = app->SignedIn();
+    // A device signed in at the service starts as its person, on their projects.
+    if (!source && service && service->SignedIn() && service->Org().Konto())
+        identity.SignInAccount(service->Org().Konto());
     Workspace& work = app->Work();
     work.Open();
     root->AddComponent<ElementBundle>();
@@ -178,6 +187,7 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
         root->AddComponent<PlacementFlow>(PlacementFlow::Deps{&loader, placement, rig.Raycaster, rig.Camera});
     flow->Bind();
     check->Bind();
+    if (source) check->ModelVersion = source->ModelVersion;
     auto* scan = root->AddComponent<ScanFlow>(
         ScanFlow::Deps{rig.Raycaster->Object().GetComponent<engine::XrOrigin>(), placement, flow});
 
@@ -198,8 +208,16 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
         checkRef->SetKontrollVisible(on);
         if (on) checkRef->ShowPlaceBar(true);
     });
-    auto* home = root->AddComponent<HomeUi>(HomeUi::Deps{&identity, &work, &loader});
+    auto* home = root->AddComponent<HomeUi>(HomeUi::Deps{&identity, &work, &loader, service});
     home->Build(canvas);
+    // Signing in, and opening the service's projects through their packages.
+    if (service) {
+        auto* signIn = root->AddComponent<SignInUi>(*service);
+        signIn->Build(canvas);
+        home->SignInRequested.Add([signIn, home] { signIn->Show([home] { home->Show(); }); });
+        if (service->SignedIn()) service->Refresh();
+    }
+    if (switcher) home->ServiceProjectRequested.Add([switcher](const std::string& id) { switcher->Open(id); });
     auto* scope = root->AddComponent<ScopeUi>(ScopeUi::Deps{check, &identity, &work, &loader});
     scope->Build(canvas);
     engine::WeakRef<ScopeUi> scopeRef(scope);

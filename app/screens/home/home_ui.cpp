@@ -1,5 +1,6 @@
 #include "app/screens/home/home_ui.h"
 
+#include "app/account/account_service.h"
 #include "app/model/element_bundle.h"
 #include "app/screens/home/home_art.h"
 #include "app/screens/home/home_card_look.h"
@@ -40,7 +41,8 @@ T* Takes(T* piece, float advance) {
 
 }  // namespace
 
-HomeUi::HomeUi(const Deps& deps) : _identity(deps.SignedIn), _work(deps.Work), _loader(deps.Loader) {}
+HomeUi::HomeUi(const Deps& deps)
+    : _identity(deps.SignedIn), _work(deps.Work), _service(deps.Service), _loader(deps.Loader) {}
 
 Kit& HomeUi::Look() const {
     return Kit::Of(*_root.Get());
@@ -100,6 +102,16 @@ void HomeUi::Build(GameObject& canvas) {
         _subscriptions.push_back(_loader->Ready.Subscribe([this] {
             if (IsOpen()) Render();
         }));
+    // A sign-in and a fresh (or kept) list of projects change it too.
+    if (_service) {
+        _subscriptions.push_back(_service->ProjectsChanged.Subscribe([this] {
+            if (IsOpen()) Render();
+        }));
+        _subscriptions.push_back(_service->SignInEnded.Subscribe([this](const std::optional<std::string>& refused) {
+            if (refused || !_identity || !_service->Org().Konto()) return;
+            _identity->SignInAccount(_service->Org().Konto());
+        }));
+    }
     ShowRole();
     Render();
     root.GetTransform().SetAsLastSibling();
@@ -166,8 +178,26 @@ core::HomeModel HomeUi::Decide() const {
         welcome.GreetingNo = "Velkommen.";
         return welcome;
     }
-    const DevAccounts& dev = app->Dev();
     core::HomeInput x;
+    if (_service && app->OnServiceAccount()) {
+        // The person's own firm and projects, as the service last listed them.
+        const ServiceOrg& org = _service->Org();
+        x.Who = app->Who();
+        x.Firma = org.Firma() ? &*org.Firma() : nullptr;
+        if (org.Konto()) x.Kontoer.push_back(org.Konto().get());
+        for (const auto& p : org.Projects())
+            x.Projects.push_back(p.get());
+        AccountService* service = _service;
+        x.HasModel = [service](const core::Project& p) {
+            const ServiceProject* s = service->Project(p.Id);
+            return (s && s->Published) || service->Cache().Current(p.Id).has_value();
+        };
+        x.ArrivalNo = [](const core::Project&) { return std::optional<std::string>(); };
+        x.Unsent = _work ? _work->Unsent() : 0;
+        x.Now = GetPlatform().Clock.Now();
+        return core::HomeModel::For(&x);
+    }
+    const DevAccounts& dev = app->Dev();
     x.Who = app->Who();
     x.Firma = dev.FirmaFor(x.Who);
     for (const auto& k : dev.Kontoer)
@@ -212,6 +242,18 @@ void HomeUi::Render() {
     if (!_model.LeadNo.empty())
         Centred(content, _model.LeadNo, 15, palette::Dim,
                 static_cast<float>(HomeListLayout::Lines(_model.LeadNo, 40)) * 22 + 8, false);
+    // The service: a way to sign in, or word that the list shown is the one kept on the device.
+    if (_service && !_service->SignedIn()) {
+        engine::WeakRef<HomeUi> self(this);
+        Takes(kit.Button(content, SignInNo, {16, 0, 357, 48}, {.Fill = palette::Timber, .Ink = palette::OnTimber},
+                         [self] {
+                             if (self) self->SignInRequested.Raise();
+                         })
+                  .Rect,
+              60);
+    } else if (_service && _identity && _identity->OnServiceAccount() && _service->Offline()) {
+        Takes(kit.Text(content, OfflineNo, {16, 0, 357, 40}, {.Size = 13, .Color = palette::Timber}, "Offline"), 48);
+    }
     // How long a guest's visit lasts.
     if (_model.SessionNo && !_model.SessionNo->empty()) {
         RectTransform* box = Takes(
@@ -393,6 +435,10 @@ void HomeUi::Press(const core::HomeCard& c) {
     }
     DevAccounts& dev = app->Dev();
     using core::HomeAction;
+    if (c.Action == HomeAction::OpenProject && _service && app->OnServiceAccount()) {
+        ServiceProjectRequested.Raise(c.Id);
+        return;
+    }
     switch (c.Action) {
         case HomeAction::OpenProject: {
             std::shared_ptr<core::Project> project;
