@@ -23,7 +23,10 @@ std::string Trimmed(std::string url) {
 }  // namespace
 
 AccountService::AccountService(engine::Platform& platform, std::optional<std::string> url)
-    : _platform(platform), _url(url ? std::optional(Trimmed(*url)) : std::nullopt), _calls({}), _cache(platform) {
+    : _platform(platform),
+      _url(url ? std::optional(Trimmed(*url)) : std::nullopt),
+      _calls({}),
+      _cache(platform) {
     _account = DeviceAccount::Load(platform);
     if (_account && !_url) _url = _account->Url;
     // A sign-in at another service is not this one's: its token never goes here.

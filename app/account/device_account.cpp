@@ -61,8 +61,9 @@ std::optional<DeviceAccount> DeviceAccount::Load(engine::Platform& platform) {
 }
 
 bool DeviceAccount::Save(engine::Platform& platform) const {
-    const json j = {{"url", Url},       {"token", Token},       {"accountId", AccountId}, {"name", Name},
-                    {"firmId", FirmId}, {"firmName", FirmName}, {"role", Role}};
+    const json j = {{"url", Url},   {"token", Token},   {"accountId", AccountId},
+                    {"name", Name}, {"firmId", FirmId}, {"firmName", FirmName},
+                    {"role", Role}};
     if (IoResult r = DurableFile::EnsureFolder(LocalStore::Root(platform)); !r.Ok()) {
         platform.Log.Error(std::string(Tag) + r.Error);
         return false;

@@ -39,7 +39,7 @@ std::optional<PublishedPackage> ListFrom(const std::string& text) {
             return std::nullopt;
         p.Files.push_back({f["name"].get<std::string>(), f["size"].get<uint64_t>(),
                            f.contains("sha256") && f["sha256"].is_string() ? f["sha256"].get<std::string>()
-                                                                            : std::string()});
+                                                                           : std::string()});
     }
     return p;
 }
@@ -111,7 +111,8 @@ PackageCheck PackageCache::Accept(const std::string& projectId, const PublishedP
     std::error_code ec;
     // What an interrupted write left is not to be trusted.
     fs::remove_all(staging, ec);
-    if (IoResult r = DurableFile::EnsureFolder(staging.string()); !r.Ok()) return failed(list.Files[0].Name, r.Error);
+    if (IoResult r = DurableFile::EnsureFolder(staging.string()); !r.Ok())
+        return failed(list.Files[0].Name, r.Error);
     for (const PackageFileEntry& f : list.Files)
         if (IoResult r = DurableFile::Replace((staging / f.Name).string(), files.at(f.Name)); !r.Ok())
             return failed(f.Name, r.Error);
@@ -119,7 +120,8 @@ PackageCheck PackageCache::Accept(const std::string& projectId, const PublishedP
         return failed(ListFile, r.Error);
     // The same version kept before (a repeated download) is replaced as a whole.
     fs::remove_all(kept, ec);
-    if (std::rename(staging.c_str(), kept.c_str()) != 0) return failed(ListFile, "rename " + staging.string());
+    if (std::rename(staging.c_str(), kept.c_str()) != 0)
+        return failed(ListFile, "rename " + staging.string());
     if (IoResult r = DurableFile::EnsureFolder(project.string()); !r.Ok()) return failed(ListFile, r.Error);
     const json current = {{"version", list.Version}};
     if (IoResult r = DurableFile::Replace((project / CurrentFile).string(), current.dump()); !r.Ok())

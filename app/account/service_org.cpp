@@ -24,8 +24,8 @@ void ServiceOrg::Update(const DeviceAccount& account, const std::vector<ServiceP
         for (const core::PaaProsjektPtr& m : p->Members)
             member = member || (m && m->KontoId == account.AccountId);
         if (!member)
-            p->Members.push_back(std::make_shared<core::PaaProsjekt>(
-                core::PaaProsjekt{account.AccountId, s.Id, account.Name, false, core::DateTimeOffset::MinValue(), {}}));
+            p->Members.push_back(std::make_shared<core::PaaProsjekt>(core::PaaProsjekt{
+                account.AccountId, s.Id, account.Name, false, core::DateTimeOffset::MinValue(), {}}));
         p->Versions.clear();
         if (s.Published) {
             core::ModelVersion v;

@@ -14,9 +14,10 @@ namespace tommerly::app {
 
 ProjectSwitch::ProjectSwitch(AccountService& service, std::optional<SyncSettings> sync)
     : _service(service), _sync(std::move(sync)) {
-    _ended = service.PackageEnded.Subscribe([this](const std::string& id, const std::optional<std::string>& s) {
-        if (_waitingFor == id) Ready(id, s);
-    });
+    _ended =
+        service.PackageEnded.Subscribe([this](const std::string& id, const std::optional<std::string>& s) {
+            if (_waitingFor == id) Ready(id, s);
+        });
 }
 
 ProjectSwitch* ProjectSwitch::AddTo(engine::World& world, const std::optional<std::string>& url,
@@ -69,7 +70,8 @@ void ProjectSwitch::Update() {
     }
     const ProjectSource source = std::move(*_pending);
     _pending.reset();
-    const std::optional<SyncSettings> sync = _service.Account() ? std::optional(_service.Account()->Sync()) : _sync;
+    const std::optional<SyncSettings> sync =
+        _service.Account() ? std::optional(_service.Account()->Sync()) : _sync;
     SceneBootstrap::Boot(world, sync, &source);
     if (AfterBoot) AfterBoot();
     auto* root = world.FindComponent<AppRoot>(true);

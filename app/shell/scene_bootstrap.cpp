@@ -217,7 +217,8 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
         home->SignInRequested.Add([signIn, home] { signIn->Show([home] { home->Show(); }); });
         if (service->SignedIn()) service->Refresh();
     }
-    if (switcher) home->ServiceProjectRequested.Add([switcher](const std::string& id) { switcher->Open(id); });
+    if (switcher)
+        home->ServiceProjectRequested.Add([switcher](const std::string& id) { switcher->Open(id); });
     auto* scope = root->AddComponent<ScopeUi>(ScopeUi::Deps{check, &identity, &work, &loader});
     scope->Build(canvas);
     engine::WeakRef<ScopeUi> scopeRef(scope);

@@ -87,7 +87,8 @@ void SyncTransport::CallAsync(const std::string& method, const std::string& path
     Start(_settings, method.c_str(), path, body, contentType, std::move(done));
 }
 
-SyncAnswer SyncTransport::Call(const std::string&, const std::string&, const std::string&, const char*) const {
+SyncAnswer SyncTransport::Call(const std::string&, const std::string&, const std::string&,
+                               const char*) const {
     return {0, {}, "a blocking request is not possible in the browser"};
 }
 

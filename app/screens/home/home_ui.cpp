@@ -107,10 +107,11 @@ void HomeUi::Build(GameObject& canvas) {
         _subscriptions.push_back(_service->ProjectsChanged.Subscribe([this] {
             if (IsOpen()) Render();
         }));
-        _subscriptions.push_back(_service->SignInEnded.Subscribe([this](const std::optional<std::string>& refused) {
-            if (refused || !_identity || !_service->Org().Konto()) return;
-            _identity->SignInAccount(_service->Org().Konto());
-        }));
+        _subscriptions.push_back(
+            _service->SignInEnded.Subscribe([this](const std::optional<std::string>& refused) {
+                if (refused || !_identity || !_service->Org().Konto()) return;
+                _identity->SignInAccount(_service->Org().Konto());
+            }));
     }
     ShowRole();
     Render();
@@ -245,14 +246,17 @@ void HomeUi::Render() {
     // The service: a way to sign in, or word that the list shown is the one kept on the device.
     if (_service && !_service->SignedIn()) {
         engine::WeakRef<HomeUi> self(this);
-        Takes(kit.Button(content, SignInNo, {16, 0, 357, 48}, {.Fill = palette::Timber, .Ink = palette::OnTimber},
+        Takes(kit.Button(content, SignInNo, {16, 0, 357, 48},
+                         {.Fill = palette::Timber, .Ink = palette::OnTimber},
                          [self] {
                              if (self) self->SignInRequested.Raise();
                          })
                   .Rect,
               60);
     } else if (_service && _identity && _identity->OnServiceAccount() && _service->Offline()) {
-        Takes(kit.Text(content, OfflineNo, {16, 0, 357, 40}, {.Size = 13, .Color = palette::Timber}, "Offline"), 48);
+        Takes(
+            kit.Text(content, OfflineNo, {16, 0, 357, 40}, {.Size = 13, .Color = palette::Timber}, "Offline"),
+            48);
     }
     // How long a guest's visit lasts.
     if (_model.SessionNo && !_model.SessionNo->empty()) {

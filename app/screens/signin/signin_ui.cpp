@@ -75,16 +75,18 @@ void SignInUi::Render() {
     GameObject& content = _sheet.Rebuild();
     kit->Text(content, TitleNo, {16, 16, 357, 26}, {.Size = 18, .Bold = true, .Color = palette::Ink});
     kit->Text(content, IntroNo, {16, 48, 357, 60}, {.Size = 13, .Color = palette::Dim});
-    _field = kit->Field(content, {16, 116, 357, 52},
-                        {.Text = {.Size = 18, .Font = FontRole::Mono, .Align = engine::TextAnchor::MiddleLeft, .Wrap = false},
-                         .Placeholder = "XXXX-XXXX-XXXX-…"},
-                        "Kode");
+    _field = kit->Field(
+        content, {16, 116, 357, 52},
+        {.Text = {.Size = 18, .Font = FontRole::Mono, .Align = engine::TextAnchor::MiddleLeft, .Wrap = false},
+         .Placeholder = "XXXX-XXXX-XXXX-…"},
+        "Kode");
     engine::WeakRef<SignInUi> self(this);
     kit->Button(content, "Logg inn", {16, 180, 357, 52}, {.Fill = palette::Timber, .Ink = palette::OnTimber},
                 [self] {
                     if (self) self->Submit();
                 });
-    _statusLine = kit->Text(content, _status, {16, 244, 357, 60}, {.Size = 13, .Color = palette::Dim}, "Status");
+    _statusLine =
+        kit->Text(content, _status, {16, 244, 357, 60}, {.Size = 13, .Color = palette::Dim}, "Status");
     _sheet.Content->SizeDelta.y = 320;
 }
 

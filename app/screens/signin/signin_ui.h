@@ -21,8 +21,8 @@ class AccountService;
 class Kit;
 
 // The sheet "Logg inn med invitasjonskode": one field for the code the firm sent, one button, and the line
-// that says how it went. The code is sent once; the device keeps the token the service gives (AccountService),
-// and the sheet closes on success. Main thread only.
+// that says how it went. The code is sent once; the device keeps the token the service gives
+// (AccountService), and the sheet closes on success. Main thread only.
 class SignInUi : public engine::Component {
   public:
     static constexpr const char* TitleNo = "Logg inn med invitasjonskode";

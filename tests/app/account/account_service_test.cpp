@@ -2,7 +2,6 @@
 #include "app/account/account_service.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -17,6 +16,7 @@
 #include "app/account/device_account.h"
 #include "app/account/project_list.h"
 #include "app/account/sha256_hex.h"
+#include "app/support/org_stand_in.h"
 #include "app/sync/sync_settings.h"
 #include "engine/platform/platform.h"
 #include "support/temp_dir.h"
@@ -26,87 +26,9 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* Code = "7K2M-QX9T-4HBR-8WCE-N3PA-VD";
-constexpr const char* Token = "sel0123.secretpart-abcdef";
-
-// The organisation API as far as the app's client needs it, with its files and faults set by the test.
-struct StandIn {
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
-    std::map<std::string, std::string> files = {{"model.glb", "glTF-bytes"}, {"elements.json", "[]"}};
-    std::string version = "1";
-    std::atomic<bool> corrupt{false};  // serve other bytes of the same length than listed
-    std::atomic<bool> cutOff{false};   // close the connection half-way through model.glb
-    std::atomic<int> signIns{0};
-
-    StandIn() {
-        server.Post("/v1/signin", [this](const httplib::Request& req, httplib::Response& res) {
-            const json body = json::parse(req.body, nullptr, false);
-            const std::string code = body.value("code", "");
-            if (code == "USEDUSEDUSEDUSEDUSEDUSED00") {
-                res.status = 410;
-                res.set_content(R"({"error":"Invitasjonen er allerede brukt."})", "application/json");
-            } else if (code != "7K2MQX9T4HBR8WCEN3PAVD" || signIns++ > 0) {
-                res.status = 404;
-                res.set_content(R"({"error":"Ukjent invitasjonskode."})", "application/json");
-            } else {
-                res.set_content(json{{"token", Token},
-                                     {"accountId", "arbeider-2"},
-                                     {"name", "Kari Nordmann"},
-                                     {"firmId", "912345678"},
-                                     {"firmName", "Fjellbygg AS"},
-                                     {"role", "worker"}}
-                                    .dump(),
-                                "application/json");
-            }
-        });
-        server.Get("/v1/me/projects", [this](const httplib::Request& req, httplib::Response& res) {
-            if (req.get_header_value("Authorization") != std::string("Bearer ") + Token) {
-                res.status = 401;
-                return;
-            }
-            res.set_content(List().dump(), "application/json");
-        });
-        server.Get(R"(/v1/projects/([^/]+)/versions/([^/]+)/files/([^/]+))",
-                   [this](const httplib::Request& req, httplib::Response& res) {
-                       const std::string name = req.matches[3];
-                       std::string bytes = files.at(name);
-                       if (corrupt && name == "model.glb") bytes.back() ^= 1;
-                       if (cutOff && name == "model.glb") {
-                           res.set_content_provider(bytes.size(), "application/octet-stream",
-                                                    [bytes](size_t, size_t, httplib::DataSink& sink) {
-                                                        sink.write(bytes.data(), bytes.size() / 2);
-                                                        return false;
-                                                    });
-                           return;
-                       }
-                       res.set_content(bytes, "application/octet-stream");
-                   });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~StandIn() { Stop(); }
-    void Stop() {
-        server.stop();
-        if (thread.joinable()) thread.join();
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port); }
-    json List() const {
-        json listed = json::array();
-        for (const auto& [name, bytes] : files)
-            listed.push_back({{"name", name}, {"size", bytes.size()}, {"sha256", Sha256Hex(bytes)}});
-        return {{"projects",
-                 {{{"id", "fjell-7"},
-                   {"name", "Fjellveien 7"},
-                   {"address", "Fjellveien 7, 3800 Bø"},
-                   {"firmId", "912345678"},
-                   {"leader", false},
-                   {"published", {{"version", version}, {"publishedAt", "2027-01-02T10:00:00Z"}, {"files", listed}}},
-                   {"draft", nullptr}}}}};
-    }
-};
+using testing::OrgStandIn;
+constexpr const char* Code = OrgStandIn::Code;
+constexpr const char* Token = OrgStandIn::Token;
 
 struct AccountServiceTest : ::testing::Test {
     testing::TempDir dir;
@@ -140,7 +62,7 @@ struct AccountServiceTest : ::testing::Test {
 // The typed code (in any case, with spaces) signs the device in once; the token is kept in the data
 // folder for this user alone, never in the log, and the service's address alone is enough afterwards.
 TEST_F(AccountServiceTest, SignsInOnceAndKeepsTheTokenPrivately) {
-    StandIn service;
+    OrgStandIn service;
     {
         AccountService s(platform, service.Url());
         EXPECT_FALSE(s.SignedIn());
@@ -177,7 +99,7 @@ TEST_F(AccountServiceTest, SignsInOnceAndKeepsTheTokenPrivately) {
 // A refused sign-in shows the service's sentence; no answer shows that the service is out of reach; either
 // way nothing is stored.
 TEST_F(AccountServiceTest, ARefusedSignInSaysWhyAndKeepsNothing) {
-    StandIn service;
+    OrgStandIn service;
     struct Case {
         const char* typed;
         bool serviceUp;
@@ -200,7 +122,7 @@ TEST_F(AccountServiceTest, ARefusedSignInSaysWhyAndKeepsNothing) {
 // The list comes from the service and is kept; with the service out of reach the kept list is shown and
 // said to be the kept one.
 TEST_F(AccountServiceTest, TheKeptListStandsInWhenTheServiceCannotBeReached) {
-    StandIn service;
+    OrgStandIn service;
     {
         AccountService s(platform, service.Url());
         ASSERT_EQ(SignIn(s, Code), std::nullopt);
@@ -224,7 +146,7 @@ TEST_F(AccountServiceTest, TheKeptListStandsInWhenTheServiceCannotBeReached) {
 // Downloads over HTTP: a good package is kept once; a corrupted or cut-off newer one is kept out with its
 // sentence, and the one before still opens.
 TEST_F(AccountServiceTest, DownloadsAreCheckedWholeBeforeTheyReplaceTheKeptOne) {
-    StandIn service;
+    OrgStandIn service;
     AccountService s(platform, service.Url());
     ASSERT_EQ(SignIn(s, Code), std::nullopt);
     std::vector<std::optional<std::string>> ended;
@@ -247,11 +169,11 @@ TEST_F(AccountServiceTest, DownloadsAreCheckedWholeBeforeTheyReplaceTheKeptOne) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        service.version = std::string("2-") + c.what;
+        service.Version = std::string("2-") + c.what;
         s.Refresh();
         Settle(s);
-        service.corrupt = c.corrupt;
-        service.cutOff = c.cutOff;
+        service.Corrupt = c.corrupt;
+        service.CutOff = c.cutOff;
         ended.clear();
         s.Fetch(s.Projects()[0]);
         Settle(s);
@@ -260,8 +182,8 @@ TEST_F(AccountServiceTest, DownloadsAreCheckedWholeBeforeTheyReplaceTheKeptOne) 
         EXPECT_NE(ended[0]->find(c.says), std::string::npos) << *ended[0];
         EXPECT_NE(ended[0]->find("forrige"), std::string::npos) << *ended[0];
         EXPECT_EQ(s.Cache().Current("fjell-7")->Version, "1");
-        service.corrupt = false;
-        service.cutOff = false;
+        service.Corrupt = false;
+        service.CutOff = false;
     }
 }
 

@@ -22,7 +22,8 @@ PublishedPackage ListFor(const std::string& version, const std::map<std::string,
     PublishedPackage p;
     p.Version = version;
     p.PublishedAt = "2027-01-02T10:00:00.0000000+00:00";
-    for (const auto& [name, bytes] : files) p.Files.push_back({name, bytes.size(), Sha256Hex(bytes)});
+    for (const auto& [name, bytes] : files)
+        p.Files.push_back({name, bytes.size(), Sha256Hex(bytes)});
     return p;
 }
 
@@ -53,13 +54,18 @@ TEST_F(PackageCacheTest, KeepsANewVersionOnlyWholeAndTheOldOneOtherwise) {
         const char* file;
     } cases[] = {
         {"good", v2, Fault::None, ""},
-        {"wrong size", {{"model.glb", "glTF-v2-bigge"}, {"elements.json", "[1,2]"}, {"tilvalg.json", "{}"}},
-         Fault::WrongSize, "model.glb"},
+        {"wrong size",
+         {{"model.glb", "glTF-v2-bigge"}, {"elements.json", "[1,2]"}, {"tilvalg.json", "{}"}},
+         Fault::WrongSize,
+         "model.glb"},
         {"wrong hash (same size)",
          {{"model.glb", "glTF-v2-bigger"}, {"elements.json", "[1,3]"}, {"tilvalg.json", "{}"}},
-         Fault::WrongHash, "elements.json"},
-        {"interrupted (a file never came)", {{"model.glb", "glTF-v2-bigger"}, {"elements.json", "[1,2]"}},
-         Fault::Missing, "tilvalg.json"},
+         Fault::WrongHash,
+         "elements.json"},
+        {"interrupted (a file never came)",
+         {{"model.glb", "glTF-v2-bigger"}, {"elements.json", "[1,2]"}},
+         Fault::Missing,
+         "tilvalg.json"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
