@@ -8,6 +8,7 @@
 #include "app/shell/scene_bootstrap.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/weak_ref.h"
 #include "engine/scene/world.h"
 
 namespace tommerly::app {
@@ -18,6 +19,7 @@ ProjectSwitch::ProjectSwitch(AccountService& service, std::optional<SyncSettings
         service.PackageEnded.Subscribe([this](const std::string& id, const std::optional<std::string>& s) {
             if (_waitingFor == id) Ready(id, s);
         });
+    _listed = service.ProjectsChanged.Subscribe([this] { SayNewerInside(); });
 }
 
 ProjectSwitch* ProjectSwitch::AddTo(engine::World& world, const std::optional<std::string>& url,
@@ -34,15 +36,53 @@ void ProjectSwitch::Say(const std::string& sentence) {
     if (auto* home = GetWorld().FindComponent<HomeUi>(true)) home->Say(sentence);
 }
 
+std::string ProjectSwitch::NewVersionNo(const std::string& published, const std::string& kept) {
+    return "Ny modellversjon " + published + " er publisert. Du har " + kept +
+           " på enheten; kontroller gjort på den beholder sin versjon.";
+}
+
 void ProjectSwitch::Open(const std::string& projectId) {
     if (_waitingFor || _pending) return;
     const ServiceProject* p = _service.Project(projectId);
     if (!p) return Say("Prosjektet er ikke i lista di.");
     _note.reset();
     if (!p->Published) return OpenKept(projectId);
+    const auto kept = _service.Cache().Current(projectId);
+    if (kept && kept->Version != p->Published->Version) {
+        // A newer version is the person's choice, not the app's.
+        auto* home = GetWorld().FindComponent<HomeUi>(true);
+        if (!home) return OpenKept(projectId);
+        engine::WeakRef<ProjectSwitch> self(this);
+        home->Offer({NewVersionNo(p->Published->Version, kept->Version), "Last ned " + p->Published->Version,
+                     [self, projectId] {
+                         if (self) self->Download(projectId);
+                     },
+                     "Åpne " + kept->Version,
+                     [self, projectId] {
+                         if (self) self->OpenKept(projectId);
+                     }});
+        return;
+    }
+    Download(projectId);
+}
+
+void ProjectSwitch::Download(const std::string& projectId) {
+    const ServiceProject* p = _service.Project(projectId);
+    if (!p || !p->Published || _waitingFor || _pending) return;
     _waitingFor = projectId;
     Say("Henter modellen til " + p->Name + " …");
     _service.Fetch(*p);
+}
+
+void ProjectSwitch::SayNewerInside() {
+    if (_openProject.empty()) return;
+    const ServiceProject* p = _service.Project(_openProject);
+    if (!p || !p->Published || p->Published->Version == _openVersion || _saidNewer == p->Published->Version)
+        return;
+    auto* drawing = GetWorld().FindComponent<DrawingMode>(true);
+    if (!drawing) return;
+    _saidNewer = p->Published->Version;
+    drawing->Toast(NewVersionNo(p->Published->Version, _openVersion) + " Velg den fra prosjektlista.", 10);
 }
 
 void ProjectSwitch::Ready(const std::string& projectId, const std::optional<std::string>& sentence) {
@@ -82,6 +122,9 @@ void ProjectSwitch::Update() {
         home->Say(*refused);
         return;
     }
+    _openProject = source.Project->Id;
+    _openVersion = source.ModelVersion;
+    _saidNewer.clear();
     home->Hide();
     drawing->Enter();
     if (_note) drawing->Toast(*_note, 10);

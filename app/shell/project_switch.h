@@ -46,12 +46,17 @@ class ProjectSwitch : public engine::Component {
     bool Pending() const { return _pending.has_value(); }
 
     static constexpr const char* NoPackageNo = "Prosjektet har ingen publisert modell ennå.";
+    // "Ny modellversjon 2 er publisert. Du har 1 på enheten; kontroller gjort på den beholder sin versjon."
+    static std::string NewVersionNo(const std::string& published, const std::string& kept);
 
   protected:
     void Update() override;
 
   private:
     void Ready(const std::string& projectId, const std::optional<std::string>& sentence);
+    void Download(const std::string& projectId);
+    // Inside a project, a newer published version is said, never switched to: the check goes on.
+    void SayNewerInside();
     void Say(const std::string& sentence);
 
     AccountService& _service;
@@ -60,6 +65,10 @@ class ProjectSwitch : public engine::Component {
     std::optional<std::string> _note;
     std::optional<std::string> _waitingFor;
     engine::Subscription _ended;
+    engine::Subscription _listed;
+    std::string _openVersion;  // the version of the project the scene works on, when it is the service's
+    std::string _openProject;
+    std::string _saidNewer;
 };
 
 }  // namespace tommerly::app

@@ -146,6 +146,11 @@ std::string HomeUi::HintNo() const {
     return app && app->Who() && core::Access::IsStaff(app->Who()->Role()) ? StaffHintNo : HouseHintNo;
 }
 
+void HomeUi::Offer(Choice choice) {
+    _choice = std::move(choice);
+    if (IsOpen()) Render();
+}
+
 void HomeUi::Say(std::optional<std::string> refusal) {
     _refusal = std::move(refusal);
     ShowFoot();
@@ -257,6 +262,24 @@ void HomeUi::Render() {
         Takes(
             kit.Text(content, OfflineNo, {16, 0, 357, 40}, {.Size = 13, .Color = palette::Timber}, "Offline"),
             48);
+    }
+    // A choice waiting for the person (a newer model version of the project they tapped).
+    if (_choice) {
+        RectTransform* box = Takes(kit.Card(content, {16, 0, 357, 132}), 144);
+        box->Object().SetName("Choice");
+        kit.Text(box->Object(), _choice->TextNo, {14, 12, 330, 44}, {.Size = 14, .Color = palette::Ink});
+        engine::WeakRef<HomeUi> self(this);
+        auto take = [self](bool yes) {
+            if (!self || !self->_choice) return;
+            const std::function<void()> run = yes ? self->_choice->Yes : self->_choice->No;
+            self->_choice.reset();
+            self->Render();
+            if (run) run();
+        };
+        kit.Button(box->Object(), _choice->YesNo, {14, 64, 160, 52},
+                   {.Fill = palette::Timber, .Ink = palette::OnTimber}, [take] { take(true); });
+        kit.Button(box->Object(), _choice->NoNo, {184, 64, 160, 52},
+                   {.Fill = palette::Panel2, .Ink = palette::Ink}, [take] { take(false); });
     }
     // How long a guest's visit lasts.
     if (_model.SessionNo && !_model.SessionNo->empty()) {

@@ -76,6 +76,17 @@ class HomeUi : public engine::Component {
     // Shows `refusal` in the foot line in the accent; without one the hint, dimmed.
     void Say(std::optional<std::string> refusal);
     std::string HintNo() const;
+    // A choice above the list: the sentence and two buttons; taking either takes the choice away. A later
+    // offer replaces it; Render keeps it.
+    struct Choice {
+        std::string TextNo;
+        std::string YesNo;
+        std::function<void()> Yes;
+        std::string NoNo;
+        std::function<void()> No;
+    };
+    void Offer(Choice choice);
+    const std::optional<Choice>& Offered() const { return _choice; }
     // The home model for whoever is signed in now.
     core::HomeModel Decide() const;
     void Render();
@@ -119,6 +130,7 @@ class HomeUi : public engine::Component {
     core::HomeModel _model;
     std::string _query;
     std::optional<std::string> _refusal;
+    std::optional<Choice> _choice;
     engine::WeakRef<engine::Text> _foot;
     engine::WeakRef<engine::Text> _roleLabel;
     std::vector<engine::Subscription> _subscriptions;

@@ -20,6 +20,7 @@
 #include "app/support/org_stand_in.h"
 #include "app/support/screen_harness.h"
 #include "app/work/model_loader.h"
+#include "engine/scene/weak_ref.h"
 #include "engine/scene/world.h"
 
 namespace tommerly::app {
@@ -42,11 +43,13 @@ struct SignInScreen : ::testing::Test {
         screen.Platform.PackageFolder = TOMMERLY_ASSETS_DIR;
         const testing::ModelFixture house = SmallHouse();
         const std::vector<uint8_t> glb = house.Glb();
-        service.Files = {{"model.glb", std::string(glb.begin(), glb.end())}, {"elements.json", house.ElementsJson()}};
+        service.Files = {{"model.glb", std::string(glb.begin(), glb.end())},
+                         {"elements.json", house.ElementsJson()}};
     }
     ~SignInScreen() override {
         if (HasFailure())
-            for (const auto& l : screen.Log) std::cerr << l.Text << "\n";
+            for (const auto& l : screen.Log)
+                std::cerr << l.Text << "\n";
         screen.World.reset();
     }
 
@@ -133,6 +136,59 @@ TEST_F(SignInScreen, OfflineTheKeptListAndPackageOpen) {
     ASSERT_TRUE(screen.Tap(OrgStandIn::ProjectName));
     ASSERT_TRUE(Until([&] { return OnProject(); }));
     EXPECT_EQ(service.FileRequests, asked);
+}
+
+// A newer published version is offered when the project is tapped, and taken only when chosen; inside the
+// project a newer one is said, never switched to, so a check under way goes on with its version.
+TEST_F(SignInScreen, ANewerVersionIsOfferedNeverSwitchedTo) {
+    Start();
+    ASSERT_TRUE(screen.Tap(HomeUi::SignInNo));
+    ASSERT_TRUE(screen.Tap("XXXX-XXXX-XXXX-…"));
+    ASSERT_TRUE(screen.Type(OrgStandIn::Code));
+    ASSERT_TRUE(screen.Tap("Logg inn"));
+    ASSERT_TRUE(Until([&] { return Service().SignedIn() && !Service().Busy(); }));
+    ASSERT_TRUE(screen.Tap(OrgStandIn::ProjectName));
+    ASSERT_TRUE(Until([&] { return OnProject(); }));
+    auto* check = screen.World->FindComponent<CheckSession>(true);
+    const int asked = service.FileRequests;
+
+    // Version 2 comes out while the worker is inside version 1.
+    testing::ModelFixture moved = SmallHouse();
+    moved.Add(3, "wall", {0, 0, 6000}, {4000, 2400, 6200});
+    const std::vector<uint8_t> glb = moved.Glb();
+    service.Files = {{"model.glb", std::string(glb.begin(), glb.end())},
+                     {"elements.json", moved.ElementsJson()}};
+    service.Version = "2";
+    Service().Refresh();
+    ASSERT_TRUE(Until([&] { return !Service().Busy(); }));
+    screen.Frames(2);
+    EXPECT_EQ(screen.World->FindComponent<CheckSession>(true), check);
+    EXPECT_EQ(check->ModelVersion, "1");
+    EXPECT_TRUE(screen.Expect("Ny modellversjon 2 er publisert"));
+    EXPECT_EQ(service.FileRequests, asked);
+
+    // From the list: the choice, first keeping version 1, then taking version 2.
+    ASSERT_TRUE(screen.Back());
+    ASSERT_TRUE(Until([&] { return screen.World->FindComponent<HomeUi>(true)->IsOpen(); }));
+    ASSERT_TRUE(screen.Tap(OrgStandIn::ProjectName));
+    EXPECT_TRUE(screen.Expect(ProjectSwitch::NewVersionNo("2", "1")));
+    engine::WeakRef<AppRoot> before(Root());
+    ASSERT_TRUE(screen.Tap("Åpne 1"));
+    ASSERT_TRUE(Until([&] { return !before && OnProject() && Root()->Bundle()->Index(); }));
+    EXPECT_EQ(screen.World->FindComponent<CheckSession>(true)->ModelVersion, "1");
+    EXPECT_EQ(Root()->Bundle()->Index()->All().size(), 2u);
+    EXPECT_EQ(service.FileRequests, asked);
+
+    ASSERT_TRUE(screen.Back());
+    ASSERT_TRUE(Until([&] { return screen.World->FindComponent<HomeUi>(true)->IsOpen(); }));
+    ASSERT_TRUE(screen.Tap(OrgStandIn::ProjectName));
+    ASSERT_TRUE(screen.Tap("Last ned 2"));
+    ASSERT_TRUE(Until([&] {
+        return OnProject() && screen.World->FindComponent<CheckSession>(true)->ModelVersion == "2" &&
+               Root()->Bundle()->Index();
+    }));
+    EXPECT_EQ(Root()->Bundle()->Index()->All().size(), 3u);
+    EXPECT_EQ(Service().Cache().Current(OrgStandIn::ProjectId)->Version, "2");
 }
 
 }  // namespace
