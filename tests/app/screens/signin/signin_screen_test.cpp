@@ -63,6 +63,8 @@ struct SignInScreen : ::testing::Test {
         }
         ASSERT_TRUE(ProjectSwitch::AddTo(*screen.World, service.Url(), std::nullopt));
         screen.Boot();
+        // The home page is drawn again when the bundled model is in; a tap waits for that.
+        ASSERT_TRUE(Until([&] { return Root()->Stage() == "klar"; }));
     }
     AccountService& Service() const { return *screen.World->FindComponent<AccountService>(true); }
     // Frames with a little real time between them, for the answers that come over the loopback.
