@@ -12,11 +12,14 @@
 
 #include "core/common/date_format.h"
 #include "core/common/date_time_offset.h"
-#include "core/org/demo_org.h"
 #include "server/access/directory.h"
+#include "server/api/org_api.h"
 #include "server/api/sync_api.h"
+#include "server/cli/admin.h"
 #include "server/cli/service_command.h"
 #include "server/http/http_server.h"
+#include "server/org/demo_seed.h"
+#include "server/org/org_store.h"
 #include "server/storage/open_store.h"
 
 using namespace tommerly;
@@ -37,6 +40,14 @@ void Log(const std::string& line) {
                  line.c_str());
 }
 
+void SeedDemo(const server::ServiceCommand& c, server::OrgStore& org) {
+    if (!c.Demo) return;
+    const std::string package = c.DemoPackage.empty() ? TOMMERLY_ASSETS_DIR : c.DemoPackage;
+    if (!server::DemoSeed::Into(org, package, UtcNow()))
+        if (c.What == server::ServiceCommand::Verb::Serve)
+            Log("the database already holds an organisation; --demo leaves it as it is");
+}
+
 int Serve(const server::ServiceCommand& c) {
     // Stop signals are taken by one thread that stops the server, so that a stop never lands inside a
     // handler.
@@ -48,10 +59,13 @@ int Serve(const server::ServiceCommand& c) {
     signal(SIGPIPE, SIG_IGN);
 
     auto store = server::OpenStore(c.Db, c.DataDir, c.Threads);
-    server::Directory directory(core::DemoOrg::Seed());
+    auto org = server::OpenOrgStore(c.Db, c.DataDir);
+    SeedDemo(c, *org);
+    server::Directory directory(*org);
     server::SyncApi::Limits limits;
     limits.MaxBodyBytes = c.MaxBodyBytes;
     server::SyncApi api(*store, directory, UtcNow, limits, Log);
+    server::OrgApi orgApi(*store, *org, directory, UtcNow, Log);
     server::HttpServer::Options options{c.Host, c.Port, c.Threads, c.TlsCert, c.TlsKey};
     options.MaxConnectionsPerAddress = c.MaxConnectionsPerAddress;
     options.WebDir = c.WebDir;
@@ -66,7 +80,7 @@ int Serve(const server::ServiceCommand& c) {
             files.rlim_cur < static_cast<rlim_t>(options.MaxConnections) + 64)
             options.MaxConnections = std::max(1, static_cast<int>(files.rlim_cur) - 64 - c.Threads);
     }
-    server::HttpServer http(api, options);
+    server::HttpServer http(api, orgApi, options);
     std::string error;
     if (!http.Bind(error)) {
         Log(error);
@@ -91,7 +105,9 @@ int Serve(const server::ServiceCommand& c) {
 
 int Token(const server::ServiceCommand& c) {
     auto store = server::OpenStore(c.Db, c.DataDir, 1);
-    server::Directory directory(core::DemoOrg::Seed());
+    auto org = server::OpenOrgStore(c.Db, c.DataDir);
+    SeedDemo(c, *org);
+    server::Directory directory(*org);
     server::Devices devices(*store, directory);
     const auto issued = devices.Issue(c.Account, UtcNow());
     if (!issued.Token) {
@@ -119,6 +135,9 @@ int main(int argc, char** argv) {
                 return Token(*c);
             case server::ServiceCommand::Verb::Help:
                 std::fputs(server::ServiceCommand::Usage().c_str(), stdout);
+                break;
+            default:
+                return server::Admin::Run(*c, UtcNow());
         }
     } catch (const server::StoreError& e) {
         Log(e.what());

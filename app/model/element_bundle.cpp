@@ -1,6 +1,6 @@
 #include "app/model/element_bundle.h"
 
-#include "app/model/element_list_reader.h"
+#include "core/model/element_list_reader.h"
 
 #include <fmt/format.h>
 
@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "core/common/invariant_number.h"
+#include "core/model/package_check.h"
 #include "engine/platform/platform.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
@@ -37,14 +38,12 @@ int64_t ElementBundle::Key(double x, double y, double z) {
 }
 
 std::vector<core::ElementPtr> ElementBundle::Parse(const std::string& json) {
-    return ElementListReader::Read(json);
+    return core::ElementListReader::Read(json);
 }
 
 void ElementBundle::Load(std::vector<core::ElementPtr> elements) {
-    for (const auto& e : elements)
-        if (e->CentreMm.size() < 3)
-            throw std::invalid_argument(
-                fmt::format("element {} has fewer than three centre coordinates", e->Id));
+    // The same check the service makes on import, so a version it took is one this loads.
+    if (auto problem = core::PackageCheck::ElementProblem(elements)) throw std::invalid_argument(*problem);
 
     auto index = std::make_shared<const core::ElementIndex>(std::move(elements));
     const core::SelfCheckResult check = index->SelfCheck(1);
@@ -60,11 +59,7 @@ void ElementBundle::Load(std::vector<core::ElementPtr> elements) {
         "[Tommerly] {} elements, {} with a stated size, {} agree with geometry within 1 mm "
         "(worst {} mm)",
         _index->All().size(), check.Stated, check.Agreeing, core::InvariantNumber::Fixed(check.Worst, 1)));
-    if (check.Stated > 0 && check.Agreeing < check.Stated)
-        log.Warning(fmt::format(
-            "[Tommerly] {} elements disagree with their stated size. The bundle is wrong, not the "
-            "building — do not check against it.",
-            check.Stated - check.Agreeing));
+    if (auto problem = core::PackageCheck::SizeProblem(check)) log.Warning("[Tommerly] " + *problem);
 }
 
 void ElementBundle::Candidates(double x, double y, double z,

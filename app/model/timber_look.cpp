@@ -1,5 +1,7 @@
 #include "app/model/timber_look.h"
 
+#include "core/model/package_check.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -24,9 +26,10 @@ float TimberLook::Frame::MiddleMm() const {
 }
 
 std::optional<TimberLook::Kind> TimberLook::KindFor(const core::Element& e) {
-    if (e.Material == "WoodSoft2" || e.Material == "WoodSoftBasePaint2") return Kind::Timber;
-    if (e.Material == "Masonite") return Kind::Hardboard;
-    return std::nullopt;
+    // The service's import check asks the same question of every element.
+    const auto kind = core::PackageCheck::TimberKind(e);
+    if (!kind) return std::nullopt;
+    return *kind == "Timber" ? Kind::Timber : Kind::Hardboard;
 }
 
 float TimberLook::MmPerUnit(const engine::Mesh& mesh, const core::Element& e) {

@@ -45,4 +45,20 @@ GuestInvite::Redemption GuestInvite::Redeem(std::string_view token, const DateTi
     return {RedeemResult::Ok, std::move(guest)};
 }
 
+std::string GuestInvite::ReasonNo(RedeemResult r) {
+    switch (r) {
+        case RedeemResult::Ok:
+            return "";
+        case RedeemResult::Expired:
+            return "Lenken er utløpt. Be selgeren om en ny.";
+        case RedeemResult::AlreadyUsed:
+            return "Lenken er allerede brukt. Den kan bare åpnes én gang.";
+        case RedeemResult::WrongHouse:
+            return "Lenken gjelder et annet visningshus.";
+        case RedeemResult::Unknown:
+            break;
+    }
+    return "Lenken finnes ikke. Sjekk at koden er skrevet riktig.";
+}
+
 }  // namespace tommerly::core

@@ -47,6 +47,11 @@ struct GuestInvite {
     // changes the invite: a refusal, or std::out_of_range when the visit would end past the largest
     // instant, leaves it as it was.
     Redemption Redeem(std::string_view token, const DateTimeOffset& now);
+
+    // The sentence a refusal is told with; empty for Ok.
+    static std::string ReasonNo(RedeemResult r);
+    // Why IssueFor gave nothing.
+    static constexpr std::string_view IssueRefusedNo = "Bare firmaets folk kan invitere gjester til huset.";
 };
 
 }  // namespace tommerly::core

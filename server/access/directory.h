@@ -1,31 +1,39 @@
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <string_view>
 
 #include "core/common/date_time_offset.h"
-#include "core/org/demo_org.h"
 #include "core/org/principal.h"
 #include "core/org/project.h"
+#include "server/org/org_snapshot.h"
+#include "server/org/org_store.h"
 
 namespace tommerly::server {
 
-// The organisation the service decides rights on: the same firms, accounts, projects and memberships the
-// app runs on. Read-only once the service runs, so handler threads share it without a lock.
+// The organisation the service decides rights on, as the database holds it: the same firms, accounts,
+// projects and memberships the app runs on. It keeps the last snapshot it read and reads a new one when a
+// change (by this service or by a command run beside it) raised the store's generation, so handler
+// threads share one unchanging snapshot at a time.
 class Directory {
   public:
-    explicit Directory(core::DemoOrg org) : _org(std::move(org)) {}
+    explicit Directory(OrgStore& store) : _store(store) {}
 
-    // The principal of an account at `now`, without a project: an account of the organisation by its id, or
-    // the demo guest by its "guest:" id (admitted afresh, as the app does at every switch). nullptr for an
-    // id nobody has.
+    // The organisation now. Throws StoreError.
+    std::shared_ptr<const OrgSnapshot> Current() const;
+
+    // The principal of an account at `now`, without a project; nullptr for an id nobody has.
     core::PrincipalPtr SignIn(std::string_view accountId, const core::DateTimeOffset& now) const;
     // nullptr for an id no project has.
-    const core::Project* FindProject(std::string_view projectId) const;
+    std::shared_ptr<const core::Project> FindProject(std::string_view projectId) const;
 
-    const core::DemoOrg& Org() const { return _org; }
+    OrgStore& Store() const { return _store; }
 
   private:
-    core::DemoOrg _org;
+    OrgStore& _store;
+    mutable std::mutex _lock;
+    mutable std::shared_ptr<const OrgSnapshot> _current;
 };
 
 }  // namespace tommerly::server

@@ -90,14 +90,14 @@ std::variant<ApiReply, SyncApi::Caller> SyncApi::Admit(std::string_view authoriz
     if (!device) return Refuse(401, "a valid device token is needed (Authorization: Bearer <token>)");
     core::PrincipalPtr who = _directory.SignIn(device->AccountId, now);
     if (!who) return Refuse(403, "the token's account is no longer in the organisation");
-    const core::Project* project = _directory.FindProject(projectId);
+    std::shared_ptr<const core::Project> project = _directory.FindProject(projectId);
     if (!project) return Refuse(404, fmt::format("there is no project \"{}\"", projectId));
-    core::PrincipalPtr inside = core::Access::Open(who, project, now);
+    core::PrincipalPtr inside = core::Access::Open(who, project.get(), now);
     if (!inside || !core::Access::Allows(inside, what, now))
         return Refuse(403, what == core::Can::RecordObservation
                                ? "this account may not record observations on this project"
                                : "this account may not view this project");
-    return Caller{std::move(*device), std::move(inside), project};
+    return Caller{std::move(*device), std::move(inside), std::move(project)};
 }
 
 ApiReply SyncApi::PostObservations(std::string_view authorization, std::string_view projectId,

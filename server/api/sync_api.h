@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,7 +61,7 @@ class SyncApi {
     struct Caller {
         DeviceRecord Device;
         core::PrincipalPtr Principal;  // opened in the project
-        const core::Project* Project = nullptr;
+        std::shared_ptr<const core::Project> Project;
     };
     // The caller when its token is good and it holds `what` on the project; else the refusal.
     std::variant<ApiReply, Caller> Admit(std::string_view authorization, std::string_view projectId,

@@ -1,5 +1,6 @@
 #include "server/cli/service_command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -20,7 +21,19 @@ std::string ServiceCommand::Usage() {
     return "usage: tommerly-sync serve [--host H] [--port P] [--data-dir DIR] [--db URL] [--threads N]\n"
            "                           [--max-body BYTES] [--max-per-address N]\n"
            "                           [--tls-cert FILE --tls-key FILE] [--plain-http] [--web DIR]\n"
-           "       tommerly-sync token ACCOUNT [--data-dir DIR] [--db URL]\n"
+           "                           [--demo [--demo-package DIR]]\n"
+           "       tommerly-sync token ACCOUNT [--data-dir DIR] [--db URL] [--demo]\n"
+           "       tommerly-sync [--data-dir DIR] [--db URL] [--as ACCOUNT] COMMAND, COMMAND one of:\n"
+           "         firm add --id ORGNR --name NAME\n"
+           "         account invite --firm ORGNR --name NAME --role leader|worker [--email E] [--id ID]\n"
+           "         project add --firm ORGNR --id ID --name NAME [--address A] --leader ACCOUNT\n"
+           "         project member add --project ID --account ACCOUNT [--bas]\n"
+           "         project import --project ID --version V --package DIR\n"
+           "         project publish --project ID [--reviewed]\n"
+           "         showhouse add --firm ORGNR --project ID --id HOUSEID --name NAME\n"
+           "  --demo                                seed the demo organisation into an empty database\n"
+           "  --as ACCOUNT                          act as that account under its rights (default: the\n"
+           "                                        firm's main account)\n"
            "  --db postgresql://USER@HOST:PORT/DB   keep the data in PostgreSQL (several services may share "
            "it)\n"
            "  --db sqlite:FILE                      a SQLite file (default: DIR/sync.sqlite)\n"
@@ -47,6 +60,37 @@ std::optional<ServiceCommand> ServiceCommand::Parse(const std::vector<std::strin
                                                     std::string& error) {
     ServiceCommand c;
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") return c;
+    // The admin commands take the database options and --as before the command words too.
+    std::vector<std::string> words;
+    std::vector<std::string> rest;
+    for (size_t k = 0; k < args.size(); ++k) {
+        if (args[k].starts_with("--")) {
+            rest.push_back(args[k]);
+            const bool flag = args[k] == "--bas" || args[k] == "--reviewed" || args[k] == "--demo" ||
+                              args[k] == "--plain-http";
+            if (!flag && k + 1 < args.size()) rest.push_back(args[++k]);
+            continue;
+        }
+        words.push_back(args[k]);
+    }
+    const auto admin = [&]() -> std::optional<Verb> {
+        const auto is = [&](std::initializer_list<const char*> w) {
+            if (words.size() != w.size()) return false;
+            size_t n = 0;
+            for (const char* x : w)
+                if (words[n++] != x) return false;
+            return true;
+        };
+        if (is({"firm", "add"})) return Verb::FirmAdd;
+        if (is({"account", "invite"})) return Verb::AccountInvite;
+        if (is({"project", "add"})) return Verb::ProjectAdd;
+        if (is({"project", "member", "add"})) return Verb::MemberAdd;
+        if (is({"project", "import"})) return Verb::ProjectImport;
+        if (is({"project", "publish"})) return Verb::ProjectPublish;
+        if (is({"showhouse", "add"})) return Verb::ShowhouseAdd;
+        return std::nullopt;
+    }();
+    if (admin) return ParseAdmin(*admin, rest, error);
     size_t i = 1;
     if (args[0] == "serve") {
         c.What = Verb::Serve;
@@ -116,6 +160,10 @@ std::optional<ServiceCommand> ServiceCommand::Parse(const std::vector<std::strin
             if (!value(c.WebDir)) return std::nullopt;
         } else if (c.What == Verb::Serve && a == "--plain-http") {
             c.PlainHttp = true;
+        } else if (a == "--demo") {
+            c.Demo = true;
+        } else if (a == "--demo-package") {
+            if (!value(c.DemoPackage)) return std::nullopt;
         } else {
             error = "unknown argument \"" + a + "\"";
             return std::nullopt;
@@ -130,6 +178,98 @@ std::optional<ServiceCommand> ServiceCommand::Parse(const std::vector<std::strin
     if (c.What == Verb::Serve && !IsLoopback(c.Host) && c.TlsCert.empty() && !c.PlainHttp) {
         error =
             "serving on " + c.Host + " needs --tls-cert and --tls-key (or --plain-http behind a TLS proxy)";
+        return std::nullopt;
+    }
+    if (c.DataDir.empty()) c.DataDir = DefaultDataDir();
+    return c;
+}
+
+std::optional<ServiceCommand> ServiceCommand::ParseAdmin(Verb verb, const std::vector<std::string>& args,
+                                                         std::string& error) {
+    ServiceCommand c;
+    c.What = verb;
+    // Which options each command takes, and which of them it needs.
+    struct Option {
+        const char* Name;
+        std::string ServiceCommand::*Into;
+    };
+    static const Option Options[] = {
+        {"--data-dir", &ServiceCommand::DataDir},
+        {"--db", &ServiceCommand::Db},
+        {"--as", &ServiceCommand::As},
+        {"--firm", &ServiceCommand::Firm},
+        {"--id", &ServiceCommand::Id},
+        {"--name", &ServiceCommand::Name},
+        {"--address", &ServiceCommand::Address},
+        {"--leader", &ServiceCommand::Leader},
+        {"--email", &ServiceCommand::Email},
+        {"--role", &ServiceCommand::Role},
+        {"--project", &ServiceCommand::Project},
+        {"--account", &ServiceCommand::Account},
+        {"--version", &ServiceCommand::Version},
+        {"--package", &ServiceCommand::Package},
+    };
+    std::vector<std::string> allowed{"--data-dir", "--db", "--as"}, needed;
+    switch (verb) {
+        case Verb::FirmAdd:
+            needed = {"--id", "--name"};
+            break;
+        case Verb::AccountInvite:
+            needed = {"--firm", "--name", "--role"};
+            allowed.insert(allowed.end(), {"--email", "--id"});
+            break;
+        case Verb::ProjectAdd:
+            needed = {"--firm", "--id", "--name", "--leader"};
+            allowed.push_back("--address");
+            break;
+        case Verb::MemberAdd:
+            needed = {"--project", "--account"};
+            allowed.push_back("--bas");
+            break;
+        case Verb::ProjectImport:
+            needed = {"--project", "--version", "--package"};
+            break;
+        case Verb::ProjectPublish:
+            needed = {"--project"};
+            allowed.push_back("--reviewed");
+            break;
+        case Verb::ShowhouseAdd:
+            needed = {"--firm", "--project", "--id", "--name"};
+            break;
+        default:
+            break;
+    }
+    allowed.insert(allowed.end(), needed.begin(), needed.end());
+    std::vector<std::string> given;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (std::find(allowed.begin(), allowed.end(), a) == allowed.end()) {
+            error = "unknown argument \"" + a + "\"";
+            return std::nullopt;
+        }
+        given.push_back(a);
+        if (a == "--bas") {
+            c.Bas = true;
+            continue;
+        }
+        if (a == "--reviewed") {
+            c.Reviewed = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            error = a + " needs a value";
+            return std::nullopt;
+        }
+        for (const Option& o : Options)
+            if (a == o.Name) c.*o.Into = args[++i];
+    }
+    for (const std::string& n : needed)
+        if (std::find(given.begin(), given.end(), n) == given.end()) {
+            error = "the command needs " + n;
+            return std::nullopt;
+        }
+    if (verb == Verb::AccountInvite && c.Role != "leader" && c.Role != "worker") {
+        error = "--role takes leader or worker";
         return std::nullopt;
     }
     if (c.DataDir.empty()) c.DataDir = DefaultDataDir();

@@ -106,9 +106,24 @@ std::optional<std::string> ObservationsOf(std::string_view path) {
     return std::string(id);
 }
 
-Response Reply(int status, std::string body, unsigned version) {
+// The path's segments after "/v1/" (a path already decoded); empty for a path outside the API.
+std::vector<std::string_view> Segments(std::string_view path) {
+    std::vector<std::string_view> out;
+    if (!path.starts_with("/v1/")) return out;
+    path.remove_prefix(4);
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        out.push_back(path.substr(0, slash));
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+        if (path.empty()) out.emplace_back();
+    }
+    return out;
+}
+
+Response Reply(int status, std::string body, unsigned version, const std::string& contentType = {}) {
     Response res{static_cast<http::status>(status), version};
-    res.set(http::field::content_type, Json);
+    res.set(http::field::content_type, contentType.empty() ? Json : contentType.c_str());
     if (status == 401) res.set(http::field::www_authenticate, "Bearer");
     res.body() = std::move(body);
     res.prepare_payload();
@@ -123,9 +138,11 @@ tcp::socket& Socket(Stream& stream) {
 }  // namespace
 
 struct HttpServer::Impl {
-    Impl(SyncApi& api, Options options) : Api(api), Opt(std::move(options)), Page(Opt.WebDir) {}
+    Impl(SyncApi& api, OrgApi* org, Options options)
+        : Api(api), Org(org), Opt(std::move(options)), Page(Opt.WebDir) {}
 
     SyncApi& Api;
+    OrgApi* Org;
     Options Opt;
     PageFiles Page;
 
@@ -192,8 +209,41 @@ struct HttpServer::Impl {
                                             after ? std::optional<std::string_view>(*after) : std::nullopt,
                                             limit ? std::optional<std::string_view>(*limit) : std::nullopt);
             }
+        } else if (Org) {
+            reply = RouteOrg(req, path, auth);
         }
-        return Reply(reply.Status, std::move(reply.Body), req.version());
+        const size_t size = reply.Body.size();
+        Response res = Reply(reply.Status, std::move(reply.Body), req.version(), reply.ContentType);
+        if (req.method() == http::verb::head) {
+            res.body().clear();
+            res.content_length(size);
+        }
+        return res;
+    }
+
+    // The organisation's addresses; 404 for any other.
+    ApiReply RouteOrg(const Request& req, const std::string& path, std::string_view auth) {
+        const std::vector<std::string_view> s = Segments(path);
+        const bool get = req.method() == http::verb::get || req.method() == http::verb::head;
+        const bool post = req.method() == http::verb::post;
+        const std::string_view body = req.body();
+        const size_t n = s.size();
+        if (n == 1 && s[0] == "signin" && post) return Org->SignIn(body);
+        if (n == 1 && s[0] == "me" && get) return Org->Me(auth);
+        if (n == 2 && s[0] == "me" && s[1] == "projects" && get) return Org->Projects(auth);
+        if (n == 2 && s[0] == "guest" && s[1] == "redeem" && post) return Org->RedeemGuest(body);
+        if (n == 3 && s[0] == "showhouses" && s[2] == "guest-invites" && post && !s[1].empty()) {
+            const std::string_view host(req[http::field::host].data(), req[http::field::host].size());
+            const std::string base = std::string(Tls ? "https://" : "http://") + std::string(host);
+            return Org->IssueGuest(auth, s[1], base);
+        }
+        if (n >= 3 && s[0] == "projects" && !s[1].empty()) {
+            if (n == 3 && s[2] == "draft" && get) return Org->Draft(auth, s[1]);
+            if (n == 4 && s[2] == "draft" && s[3] == "publish" && post) return Org->Publish(auth, s[1], body);
+            if (n == 6 && s[2] == "versions" && s[4] == "files" && get && !s[3].empty())
+                return Org->File(auth, s[1], s[3], s[5]);
+        }
+        return {404, ErrorBody("no such address"), {}};
     }
 
     // A file of the page. It is revalidated on each load so that an update reaches the phone; the page's
@@ -350,7 +400,10 @@ struct HttpServer::Impl {
 };
 
 HttpServer::HttpServer(SyncApi& api, Options options)
-    : _impl(std::make_unique<Impl>(api, std::move(options))) {}
+    : _impl(std::make_unique<Impl>(api, nullptr, std::move(options))) {}
+
+HttpServer::HttpServer(SyncApi& api, OrgApi& org, Options options)
+    : _impl(std::make_unique<Impl>(api, &org, std::move(options))) {}
 
 HttpServer::~HttpServer() = default;
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "server/api/org_api.h"
 #include "server/api/sync_api.h"
 
 namespace tommerly::server {
@@ -41,6 +42,8 @@ class HttpServer {
     };
 
     HttpServer(SyncApi& api, Options options);
+    // Also the organisation's addresses (sign-in, projects, files, drafts, guest links).
+    HttpServer(SyncApi& api, OrgApi& org, Options options);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

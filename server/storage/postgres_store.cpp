@@ -5,6 +5,8 @@
 #include <pqxx/pqxx>
 #include <utility>
 
+#include "server/org/org_schema.h"
+
 namespace tommerly::server {
 namespace {
 
@@ -136,7 +138,12 @@ PostgresStore::PostgresStore(std::string conninfo, int connections)
                             "program's {}",
                             version, SchemaVersion));
         w.exec(Schema);
-        if (version == 0) w.exec_params("INSERT INTO schema_version VALUES ($1)", SchemaVersion);
+        // Version 1 had no organisation; its observations and devices stay as they are.
+        w.exec(OrgSchema::Postgres());
+        if (version == 0)
+            w.exec_params("INSERT INTO schema_version VALUES ($1)", SchemaVersion);
+        else if (version < SchemaVersion)
+            w.exec_params("UPDATE schema_version SET version = $1", SchemaVersion);
         w.commit();
     } catch (const pqxx::failure& e) {
         throw StoreError(fmt::format("postgresql: {}", e.what()));

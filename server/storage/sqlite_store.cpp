@@ -9,6 +9,8 @@
 #include <cstring>
 #include <utility>
 
+#include "server/org/org_schema.h"
+
 namespace tommerly::server {
 namespace {
 
@@ -177,8 +179,12 @@ SqliteStore::SqliteStore(const std::string& path) {
                                          path, version, SchemaVersion));
         }
         Exec(_db, Schema);
+        // Version 1 had no organisation; its observations and devices stay as they are.
+        Exec(_db, OrgSchema::Sqlite());
         if (version == 0)
             Exec(_db, fmt::format("INSERT INTO schema_version VALUES ({})", SchemaVersion).c_str());
+        else if (version < SchemaVersion)
+            Exec(_db, fmt::format("UPDATE schema_version SET version = {}", SchemaVersion).c_str());
         Exec(_db, "COMMIT");
         _st = std::make_unique<Statements>(_db);
     } catch (...) {

@@ -58,7 +58,8 @@ class StoreError : public std::runtime_error {
 // one transaction. Failures throw StoreError.
 class Store {
   public:
-    static constexpr int SchemaVersion = 1;
+    // 1: observations and devices; 2: also the organisation (server/org).
+    static constexpr int SchemaVersion = 2;
 
     virtual ~Store() = default;
     // "sqlite" or "postgresql".

@@ -40,6 +40,9 @@ Made Fresh(int elementId) {
     m.Entry.Kind = "observation";
     m.Entry.ProjectId = "361580";
     m.Entry.CreatedAt = UtcNow();
+    // Against the demo's published version, as the app records it.
+    m.Entry.ModelVersion = "v1";
+    m.Observation.ModelVersion = "v1";
     return m;
 }
 

@@ -18,6 +18,7 @@ bool SyncService::Start(std::string& error, const std::vector<std::string>& extr
     Kill();
     std::vector<std::string> args = {"serve", "--port", std::to_string(_port), "--data-dir", _dataDir};
     if (!_db.empty()) args.insert(args.end(), {"--db", _db});
+    if (Demo) args.push_back("--demo");
     args.insert(args.end(), extra.begin(), extra.end());
     _process = std::make_unique<ChildProcess>(_program, args, _dataDir + "/service.log");
     if (!_process->Started()) {
@@ -67,11 +68,19 @@ void SyncService::Resume() {
 std::string SyncService::Token(const std::string& account) const {
     std::vector<std::string> args = {"token", account, "--data-dir", _dataDir};
     if (!_db.empty()) args.insert(args.end(), {"--db", _db});
+    if (Demo) args.push_back("--demo");
     std::string out;
     if (ChildProcess::Run(_program, args, out) != 0) return {};
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
         out.pop_back();
     return out;
+}
+
+int SyncService::Admin(const std::vector<std::string>& args, std::string& out) const {
+    std::vector<std::string> all = args;
+    all.insert(all.end(), {"--data-dir", _dataDir});
+    if (!_db.empty()) all.insert(all.end(), {"--db", _db});
+    return ChildProcess::Run(_program, all, out);
 }
 
 std::string SyncService::ErrorLog() const {

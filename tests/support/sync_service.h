@@ -15,6 +15,10 @@ class SyncService {
     SyncService(std::string program, std::string dataDir, std::string db = "");
     ~SyncService();
 
+    // Whether `serve` is given --demo: the demo organisation (seeded into an empty database only), which
+    // the sync tests' accounts and projects come from.
+    bool Demo = true;
+
     // Starts `serve` and waits until it listens; on the first start it takes a free port, later starts
     // take the same one. False with the reason in `error`.
     bool Start(std::string& error, const std::vector<std::string>& extra = {});
@@ -33,6 +37,9 @@ class SyncService {
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(_port); }
     // A new device token for the account (runs the program's `token` command); empty on failure.
     std::string Token(const std::string& account) const;
+    // Runs the program with `args` and the service's --data-dir and --db; its exit status, with what it
+    // printed in `out`.
+    int Admin(const std::vector<std::string>& args, std::string& out) const;
     std::string ErrorLog() const;
 
   private:

@@ -24,6 +24,8 @@
 #include "server/access/directory.h"
 #include "server/api/sync_api.h"
 #include "server/http/http_server.h"
+#include "server/org/demo_seed.h"
+#include "server/org/org_store.h"
 #include "server/storage/open_store.h"
 #include "support/postgres_cluster.h"
 #include "support/temp_dir.h"
@@ -132,7 +134,9 @@ struct Options {
 bool RunOne(const std::string& engine, int devices, const Options& opt, const std::string& db,
             const std::string& dataDir) {
     auto store = server::OpenStore(db, dataDir, opt.Threads);
-    server::Directory directory(core::DemoOrg::Seed());
+    auto org = server::OpenOrgStore(db, dataDir);
+    server::DemoSeed::Into(*org, TOMMERLY_ASSETS_DIR, UtcNow());
+    server::Directory directory(*org);
     server::SyncApi api(*store, directory, UtcNow, {});
     server::HttpServer::Options options{"127.0.0.1", 0, opt.Threads, "", ""};
     // Every simulated device connects from 127.0.0.1.

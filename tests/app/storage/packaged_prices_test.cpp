@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/model/element_list_reader.h"
 #include "app/storage/price_store.h"
 #include "core/model/element_index.h"
+#include "core/model/element_list_reader.h"
 #include "core/pricing/tilvalg.h"
 #include "engine/platform/platform.h"
 #include "support/temp_dir.h"
@@ -38,7 +38,7 @@ TEST(PackagedPrices, TheDemoHouseIsPricedFromTheBasePriceUp) {
     EXPECT_EQ(list->BasePriceExMva, Decimal(3'400'000));
     EXPECT_EQ(list->MvaRate, *Decimal::Parse("0.25"));
 
-    const core::ElementIndex index(ElementListReader::Read(ReadAsset("elements.json")));
+    const core::ElementIndex index(core::ElementListReader::Read(ReadAsset("elements.json")));
     const core::Quantities q = core::Tilvalg::QuantitiesFrom(&index);
     // Walls: 14 panels by their specified length × height, in m²:
     //   ground floor  4 × 5.000 × 2.500 = 50.000, 2 × 7.496 × 2.500 = 37.480, 2 inner 4.748 × 2.500 = 23.740

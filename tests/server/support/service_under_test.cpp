@@ -9,6 +9,7 @@
 #include "core/common/guid.h"
 #include "core/org/demo_org.h"
 #include "core/storage/ndjson.h"
+#include "server/org/demo_seed.h"
 #include "server/storage/postgres_store.h"
 #include "server/storage/sqlite_store.h"
 
@@ -26,7 +27,7 @@ core::DateTimeOffset UtcNow() {
 }
 
 ServiceUnderTest::ServiceUnderTest(Engine engine, server::SyncApi::Limits limits,
-                                   server::HttpServer::Options options) {
+                                   server::HttpServer::Options options, Seed seed) {
     if (engine == Engine::Postgres) {
         _cluster = std::make_unique<PostgresCluster>();
         if (!_cluster->Started()) return;
@@ -34,12 +35,17 @@ ServiceUnderTest::ServiceUnderTest(Engine engine, server::SyncApi::Limits limits
     } else {
         _store = std::make_unique<server::SqliteStore>(Folder.File("sync.sqlite"));
     }
-    _directory = std::make_unique<server::Directory>(core::DemoOrg::Seed());
+    _org = std::make_unique<server::OrgStore>(engine == Engine::Postgres
+                                                  ? server::OpenPostgresLink(_cluster->Url())
+                                                  : server::OpenSqliteLink(Folder.File("sync.sqlite")));
+    if (seed == Seed::Demo) server::DemoSeed::Into(*_org, TOMMERLY_ASSETS_DIR, UtcNow());
+    _directory = std::make_unique<server::Directory>(*_org);
     _api = std::make_unique<server::SyncApi>(*_store, *_directory, UtcNow, limits);
+    _orgApi = std::make_unique<server::OrgApi>(*_store, *_org, *_directory, [this] { return Now(); });
     options.Host = "127.0.0.1";
     options.Port = 0;
     options.Threads = 8;
-    _http = std::make_unique<server::HttpServer>(*_api, options);
+    _http = std::make_unique<server::HttpServer>(*_api, *_orgApi, options);
     std::string error;
     if (!_http->Bind(error)) return;
     _serving = std::thread([this] { _http->Run(); });
@@ -52,7 +58,10 @@ ServiceUnderTest::~ServiceUnderTest() {
         _serving.join();
     }
     _http.reset();
+    _orgApi.reset();
     _api.reset();
+    _directory.reset();
+    _org.reset();
     _store.reset();
 }
 
@@ -69,6 +78,27 @@ httplib::Headers Auth(const std::optional<std::string>& token) {
 }
 
 }  // namespace
+
+core::DateTimeOffset ServiceUnderTest::Now() const {
+    std::lock_guard guard(_clockLock);
+    return _clockAhead ? UtcNow() + *_clockAhead : UtcNow();
+}
+
+void ServiceUnderTest::RunClockAhead(core::TimeSpan by) {
+    std::lock_guard guard(_clockLock);
+    _clockAhead = by;
+}
+
+ServiceUnderTest::Reply ServiceUnderTest::Call(const std::string& method, const std::string& path,
+                                               const std::string& body,
+                                               const std::optional<std::string>& token) {
+    httplib::Client c("127.0.0.1", Port());
+    c.set_read_timeout(30, 0);
+    httplib::Result r =
+        method == "POST" ? c.Post(path, Auth(token), body, "application/json") : c.Get(path, Auth(token));
+    if (!r) return {};
+    return {r->status, r->body};
+}
 
 ServiceUnderTest::Reply ServiceUnderTest::Post(const std::string& project, const std::string& body,
                                                const std::optional<std::string>& token) {
@@ -94,7 +124,9 @@ std::string EntryLine(const EntrySpec& e) {
     o.MeasuredMm = 12.5;
     o.Who = e.Who;
     o.At = *core::DateFormat::ParseRoundTrip(e.At);
+    o.ModelVersion = e.ModelVersion;
     core::OutboxEntry entry;
+    entry.ModelVersion = e.ModelVersion;
     entry.Id = e.Id;
     entry.Kind = e.Kind;
     entry.Payload = core::Ndjson::Line(o);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -9,8 +10,10 @@
 #include "core/common/date_time_offset.h"
 #include "core/storage/outbox_entry.h"
 #include "server/access/directory.h"
+#include "server/api/org_api.h"
 #include "server/api/sync_api.h"
 #include "server/http/http_server.h"
+#include "server/org/org_store.h"
 #include "server/storage/store.h"
 #include "support/postgres_cluster.h"
 #include "support/temp_dir.h"
@@ -25,8 +28,11 @@ const char* EngineName(Engine e);
 class ServiceUnderTest {
   public:
     // `http`'s address, port and threads are the test's own (127.0.0.1, any free port, 8).
+    // What the database holds at start: the demo organisation (with the app package as its published
+    // version), or nothing.
+    enum class Seed { Demo, Empty };
     explicit ServiceUnderTest(Engine engine, server::SyncApi::Limits limits = {},
-                              server::HttpServer::Options http = {});
+                              server::HttpServer::Options http = {}, Seed seed = Seed::Demo);
     ~ServiceUnderTest();
 
     bool Ready() const { return _ready; }
@@ -41,14 +47,27 @@ class ServiceUnderTest {
     };
     Reply Post(const std::string& project, const std::string& body, const std::optional<std::string>& token);
     Reply Get(const std::string& project, const std::string& query, const std::optional<std::string>& token);
+    // Any address of the API: "GET" or "POST" `path` (from "/v1/") with a JSON body.
+    Reply Call(const std::string& method, const std::string& path, const std::string& body,
+               const std::optional<std::string>& token);
+
+    server::OrgStore& Org() { return *_org; }
+    server::Directory& Directory() { return *_directory; }
+    // The service's clock: the system's, or that far ahead of it once asked (for expiries).
+    core::DateTimeOffset Now() const;
+    void RunClockAhead(core::TimeSpan by);
 
     TempDir Folder;
 
   private:
     std::unique_ptr<PostgresCluster> _cluster;
     std::unique_ptr<server::Store> _store;
+    std::unique_ptr<server::OrgStore> _org;
     std::unique_ptr<server::Directory> _directory;
     std::unique_ptr<server::SyncApi> _api;
+    std::unique_ptr<server::OrgApi> _orgApi;
+    mutable std::mutex _clockLock;
+    std::optional<core::TimeSpan> _clockAhead;
     std::unique_ptr<server::HttpServer> _http;
     std::thread _serving;
     bool _ready = false;
@@ -63,6 +82,8 @@ struct EntrySpec {
     std::string At = "2025-03-14T09:26:53.5897932+01:00";
     std::optional<std::string> ProjectId = "361580";
     std::string Kind = "observation";
+    // As the app records it against the demo's published version.
+    std::optional<std::string> ModelVersion = "v1";
 };
 std::string EntryLine(const EntrySpec& e);
 // A fresh random entry id in the app's form.

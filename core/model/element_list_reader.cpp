@@ -1,4 +1,4 @@
-#include "app/model/element_list_reader.h"
+#include "core/model/element_list_reader.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -10,7 +10,7 @@
 
 #include "core/common/unicode.h"
 
-namespace tommerly::app {
+namespace tommerly::core {
 namespace {
 
 using Json = nlohmann::json;
@@ -80,7 +80,7 @@ std::optional<double> Nz(double v) {
 
 class Handler : public nlohmann::json_sax<Json> {
   public:
-    std::vector<core::ElementPtr> Elements;
+    std::vector<ElementPtr> Elements;
 
     bool null() override { return Scalar(Value::Null); }
     bool boolean(bool) override { return Scalar(Value::Other); }
@@ -100,12 +100,12 @@ class Handler : public nlohmann::json_sax<Json> {
         if (_skip > 0) return ++_skip, true;
         switch (_at) {
             case At::List:
-                _current = std::make_shared<core::Element>();
+                _current = std::make_shared<Element>();
                 _at = At::Record;
                 return true;
             case At::Record:
                 if (_field == Field::Spec) {
-                    _spec = core::Spec{};
+                    _spec = Spec{};
                     _spec->Sill = 0;
                     _at = At::Spec;
                     return true;
@@ -212,7 +212,7 @@ class Handler : public nlohmann::json_sax<Json> {
     }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
         // The message quotes the bytes last read, which may stop inside a character.
-        throw std::invalid_argument(core::Unicode::ToWellFormed(e.what()));
+        throw std::invalid_argument(Unicode::ToWellFormed(e.what()));
     }
 
   private:
@@ -291,7 +291,7 @@ class Handler : public nlohmann::json_sax<Json> {
 
     // The record's text member that the current key names, or none.
     std::string* RecordText() const {
-        core::Element& e = *_current;
+        Element& e = *_current;
         switch (_field) {
             case Field::Node:
                 return &e.Node;
@@ -349,22 +349,22 @@ class Handler : public nlohmann::json_sax<Json> {
     int _skip = 0;  // depth inside a value that is ignored
     std::string _key, _text;
     std::vector<double> _numbers;
-    std::shared_ptr<core::Element> _current;
-    std::optional<core::Spec> _spec;
+    std::shared_ptr<Element> _current;
+    std::optional<Spec> _spec;
 };
 
 }  // namespace
 
-std::vector<core::ElementPtr> ElementListReader::Read(const std::string& text) {
+std::vector<ElementPtr> ElementListReader::Read(const std::string& text) {
     Handler h;
     // The package text is UTF-8, read as any decoder would: an ill-formed byte is U+FFFD, not the end of
     // the model. Well-formed text, the usual case, is not copied.
-    if (core::Unicode::IsWellFormed(text)) {
+    if (Unicode::IsWellFormed(text)) {
         Json::sax_parse(text, &h);
     } else {
-        Json::sax_parse(core::Unicode::ToWellFormed(text), &h);
+        Json::sax_parse(Unicode::ToWellFormed(text), &h);
     }
     return std::move(h.Elements);
 }
 
-}  // namespace tommerly::app
+}  // namespace tommerly::core

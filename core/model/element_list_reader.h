@@ -5,7 +5,7 @@
 
 #include "core/model/element.h"
 
-namespace tommerly::app {
+namespace tommerly::core {
 
 // Reads elements.json (a top-level array of element records) straight into elements, without building a
 // document first: the list of a large model is read in one pass with little memory. A missing key or null
@@ -14,7 +14,7 @@ namespace tommerly::app {
 // reads as U+FFFD.
 class ElementListReader {
   public:
-    static std::vector<core::ElementPtr> Read(const std::string& text);
+    static std::vector<ElementPtr> Read(const std::string& text);
 };
 
-}  // namespace tommerly::app
+}  // namespace tommerly::core

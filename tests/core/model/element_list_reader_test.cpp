@@ -1,4 +1,4 @@
-#include "app/model/element_list_reader.h"
+#include "core/model/element_list_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "core/common/unicode.h"
 
-namespace tommerly::app {
+namespace tommerly::core {
 namespace {
 
 bool WellFormed(const std::string& s) {
@@ -77,4 +77,4 @@ TEST(ElementListReader, RefusalsSayWhatIsWrong) {
 }
 
 }  // namespace
-}  // namespace tommerly::app
+}  // namespace tommerly::core

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/common/date_time_offset.h"
+#include "core/org/principal.h"
+#include "server/access/devices.h"
+#include "server/access/directory.h"
+#include "server/api/api_reply.h"
+#include "server/api/sync_api.h"
+#include "server/org/org_service.h"
+#include "server/org/org_store.h"
+#include "server/storage/store.h"
+
+namespace tommerly::server {
+
+// The organisation over HTTP: sign-in by an account invitation, the person's projects and their model
+// files, a leader's draft and its publication, and guest links to show houses. Every refusal is
+// {"error": "<sentence>"}; the rules' sentences are Norwegian. Safe to call from several threads at once.
+class OrgApi {
+  public:
+    OrgApi(Store& store, OrgStore& org, Directory& directory, SyncApi::Clock utcNow,
+           SyncApi::LogSink log = nullptr);
+
+    // POST /v1/signin {"code"}: the invitation's account and a new device token.
+    ApiReply SignIn(std::string_view body);
+    // GET /v1/me
+    ApiReply Me(std::string_view authorization);
+    // GET /v1/me/projects
+    ApiReply Projects(std::string_view authorization);
+    // GET /v1/projects/{id}/versions/{version}/files/{name}
+    ApiReply File(std::string_view authorization, std::string_view projectId, std::string_view version,
+                  std::string_view name);
+    // GET /v1/projects/{id}/draft
+    ApiReply Draft(std::string_view authorization, std::string_view projectId);
+    // POST /v1/projects/{id}/draft/publish {"reviewed"}
+    ApiReply Publish(std::string_view authorization, std::string_view projectId, std::string_view body);
+    // POST /v1/showhouses/{id}/guest-invites; `baseUrl` begins the link.
+    ApiReply IssueGuest(std::string_view authorization, std::string_view houseId, std::string_view baseUrl);
+    // POST /v1/guest/redeem {"code"}
+    ApiReply RedeemGuest(std::string_view body);
+
+    // The three names a package file may have.
+    static bool IsPackageFileName(std::string_view name);
+
+  private:
+    // The signed-in account of a device token at `now`, or nullptr.
+    core::PrincipalPtr Staff(std::string_view authorization, const core::DateTimeOffset& now);
+    ApiReply Unavailable(const StoreError& e);
+
+    Store& _store;
+    OrgStore& _org;
+    Directory& _directory;
+    Devices _devices;
+    OrgService _service;
+    SyncApi::Clock _now;
+    SyncApi::LogSink _log;
+};
+
+}  // namespace tommerly::server

@@ -1,0 +1,130 @@
+#include <fmt/format.h>
+
+#include <memory>
+#include <pqxx/pqxx>
+
+#include "server/org/sql_link.h"
+#include "server/storage/store.h"
+
+namespace tommerly::server {
+namespace {
+
+constexpr unsigned ByteaOid = 17;
+
+std::string Hex(std::string_view bytes) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string out = "\\x";
+    out.reserve(2 + bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out += Digits[b >> 4];
+        out += Digits[b & 15];
+    }
+    return out;
+}
+
+int Nibble(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 0;
+}
+
+// A bytea column in the text form the server sends ("\x" and two hexadecimal digits a byte).
+std::string Unhex(std::string_view text) {
+    if (text.starts_with("\\x")) text.remove_prefix(2);
+    std::string out;
+    out.reserve(text.size() / 2);
+    for (size_t i = 0; i + 1 < text.size(); i += 2)
+        out += static_cast<char>(Nibble(text[i]) * 16 + Nibble(text[i + 1]));
+    return out;
+}
+
+class PostgresLink : public SqlLink {
+  public:
+    explicit PostgresLink(std::string conninfo) : _conninfo(std::move(conninfo)) {}
+
+    template <class Work>
+    auto Guard(Work&& work) {
+        try {
+            return work();
+        } catch (const pqxx::broken_connection& e) {
+            _w.reset();
+            _c.reset();
+            throw StoreError(fmt::format("postgresql: connection lost: {}", e.what()));
+        } catch (const pqxx::failure& e) {
+            throw StoreError(fmt::format("postgresql: {}", e.what()));
+        }
+    }
+
+    void Begin() override {
+        Guard([&] {
+            if (!_c || !_c->is_open()) _c = std::make_unique<pqxx::connection>(_conninfo);
+            _w = std::make_unique<pqxx::work>(*_c);
+        });
+    }
+    void Commit() override {
+        Guard([&] {
+            _w->commit();
+            _w.reset();
+        });
+    }
+    void Rollback() noexcept override {
+        try {
+            if (_w) _w->abort();
+        } catch (...) {
+        }
+        _w.reset();
+    }
+
+    std::vector<SqlRow> Run(std::string_view sql, const std::vector<SqlValue>& params) override {
+        return Guard([&] {
+            std::vector<std::string> texts(params.size());
+            std::vector<const char*> values(params.size(), nullptr);
+            for (size_t i = 0; i < params.size(); ++i) {
+                const SqlValue& v = params[i];
+                if (std::holds_alternative<std::monostate>(v)) continue;
+                if (const auto* w = std::get_if<int64_t>(&v))
+                    texts[i] = std::to_string(*w);
+                else if (const auto* t = std::get_if<std::string>(&v))
+                    texts[i] = *t;
+                else
+                    texts[i] = Hex(std::get<SqlBlob>(v).Bytes);
+                values[i] = texts[i].c_str();
+            }
+            const pqxx::result r =
+                _w->exec_params(std::string(sql), pqxx::prepare::make_dynamic_params(values));
+            _changed = r.affected_rows();
+            std::vector<SqlRow> rows;
+            rows.reserve(r.size());
+            for (const pqxx::row& row : r) {
+                SqlRow out;
+                for (const pqxx::field& f : row) {
+                    if (f.is_null()) {
+                        out.emplace_back();
+                        continue;
+                    }
+                    std::string text(f.c_str(), f.size());
+                    out.emplace_back(f.type() == ByteaOid ? Unhex(text) : std::move(text));
+                }
+                rows.push_back(std::move(out));
+            }
+            return rows;
+        });
+    }
+    int64_t Changed() const override { return _changed; }
+
+  private:
+    std::string _conninfo;
+    std::unique_ptr<pqxx::connection> _c;
+    std::unique_ptr<pqxx::work> _w;
+    int64_t _changed = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<SqlLink> OpenPostgresLink(const std::string& conninfo) {
+    return std::make_unique<PostgresLink>(conninfo);
+}
+
+}  // namespace tommerly::server

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace tommerly::server {
+
+// Bytes of a file, bound as a blob rather than as text.
+struct SqlBlob {
+    std::string_view Bytes;
+};
+
+// One statement parameter: NULL, a whole number, a text or a blob.
+using SqlValue = std::variant<std::monostate, int64_t, std::string, SqlBlob>;
+// One result row: each column as text (a whole number in decimal, a blob as its bytes), absent for NULL.
+using SqlRow = std::vector<std::optional<std::string>>;
+
+// One connection to the organisation's tables, used by one thread at a time. Statements number their
+// parameters $1, $2, … in the order they first appear, which both engines read. Failures throw StoreError.
+class SqlLink {
+  public:
+    virtual ~SqlLink() = default;
+    virtual void Begin() = 0;
+    virtual void Commit() = 0;
+    // Never throws: a transaction that cannot be rolled back has already ended.
+    virtual void Rollback() noexcept = 0;
+    // Runs one statement inside the open transaction; returns its rows and sets Changed().
+    virtual std::vector<SqlRow> Run(std::string_view sql, const std::vector<SqlValue>& params = {}) = 0;
+    // Rows the last statement inserted, updated or deleted.
+    virtual int64_t Changed() const = 0;
+};
+
+// A SQLite file (its own connection beside the observation store's).
+std::unique_ptr<SqlLink> OpenSqliteLink(const std::string& path);
+// A PostgreSQL database by libpq connection string or address.
+std::unique_ptr<SqlLink> OpenPostgresLink(const std::string& conninfo);
+
+}  // namespace tommerly::server
