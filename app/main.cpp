@@ -9,6 +9,7 @@
 #include "app/placement/sill_plate_site.h"
 #include "app/screens/check/check_keys.h"
 #include "app/screens/drawing/drawing_commands.h"
+#include "app/screens/guest/guest_ui.h"
 #include "app/shell/app_root.h"
 #include "app/shell/command_line.h"
 #include "app/shell/number_culture.h"
@@ -170,6 +171,13 @@ int main(int argc, char** argv) {
             return 2;
         }
     if (root && options->Open) app::SceneBootstrap::StartInAr(world);
+    // A guest link opened in the app: the show house's guest view, or the reason it cannot be used.
+    if (options->GuestCode) {
+        if (auto* guest = world.FindComponent<app::GuestUi>(true))
+            guest->Open(*options->GuestCode);
+        else
+            platform.Log.Error("[Tommerly] --gjest needs the service's address (--sync URL)");
+    }
     if (!shots.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(shots, ec);

@@ -14,6 +14,10 @@ using nlohmann::json;
 
 constexpr const char* Tag = "[Tommerly] tjeneste: ";
 
+std::string Str(const json& j, const char* key) {
+    return j.is_object() && j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : std::string();
+}
+
 std::string Trimmed(std::string url) {
     while (url.ends_with('/'))
         url.pop_back();
@@ -26,12 +30,14 @@ AccountService::AccountService(engine::Platform& platform, std::optional<std::st
     : _platform(platform),
       _url(url ? std::optional(Trimmed(*url)) : std::nullopt),
       _calls({}),
+      _anonymous({}),
       _cache(platform) {
     _account = DeviceAccount::Load(platform);
     if (_account && !_url) _url = _account->Url;
     // A sign-in at another service is not this one's: its token never goes here.
     if (_account && _account->Url != *_url) _account.reset();
     _calls.Use({_url.value_or(""), _account ? _account->Token : std::string()});
+    _anonymous.Use({_url.value_or(""), {}});
     if (auto cached = ProjectList::Cached(platform)) _projects = std::move(*cached);
     if (_account) _org.Update(*_account, _projects);
 }
@@ -63,8 +69,7 @@ void AccountService::SignIn(const std::string& typedCode) {
     const std::string url = *_url;
     // The code is a secret as long as it is unused: it goes in the body, and no line names it.
     _platform.Log.Info(std::string(Tag) + "signing in at " + url);
-    _calls.Use({url, {}});
-    _calls.Run("POST", "/v1/signin", json{{"code", code}}.dump(), "application/json",
+    _anonymous.Run("POST", "/v1/signin", json{{"code", code}}.dump(), "application/json",
                [this, url](const SyncAnswer& a) {
                    _signingIn = false;
                    std::optional<std::string> refusal;
@@ -150,6 +155,111 @@ void AccountService::Downloaded(const std::string& projectId) {
         sentence = std::string(NoServiceNo) + (hasOld ? " Den forrige modellpakken åpnes fortsatt." : "");
     if (sentence) _platform.Log.Warning(std::string(Tag) + projectId + ": " + *sentence);
     PackageEnded.Raise(projectId, sentence);
+}
+
+void AccountService::ShareGuestLink(const std::string& houseId) {
+    if (!_account) {
+        GuestLinkEnded.Raise({houseId, std::nullopt, {}, {}, std::string("Logg inn hos tjenesten først.")});
+        return;
+    }
+    _calls.Run("POST", "/v1/showhouses/" + PathSegment(houseId) + "/guest-invites", "{}", "application/json",
+               [this, houseId](const SyncAnswer& a) {
+                   GuestLinkOutcome out;
+                   out.HouseId = houseId;
+                   const json j = json::parse(a.Body, nullptr, false);
+                   if (a.Status == 200 && !Str(j, "link").empty()) {
+                       out.Link = Str(j, "link");
+                       out.Code = Str(j, "code");
+                       out.ExpiresAt = Str(j, "expiresAt");
+                       // The code is the customer's key to the house: the line names the house only.
+                       _platform.Log.Info(std::string(Tag) + "guest link issued for " + houseId);
+                   } else {
+                       out.RefusalNo = RefusalNo(a);
+                   }
+                   GuestLinkEnded.Raise(out);
+               });
+}
+
+void AccountService::Redeem(const std::string& code) {
+    if (!_url) {
+        GuestVisitOutcome refused;
+        refused.RefusalNo = NotConfiguredNo;
+        GuestRedeemed.Raise(refused);
+        return;
+    }
+    _anonymous.Run("POST", "/v1/guest/redeem", json{{"code", core::InviteCode::Normalise(code)}}.dump(),
+                   "application/json", [this](const SyncAnswer& a) {
+                       GuestVisitOutcome out;
+                       const json j = json::parse(a.Body, nullptr, false);
+                       if (a.Status != 200 || Str(j, "token").empty()) {
+                           out.RefusalNo = RefusalNo(a);
+                           _platform.Log.Warning(std::string(Tag) + "guest link refused: " + *out.RefusalNo);
+                           GuestRedeemed.Raise(out);
+                           return;
+                       }
+                       out.Token = Str(j, "token");
+                       out.HouseId = Str(j, "showhouseId");
+                       out.Name = Str(j, "name");
+                       out.ProjectId = Str(j, "projectId");
+                       out.Version = Str(j, "version");
+                       out.ExpiresAt = Str(j, "expiresAt");
+                       if (j.contains("options") && j["options"].is_array())
+                           for (const json& o : j["options"]) {
+                               GuestVisitOutcome::Option option{Str(o, "id"), Str(o, "name"), std::nullopt};
+                               if (o.is_object() && o.contains("price") && o["price"].is_string())
+                                   option.PriceNo = o["price"].get<std::string>();
+                               out.Options.push_back(std::move(option));
+                           }
+                       _platform.Log.Info(std::string(Tag) + "guest visit of " + out.HouseId + " until " +
+                                          out.ExpiresAt);
+                       GuestRedeemed.Raise(out);
+                   });
+}
+
+void AccountService::LoadDraft(const std::string& projectId) {
+    if (!_account) return;
+    _calls.Run("GET", "/v1/projects/" + PathSegment(projectId) + "/draft", {}, nullptr,
+               [this, projectId](const SyncAnswer& a) {
+                   DraftOutcome out;
+                   out.ProjectId = projectId;
+                   const json j = json::parse(a.Body, nullptr, false);
+                   if (a.Status != 200 || Str(j, "version").empty()) {
+                       out.RefusalNo = a.Status == 404 && !j.contains("error")
+                                           ? std::string("Prosjektet har ingen kladd.")
+                                           : RefusalNo(a);
+                   } else {
+                       out.Version = Str(j, "version");
+                       out.SummaryNo = Str(j, "summary");
+                       if (j.contains("datum") && j["datum"].is_object()) {
+                           const json& d = j["datum"];
+                           out.DatumOk = !d.contains("ok") || !d["ok"].is_boolean() || d["ok"].get<bool>();
+                           out.DatumNo = Str(d, "text");
+                       }
+                       if (j.contains("migration") && j["migration"].is_array())
+                           out.Rows = static_cast<int>(j["migration"].size());
+                   }
+                   DraftLoaded.Raise(out);
+               });
+}
+
+void AccountService::PublishDraft(const std::string& projectId) {
+    if (!_account) return;
+    // The leader has read the draft's summary and table before this is asked.
+    _calls.Run("POST", "/v1/projects/" + PathSegment(projectId) + "/draft/publish", json{{"reviewed", true}}.dump(),
+               "application/json", [this, projectId](const SyncAnswer& a) {
+                   PublishOutcome out;
+                   out.ProjectId = projectId;
+                   const json j = json::parse(a.Body, nullptr, false);
+                   if (a.Status == 200) {
+                       out.Version = Str(j, "version");
+                       out.SummaryNo = Str(j, "summary");
+                       _platform.Log.Info(std::string(Tag) + projectId + " " + out.Version + " published");
+                   } else {
+                       out.RefusalNo = RefusalNo(a);
+                   }
+                   DraftPublished.Raise(out);
+                   if (!out.RefusalNo) Refresh();
+               });
 }
 
 }  // namespace tommerly::app

@@ -9,6 +9,7 @@
 #include "app/account/package_cache.h"
 #include "app/account/service_calls.h"
 #include "app/account/service_org.h"
+#include "app/account/service_outcomes.h"
 #include "app/account/service_project.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
@@ -62,14 +63,32 @@ class AccountService : public engine::Component {
     bool Fetching(const std::string& projectId) const { return _downloads.contains(projectId); }
     engine::Event<const std::string&, const std::optional<std::string>&> PackageEnded;
 
+    // --- Guest links ---
+    // Asks for a single-use guest invite of the show house (the signed-in person's right decides).
+    void ShareGuestLink(const std::string& houseId);
+    engine::Event<const GuestLinkOutcome&> GuestLinkEnded;
+    // Redeems a guest link's code; needs no sign-in.
+    void Redeem(const std::string& code);
+    engine::Event<const GuestVisitOutcome&> GuestRedeemed;
+
+    // --- Drafts (leaders) ---
+    void LoadDraft(const std::string& projectId);
+    engine::Event<const DraftOutcome&> DraftLoaded;
+    // Publishes the draft the leader has reviewed; the list is asked for again afterwards.
+    void PublishDraft(const std::string& projectId);
+    engine::Event<const PublishOutcome&> DraftPublished;
+
     // The sentence for an answer that was not a success, from its "error" text or its status.
     static std::string RefusalNo(const SyncAnswer& a);
     static constexpr const char* NoServiceNo = "Får ikke kontakt med tjenesten. Prøv igjen når du har nett.";
     static constexpr const char* NotConfiguredNo = "Appen vet ikke hvilken tjeneste den skal logge inn hos.";
 
     // Takes in the answers that came (each frame, as a component); never waits.
-    void Poll() { _calls.Poll(); }
-    bool Busy() const { return _calls.Busy(); }
+    void Poll() {
+        _calls.Poll();
+        _anonymous.Poll();
+    }
+    bool Busy() const { return _calls.Busy() || _anonymous.Busy(); }
 
   protected:
     void Update() override { Poll(); }
@@ -87,6 +106,7 @@ class AccountService : public engine::Component {
     std::optional<std::string> _url;
     std::optional<DeviceAccount> _account;
     ServiceCalls _calls;
+    ServiceCalls _anonymous;  // signing in and redeeming: no token goes
     PackageCache _cache;
     bool _signingIn = false;
     std::vector<ServiceProject> _projects;

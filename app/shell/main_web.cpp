@@ -5,12 +5,14 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/model/element_bundle.h"
 #include "app/screens/drawing/drawing_commands.h"
+#include "app/screens/guest/guest_ui.h"
 #include "app/shell/app_root.h"
 #include "app/shell/command_line.h"
 #include "app/shell/number_culture.h"
@@ -37,6 +39,16 @@ namespace {
 EM_JS(void, ReportEnd, (int code), {
     if (Module.onTommerlyEnd) Module.onTommerlyEnd(code);
 });
+
+// The page's own address up to its path ("https://host:port"), where the service that served it answers.
+EM_JS(char*, PageOriginText, (), { return allocateUTF8(location.origin); });
+
+std::string PageOrigin() {
+    char* origin = PageOriginText();
+    std::string out = origin ? origin : "";
+    std::free(origin);
+    return out;
+}
 
 // Everything the run needs lives as long as the page: the frames run after main has returned.
 struct Run {
@@ -117,7 +129,10 @@ int main(int argc, char** argv) {
     host.SetFrameLimit(options.Frames ? *options.Frames : script.HasScript() ? 60 * 600 : -1);
 
     const auto sync = app::SyncSettings::Resolve(platform, options.SyncUrl, options.Token);
-    app::ProjectSwitch::AddTo(world, options.SyncUrl, sync);
+    // A guest link is redeemed at the service that served the page, unless another is named.
+    std::optional<std::string> service = options.SyncUrl;
+    if (!service && options.GuestCode) service = PageOrigin();
+    app::ProjectSwitch::AddTo(world, service, sync);
     app::SceneBootstrap::Boot(world, sync);
     auto* root = world.FindComponent<app::AppRoot>(true);
     if (root && (options.Persona || options.Open))
@@ -128,6 +143,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     if (root && options.Open) app::SceneBootstrap::StartInAr(world);
+    if (options.GuestCode)
+        if (auto* guest = world.FindComponent<app::GuestUi>(true)) guest->Open(*options.GuestCode);
 
     host.Ended = [run] {
         if (!run->script.HasScript()) return ReportEnd(0);

@@ -13,6 +13,7 @@
 #include "app/screens/check/check_ui.h"
 #include "app/screens/drawing/drawing_mode.h"
 #include "app/screens/features/feature_ui.h"
+#include "app/screens/guest/guest_ui.h"
 #include "app/screens/home/home_ui.h"
 #include "app/screens/kit/kit.h"
 #include "app/screens/members/members_ui.h"
@@ -216,6 +217,7 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
         signIn->Build(canvas);
         home->SignInRequested.Add([signIn, home] { signIn->Show([home] { home->Show(); }); });
         if (service->SignedIn()) service->Refresh();
+        root->AddComponent<GuestUi>(*service)->Build(canvas);
     }
     if (switcher)
         home->ServiceProjectRequested.Add([switcher](const std::string& id) { switcher->Open(id); });
@@ -233,7 +235,7 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
     // A project or house opened from the home screen shows as a drawing; losing it goes home.
     home->Opened.Add([drawing] { drawing->Enter(); });
     identity.HouseLost.Add([drawing](const std::string& why) { drawing->Evicted(why); });
-    auto* sales = root->AddComponent<SalesUi>(&identity, &work);
+    auto* sales = root->AddComponent<SalesUi>(&identity, &work, service);
     sales->Build(canvas);
     auto* members = root->AddComponent<MembersUi>(&identity);
     members->Build(canvas);

@@ -145,7 +145,7 @@ TEST(HomeModel, FirmPageListsProjectsByNeedModelAndNorwegianName) {
     EXPECT_FALSE(noModel.Enabled);
     EXPECT_EQ(noModel.StatusNo, "Modellen er ikke i appen ennå");
     EXPECT_EQ(noModel.DisabledReasonNo,
-              "Modellen til Anker er ikke i appen ennå. Den lastes ned når serveren er på plass.");
+              "Modellen til Anker er ikke publisert ennå. Den lastes ned når den er publisert.");
     const HomeCard& newProject = m.Sections[0].Cards[5];
     EXPECT_FALSE(newProject.Enabled);
     EXPECT_EQ(newProject.DisabledReasonNo,
