@@ -70,31 +70,31 @@ void AccountService::SignIn(const std::string& typedCode) {
     // The code is a secret as long as it is unused: it goes in the body, and no line names it.
     _platform.Log.Info(std::string(Tag) + "signing in at " + url);
     _anonymous.Run("POST", "/v1/signin", json{{"code", code}}.dump(), "application/json",
-               [this, url](const SyncAnswer& a) {
-                   _signingIn = false;
-                   std::optional<std::string> refusal;
-                   if (a.Status == 200) {
-                       auto account = DeviceAccount::FromSignIn(url, a.Body);
-                       if (!account)
-                           refusal = "Tjenesten ga et svar appen ikke forstår.";
-                       else if (!account->Save(_platform))
-                           refusal = "Innloggingen kunne ikke lagres på enheten.";
-                       else {
-                           _account = std::move(account);
-                           _org.Update(*_account, _projects);
+                   [this, url](const SyncAnswer& a) {
+                       _signingIn = false;
+                       std::optional<std::string> refusal;
+                       if (a.Status == 200) {
+                           auto account = DeviceAccount::FromSignIn(url, a.Body);
+                           if (!account)
+                               refusal = "Tjenesten ga et svar appen ikke forstår.";
+                           else if (!account->Save(_platform))
+                               refusal = "Innloggingen kunne ikke lagres på enheten.";
+                           else {
+                               _account = std::move(account);
+                               _org.Update(*_account, _projects);
+                           }
+                       } else {
+                           refusal = RefusalNo(a);
                        }
-                   } else {
-                       refusal = RefusalNo(a);
-                   }
-                   _calls.Use({url, _account ? _account->Token : std::string()});
-                   if (_account && !refusal)
-                       _platform.Log.Info(std::string(Tag) + "signed in as " + _account->Name + " (" +
-                                          _account->AccountId + ", " + _account->FirmName + ")");
-                   else
-                       _platform.Log.Warning(std::string(Tag) + "sign-in refused: " + *refusal);
-                   SignInEnded.Raise(refusal);
-                   if (!refusal) Refresh();
-               });
+                       _calls.Use({url, _account ? _account->Token : std::string()});
+                       if (_account && !refusal)
+                           _platform.Log.Info(std::string(Tag) + "signed in as " + _account->Name + " (" +
+                                              _account->AccountId + ", " + _account->FirmName + ")");
+                       else
+                           _platform.Log.Warning(std::string(Tag) + "sign-in refused: " + *refusal);
+                       SignInEnded.Raise(refusal);
+                       if (!refusal) Refresh();
+                   });
 }
 
 void AccountService::Refresh() {
@@ -245,8 +245,8 @@ void AccountService::LoadDraft(const std::string& projectId) {
 void AccountService::PublishDraft(const std::string& projectId) {
     if (!_account) return;
     // The leader has read the draft's summary and table before this is asked.
-    _calls.Run("POST", "/v1/projects/" + PathSegment(projectId) + "/draft/publish", json{{"reviewed", true}}.dump(),
-               "application/json", [this, projectId](const SyncAnswer& a) {
+    _calls.Run("POST", "/v1/projects/" + PathSegment(projectId) + "/draft/publish",
+               json{{"reviewed", true}}.dump(), "application/json", [this, projectId](const SyncAnswer& a) {
                    PublishOutcome out;
                    out.ProjectId = projectId;
                    const json j = json::parse(a.Body, nullptr, false);

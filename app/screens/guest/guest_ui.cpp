@@ -58,7 +58,8 @@ void GuestUi::Render() {
         return;
     }
     if (_visit->RefusalNo) {
-        kit->Text(content, RefusedLeadNo, {16, y, 357, 24}, {.Size = 17, .Bold = true, .Color = palette::Ink});
+        kit->Text(content, RefusedLeadNo, {16, y, 357, 24},
+                  {.Size = 17, .Bold = true, .Color = palette::Ink});
         kit->Text(content, *_visit->RefusalNo, {16, y + 32, 357, 60}, {.Size = 14, .Color = palette::Timber},
                   "Reason");
         _sheet.Content->SizeDelta.y = 140;
@@ -73,7 +74,8 @@ void GuestUi::Render() {
     kit->Eyebrow(content, "Tilvalg", y);
     y += 30;
     if (_visit->Options.empty()) {
-        kit->Text(content, "Huset har ingen tilvalg å vise.", {18, y, 340, 22}, {.Size = 13, .Color = palette::Dim});
+        kit->Text(content, "Huset har ingen tilvalg å vise.", {18, y, 340, 22},
+                  {.Size = 13, .Color = palette::Dim});
         y += 34;
     }
     for (const GuestVisitOutcome::Option& o : _visit->Options) {

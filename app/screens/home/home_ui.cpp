@@ -193,6 +193,9 @@ core::HomeModel HomeUi::Decide() const {
         if (org.Konto()) x.Kontoer.push_back(org.Konto().get());
         for (const auto& p : org.Projects())
             x.Projects.push_back(p.get());
+        // The show houses the app knows of the person's firm (the service lists none to the app).
+        for (const auto& s : app->Dev().Houses)
+            if (org.Firma() && s->FirmaId == org.Firma()->Id) x.Showcases.push_back(s.get());
         AccountService* service = _service;
         x.HasModel = [service](const core::Project& p) {
             const ServiceProject* s = service->Project(p.Id);

@@ -39,15 +39,18 @@ class SalesUi : public engine::Component {
     static constexpr const char* IntroNo =
         "Laget for å vises til kunden. Siden viser aldri innkjøpspris eller avvik.";
     // Said when there is no service to ask for a link (not signed in there).
-    static constexpr const char* ShareNoteNo = "Logg inn hos tjenesten for å lage en AR-lenke til visningshuset.";
+    static constexpr const char* ShareNoteNo =
+        "Logg inn hos tjenesten for å lage en AR-lenke til visningshuset.";
     static constexpr const char* AskingNo = "Lager lenken …";
     // "Lenken til Linbakken 15 kan åpnes én gang, til 2027-01-10 14:00:\n<link>"
-    static std::string LinkNo(const std::string& house, const std::string& expiresAt, const std::string& link);
+    static std::string LinkNo(const std::string& house, const std::string& expiresAt,
+                              const std::string& link);
 
     // Without an identity nobody is signed in and the sheet shows the refusal; without a workspace the
     // houses have no from-price (the workspace's price list is the one the settings tab saves); with a
     // service signed in, "Del AR-lenke" asks it for a single-use guest invite of the first house.
-    explicit SalesUi(Identity* signedIn = nullptr, const Workspace* work = nullptr, AccountService* service = nullptr);
+    explicit SalesUi(Identity* signedIn = nullptr, const Workspace* work = nullptr,
+                     AccountService* service = nullptr);
 
     // Builds the sheet "Salg" under `canvas`, once, hidden; its back button closes it. It answers the back
     // key through the kit of the canvas.
