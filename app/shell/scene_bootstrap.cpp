@@ -11,6 +11,7 @@
 #include "app/placement/scan_flow.h"
 #include "app/screens/back/back_key.h"
 #include "app/screens/check/check_ui.h"
+#include "app/screens/draft/draft_ui.h"
 #include "app/screens/drawing/drawing_mode.h"
 #include "app/screens/features/feature_ui.h"
 #include "app/screens/guest/guest_ui.h"
@@ -227,9 +228,16 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
     checkUi->ConnectScope([scopeRef] {
         if (scopeRef) scopeRef->OpenForCurrent();
     });
+    // "Modell" shows over a service project whose draft its leader may publish.
+    std::function<bool(const core::Project&)> draftFor;
+    if (service)
+        draftFor = [service, &identity](const core::Project& p) {
+            const ServiceProject* s = service->Project(p.Id);
+            return identity.OnServiceAccount() && s && s->Draft && s->Leader;
+        };
     auto* drawing = root->AddComponent<DrawingMode>(DrawingMode::Deps{
         &identity, &loader, rig.Camera, rig.Background, flow, std::make_shared<CheckScreenFor>(checkUi),
-        std::make_shared<FeatureTabsFor>(features), std::make_shared<HomeScreenFor>(home), picker});
+        std::make_shared<FeatureTabsFor>(features), std::make_shared<HomeScreenFor>(home), picker, draftFor});
     drawing->BindErrors(scope->Changed, [scope] { return scope->AvvikCount(); });
     drawing->Build(canvas);
     // A project or house opened from the home screen shows as a drawing; losing it goes home.
@@ -262,6 +270,12 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
         else if (flow->Current() != PlacementFlow::Step::Placed)
             flow->SayStepAgain();
     });
+    if (service) {
+        auto* draft = root->AddComponent<DraftUi>(*service);
+        draft->Build(canvas);
+        drawing->ModelRequested.Add([draft](const std::shared_ptr<core::Project>& p) { draft->Open(p->Id); });
+        draft->DraftsChanged.Add([drawing] { drawing->RefreshModelChip(); });
+    }
     // The drawing sets a point only while AR tracks and the camera delivers pictures.
     drawing->BindAr(rig.Session, rig.Frames);
     checkUi->Covered = [home, drawing] { return home->IsOpen() || drawing->IsOn(); };
