@@ -148,8 +148,7 @@ TEST(HomeModel, FirmPageListsProjectsByNeedModelAndNorwegianName) {
               "Modellen til Anker er ikke publisert ennå. Den lastes ned når den er publisert.");
     const HomeCard& newProject = m.Sections[0].Cards[5];
     EXPECT_FALSE(newProject.Enabled);
-    EXPECT_EQ(newProject.DisabledReasonNo,
-              "Nye prosjekter legges inn av firmaet hos tjenesten.");
+    EXPECT_EQ(newProject.DisabledReasonNo, "Nye prosjekter legges inn av firmaet hos tjenesten.");
     EXPECT_EQ(m.Sections[1].Key, "firmaet");
     EXPECT_FALSE(m.Sections[1].EmptyNo.has_value());
     EXPECT_EQ(CardIds(m.Sections[1]), (Ids{"underkontoer", "priser", "salg"}));
