@@ -41,7 +41,15 @@ EM_JS(void, ReportEnd, (int code), {
 });
 
 // The page's own address up to its path ("https://host:port"), where the service that served it answers.
-EM_JS(char*, PageOriginText, (), { return allocateUTF8(location.origin); });
+// clang-format off
+EM_JS(char*, PageOriginText, (), {
+    const origin = location.origin || "";
+    const size = lengthBytesUTF8(origin) + 1;
+    const out = _malloc(size);
+    stringToUTF8(origin, out, size);
+    return out;
+});
+// clang-format on
 
 std::string PageOrigin() {
     char* origin = PageOriginText();
