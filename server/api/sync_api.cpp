@@ -88,9 +88,12 @@ std::variant<ApiReply, SyncApi::Caller> SyncApi::Admit(std::string_view authoriz
                                                        const core::DateTimeOffset& now) {
     auto device = _devices.Identify(authorization);
     if (!device) return Refuse(401, "a valid device token is needed (Authorization: Bearer <token>)");
-    core::PrincipalPtr who = _directory.SignIn(device->AccountId, now);
+    // One snapshot of the organisation for the whole request.
+    const std::shared_ptr<const OrgSnapshot> org = _directory.Current();
+    const core::KontoPtr konto = org->Account(device->AccountId);
+    core::PrincipalPtr who = konto ? core::Principal::For(konto) : nullptr;
     if (!who) return Refuse(403, "the token's account is no longer in the organisation");
-    std::shared_ptr<const core::Project> project = _directory.FindProject(projectId);
+    std::shared_ptr<const core::Project> project = org->Project(projectId);
     if (!project) return Refuse(404, fmt::format("there is no project \"{}\"", projectId));
     core::PrincipalPtr inside = core::Access::Open(who, project.get(), now);
     if (!inside || !core::Access::Allows(inside, what, now))

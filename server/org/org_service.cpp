@@ -14,6 +14,7 @@
 #include "core/org/account_invite.h"
 #include "core/org/guest_invite.h"
 #include "core/org/invite_code.h"
+#include "core/pricing/price_list_json.h"
 #include "core/storage/ndjson.h"
 #include "server/access/device_token.h"
 
@@ -238,7 +239,6 @@ OrgService::Outcome OrgService::AddHouse(const std::string& as, const std::strin
 }
 
 std::optional<OrgService::DraftReport> OrgService::Report(const core::Project& project,
-                                                          const OrgSnapshot& org,
                                                           const std::string& draftVersion,
                                                           const std::string& draftElements,
                                                           std::string& error) {
@@ -257,7 +257,6 @@ std::optional<OrgService::DraftReport> OrgService::Report(const core::Project& p
         error = std::string("Elementlisten er ugyldig: ") + e.what();
         return std::nullopt;
     }
-    (void)org;
     const core::ElementIndex before(std::move(beforeElements)), after(std::move(afterElements));
     auto p = Working(project, true);
     DraftReport r;
@@ -288,8 +287,10 @@ OrgService::Imported OrgService::Import(const std::string& as, const std::string
     if (!glb || !elements) return {Refused("Pakken må ha model.glb og elements.json."), std::nullopt};
     const core::PackageCheckResult checked = core::PackageCheck::Check(glb->Bytes, elements->Bytes);
     if (!checked.Ok) return {Refused(checked.ReasonNo), std::nullopt};
+    // The prices go to the sales sheet and the guests as they are: a list the app cannot read is refused.
     if (const PackageFile* prices = FileNamed(files, "tilvalg.json")) {
-        (void)prices;
+        const core::PriceListJson::ReadResult read = core::PriceListJson::Parse(prices->Bytes);
+        if (!read.List) return {Refused("Prislisten (tilvalg.json) er ugyldig: " + read.Error), std::nullopt};
     }
     auto p = Working(*project, false);
     try {
@@ -298,7 +299,7 @@ OrgService::Imported OrgService::Import(const std::string& as, const std::string
         return {Refused("Versjon " + version + " finnes allerede."), std::nullopt};
     }
     std::string error;
-    auto report = Report(*project, *org, version, elements->Bytes, error);
+    auto report = Report(*project, version, elements->Bytes, error);
     if (!report) return {Refused(error), std::nullopt};
     for (auto& f : files)
         f.Sha256 = DeviceToken::Hash(f.Bytes);
@@ -327,7 +328,7 @@ std::optional<OrgService::DraftReport> OrgService::Draft(const core::PrincipalPt
     }
     const auto elements = _org.ReadFile(project->Id, draft->Version, "elements.json");
     std::string error;
-    auto report = Report(*project, *org, draft->Version, elements.value_or("[]"), error);
+    auto report = Report(*project, draft->Version, elements.value_or("[]"), error);
     if (!report) refusal = Refused(error);
     return report;
 }

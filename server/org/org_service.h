@@ -113,9 +113,8 @@ class OrgService {
     static std::string CodeHash(const std::string& typed);
 
   private:
-    std::optional<DraftReport> Report(const core::Project& project, const OrgSnapshot& org,
-                                      const std::string& draftVersion, const std::string& draftElements,
-                                      std::string& error);
+    std::optional<DraftReport> Report(const core::Project& project, const std::string& draftVersion,
+                                      const std::string& draftElements, std::string& error);
     // The project as the rules change it: a copy of the snapshot's, with its stored observations.
     std::shared_ptr<core::Project> Working(const core::Project& p, bool withLog);
 

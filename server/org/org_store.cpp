@@ -69,18 +69,18 @@ void OrgStore::Bump() {
 }
 
 int64_t OrgStore::Generation() {
-    return InTransaction([&] {
+    return InTransaction(false, [&] {
         const auto rows = _link->Run("SELECT generation FROM org_state WHERE id = 1");
         return rows.empty() ? int64_t{0} : Int(rows[0][0]);
     });
 }
 
 bool OrgStore::Empty() {
-    return InTransaction([&] { return _link->Run("SELECT id FROM firms LIMIT 1").empty(); });
+    return InTransaction(false, [&] { return _link->Run("SELECT id FROM firms LIMIT 1").empty(); });
 }
 
 std::shared_ptr<const OrgSnapshot> OrgStore::Load() {
-    return InTransaction([&] {
+    return InTransaction(false, [&] {
         auto s = std::make_shared<OrgSnapshot>();
         const auto generation = _link->Run("SELECT generation FROM org_state WHERE id = 1");
         s->Generation = generation.empty() ? 0 : Int(generation[0][0]);
@@ -153,7 +153,7 @@ std::shared_ptr<const OrgSnapshot> OrgStore::Load() {
 }
 
 void OrgStore::AddFirm(const core::Firma& firm, const std::optional<core::Konto>& mainAccount) {
-    InTransaction([&] {
+    InTransaction(true, [&] {
         _link->Run(
             "INSERT INTO firms (id, name, org_nr, price_list_id, seq) VALUES ($1, $2, $3, $4, "
             "(SELECT coalesce(max(seq), 0) + 1 FROM firms))",
@@ -164,7 +164,7 @@ void OrgStore::AddFirm(const core::Firma& firm, const std::optional<core::Konto>
 }
 
 void OrgStore::AddAccount(const core::Konto& k, const std::optional<InviteRecord>& invite) {
-    InTransaction([&] {
+    InTransaction(true, [&] {
         _link->Run(
             "INSERT INTO accounts (id, name, email, firm_id, role, valid_from, valid_to, showhouses, seq) "
             "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, (SELECT coalesce(max(seq), 0) + 1 FROM accounts))",
@@ -182,7 +182,7 @@ void OrgStore::AddAccount(const core::Konto& k, const std::optional<InviteRecord
 }
 
 void OrgStore::AddProject(const core::Project& p) {
-    InTransaction([&] {
+    InTransaction(true, [&] {
         _link->Run(
             "INSERT INTO projects (id, name, address, firm_id, seq) VALUES ($1, $2, $3, $4, "
             "(SELECT coalesce(max(seq), 0) + 1 FROM projects))",
@@ -193,7 +193,7 @@ void OrgStore::AddProject(const core::Project& p) {
 }
 
 void OrgStore::SaveMembers(const core::Project& p) {
-    InTransaction([&] {
+    InTransaction(true, [&] {
         _link->Run("DELETE FROM memberships WHERE project_id = $1", {p.Id});
         int64_t position = 0;
         for (const auto& m : p.Members) {
@@ -210,7 +210,7 @@ void OrgStore::SaveMembers(const core::Project& p) {
 
 void OrgStore::AddVersion(const std::string& projectId, const core::ModelVersion& v,
                           const std::string& summary, const std::vector<PackageFile>& files) {
-    InTransaction([&] {
+    InTransaction(true, [&] {
         _link->Run(
             "INSERT INTO model_versions (project_id, version, position, published_at, published_by, "
             "is_draft, note, summary) VALUES ($1, $2, (SELECT coalesce(max(position), 0) + 1 FROM "
@@ -229,7 +229,7 @@ void OrgStore::AddVersion(const std::string& projectId, const core::ModelVersion
 }
 
 void OrgStore::SaveVersion(const std::string& projectId, const core::ModelVersion& v) {
-    InTransaction([&] {
+    InTransaction(true, [&] {
         _link->Run(
             "UPDATE model_versions SET published_at = $1, published_by = $2, is_draft = $3, note = $4 WHERE "
             "project_id = $5 AND version = $6",
@@ -240,7 +240,7 @@ void OrgStore::SaveVersion(const std::string& projectId, const core::ModelVersio
 }
 
 void OrgStore::AddHouse(const core::Showcase& h, const std::string& projectId) {
-    InTransaction([&] {
+    InTransaction(true, [&] {
         _link->Run(
             "INSERT INTO showhouses (id, firm_id, project_id, name, address, is_public, seq) VALUES ($1, $2, "
             "$3, $4, $5, $6, (SELECT coalesce(max(seq), 0) + 1 FROM showhouses))",
@@ -251,7 +251,7 @@ void OrgStore::AddHouse(const core::Showcase& h, const std::string& projectId) {
 
 std::optional<std::string> OrgStore::ReadFile(const std::string& projectId, const std::string& version,
                                               const std::string& name) {
-    return InTransaction([&]() -> std::optional<std::string> {
+    return InTransaction(false, [&]() -> std::optional<std::string> {
         const auto rows =
             _link->Run("SELECT bytes FROM model_files WHERE project_id = $1 AND version = $2 AND name = $3",
                        {projectId, version, name});
@@ -261,7 +261,7 @@ std::optional<std::string> OrgStore::ReadFile(const std::string& projectId, cons
 }
 
 void OrgStore::AddInvite(const InviteRecord& i) {
-    InTransaction([&] {
+    InTransaction(true, [&] {
         _link->Run(
             "INSERT INTO invites (code_hash, kind, firm_id, subject, role, issued_at, expires_at, "
             "redeemed_at) "
@@ -272,7 +272,7 @@ void OrgStore::AddInvite(const InviteRecord& i) {
 }
 
 std::optional<InviteRecord> OrgStore::FindInvite(const std::string& codeHash) {
-    return InTransaction([&]() -> std::optional<InviteRecord> {
+    return InTransaction(false, [&]() -> std::optional<InviteRecord> {
         const auto rows = _link->Run(
             "SELECT kind, firm_id, subject, role, issued_at, expires_at, redeemed_at FROM invites WHERE "
             "code_hash = $1",
@@ -293,7 +293,7 @@ std::optional<InviteRecord> OrgStore::FindInvite(const std::string& codeHash) {
 }
 
 bool OrgStore::RedeemAccountInvite(const std::string& codeHash, int64_t at, const DeviceRecord& d) {
-    return InTransaction([&] {
+    return InTransaction(true, [&] {
         _link->Run(
             "UPDATE invites SET redeemed_at = $1 WHERE code_hash = $2 AND kind = 'account' AND redeemed_at "
             "IS "
@@ -308,7 +308,7 @@ bool OrgStore::RedeemAccountInvite(const std::string& codeHash, int64_t at, cons
 }
 
 bool OrgStore::RedeemGuestInvite(const std::string& codeHash, int64_t at, const GuestSession& g) {
-    return InTransaction([&] {
+    return InTransaction(true, [&] {
         _link->Run(
             "UPDATE invites SET redeemed_at = $1 WHERE code_hash = $2 AND kind = 'guest' AND redeemed_at IS "
             "NULL",
@@ -323,7 +323,7 @@ bool OrgStore::RedeemGuestInvite(const std::string& codeHash, int64_t at, const 
 }
 
 std::optional<GuestSession> OrgStore::FindGuestSession(const std::string& selector) {
-    return InTransaction([&]() -> std::optional<GuestSession> {
+    return InTransaction(false, [&]() -> std::optional<GuestSession> {
         const auto rows = _link->Run(
             "SELECT secret_hash, guest_id, firm_id, showhouse_id, expires_at FROM guest_sessions WHERE "
             "selector = $1",

@@ -61,7 +61,7 @@ class OrgStore {
     // Runs `work` (calls of this store) as one transaction: all of it is stored or none.
     template <class Work>
     void Atomically(Work&& work) {
-        InTransaction(std::forward<Work>(work));
+        InTransaction(true, std::forward<Work>(work));
     }
 
     int64_t Generation();
@@ -95,14 +95,14 @@ class OrgStore {
   private:
     // One transaction, or a part of the one already open on this thread.
     template <class Work>
-    auto InTransaction(Work&& work) {
+    auto InTransaction(bool write, Work&& work) {
         std::lock_guard guard(_lock);
         const bool outer = _depth++ == 0;
         struct Depth {
             int& D;
             ~Depth() { --D; }
         } depth{_depth};
-        if (outer) _link->Begin();
+        if (outer) _link->Begin(write);
         try {
             if constexpr (std::is_void_v<decltype(work())>) {
                 work();

@@ -57,7 +57,7 @@ class PostgresLink : public SqlLink {
         }
     }
 
-    void Begin() override {
+    void Begin(bool) override {
         Guard([&] {
             if (!_c || !_c->is_open()) _c = std::make_unique<pqxx::connection>(_conninfo);
             _w = std::make_unique<pqxx::work>(*_c);

@@ -25,7 +25,9 @@ using SqlRow = std::vector<std::optional<std::string>>;
 class SqlLink {
   public:
     virtual ~SqlLink() = default;
-    virtual void Begin() = 0;
+    // A transaction that writes takes the database's write lock at once; one that only reads does not, so
+    // it never waits behind the observation store's writes (SQLite) and reads one consistent state.
+    virtual void Begin(bool write) = 0;
     virtual void Commit() = 0;
     // Never throws: a transaction that cannot be rolled back has already ended.
     virtual void Rollback() noexcept = 0;

@@ -21,7 +21,7 @@ class SqliteLink : public SqlLink {
     }
     ~SqliteLink() override { sqlite3_close(_db); }
 
-    void Begin() override { Run("BEGIN IMMEDIATE", {}); }
+    void Begin(bool write) override { Run(write ? "BEGIN IMMEDIATE" : "BEGIN", {}); }
     void Commit() override { Run("COMMIT", {}); }
     void Rollback() noexcept override {
         if (!sqlite3_get_autocommit(_db)) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
