@@ -64,9 +64,13 @@ add_subdirectory(core)
 
 # The core tests as WebAssembly under node, reading the real files of the checkout (NODERAWFS).
 file(GLOB_RECURSE web_core_test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/core/*.cpp)
-add_executable(tommerly_core_tests ${web_core_test_sources} ${CMAKE_SOURCE_DIR}/tests/support/test_seed.cpp)
-target_include_directories(tommerly_core_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(tommerly_core_tests PRIVATE tommerly_core GTest::gtest GTest::gmock GTest::gtest_main)
+# The package check's tests write small .glb files with the shared builder (over tinygltf).
+add_executable(tommerly_core_tests ${web_core_test_sources} ${CMAKE_SOURCE_DIR}/tests/support/test_seed.cpp
+                                   ${CMAKE_SOURCE_DIR}/tests/support/glb_builder.cpp)
+target_include_directories(tommerly_core_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests
+                                                       ${TOMMERLY_WEB_STB_INCLUDE})
+target_link_libraries(tommerly_core_tests PRIVATE tommerly_core GTest::gtest GTest::gmock GTest::gtest_main
+                                                  TinyGLTF::TinyGLTF nlohmann_json::nlohmann_json ${TOMMERLY_WEB_STB_LIB})
 target_compile_definitions(tommerly_core_tests PRIVATE TOMMERLY_ASSETS_DIR="${TOMMERLY_ASSETS_DIR}"
                                                        TOMMERLY_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
 target_link_options(tommerly_core_tests PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1)
