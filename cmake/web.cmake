@@ -171,6 +171,11 @@ if(EXISTS "${TOMMERLY_WEB_SYNC_PROGRAM}")
            COMMAND ${CMAKE_SOURCE_DIR}/tests/web/sync_round.sh ${TOMMERLY_WEB_SYNC_PROGRAM} ${TOMMERLY_WEB_SITE})
   set_tests_properties(web_sync.round_with_a_local_service PROPERTIES TIMEOUT 1300
                        PASS_REGULAR_EXPRESSION "\\[script\\] the foreman's Avvik is in the leader's log")
+  # A guest link redeemed by the page, then refused the second time.
+  add_test(NAME web_guest.link_opens_once
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/web/guest_link.sh ${TOMMERLY_WEB_SYNC_PROGRAM} ${TOMMERLY_WEB_SITE})
+  set_tests_properties(web_guest.link_opens_once PROPERTIES TIMEOUT 700
+                       PASS_REGULAR_EXPRESSION "guest link opened the show house.*used guest link was refused")
 else()
   message(STATUS "No ${TOMMERLY_WEB_SYNC_PROGRAM}: the browser's sync round is not registered (build the desktop first)")
 endif()
