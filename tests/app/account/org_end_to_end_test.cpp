@@ -1,7 +1,8 @@
 // The app against the real service from an empty database: a firm, a leader, a worker and a project set up
 // by the admin commands, the bundled package imported and published; the worker signs in on the app with the
 // code the command printed, sees the project, downloads and checks its package, and records a verdict that
-// reaches the service.
+// reaches the service; started again with the service stopped, the app opens the kept package, and a verdict
+// recorded then reaches the service once it is back.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -36,7 +37,7 @@ std::string Field(const std::string& out, const std::string& key) {
     return {};
 }
 
-TEST(OrgEndToEnd, AWorkerSignsInByTheCodeDownloadsThePackageAndAVerdictReachesTheService) {
+TEST(OrgEndToEnd, AWorkerSignsInByTheCodeDownloadsAndHisVerdictsReachTheServiceOfflineOnesWhenItIsBack) {
     testing::TempDir serviceData;
     testing::SyncService service(TOMMERLY_SYNC_PROGRAM, serviceData.Path());
     service.Demo = false;
@@ -117,6 +118,40 @@ TEST(OrgEndToEnd, AWorkerSignsInByTheCodeDownloadsThePackageAndAVerdictReachesTh
     const json payload = json::parse(j["observations"][0]["payload"].get<std::string>());
     EXPECT_EQ(payload["elementId"], o.ElementId) << payload.dump();
     EXPECT_EQ(payload["modelVersion"], "1") << payload.dump();
+
+    // Offline: the service stopped, the app started again opens the kept package and records; the verdict
+    // reaches the service once it is back.
+    service.Stop();
+    screen.World->DetachAndDestroy(&accounts->Object());
+    screen.World->DetachAndDestroy(&root()->Object());
+    screen.Frames(1);
+    ASSERT_TRUE(ProjectSwitch::AddTo(*screen.World, service.Url(), std::nullopt));
+    screen.Boot();
+    accounts = screen.World->FindComponent<AccountService>(true);
+    ASSERT_TRUE(until([&] { return root()->Stage() == "klar" && !accounts->Busy(); }));
+    EXPECT_TRUE(screen.Expect(HomeUi::OfflineNo));
+    ASSERT_TRUE(screen.Tap("Fjellveien 7"));
+    ASSERT_TRUE(until([&] {
+        AppRoot* r = root();
+        return r && r->Work().Project()->Id == "fjell-7" && r->Stage() == "klar" && r->HasOpenProject();
+    }));
+    core::Observation offline = o;
+    offline.ElementId = root()->Bundle()->Index()->All().back()->Id;
+    offline.Verdict = core::Verdict::Avvik;
+    offline.At = screen.Platform.Clock.Now();
+    ASSERT_EQ(root()->Work().Record(offline).Status, RecordStatus::Saved);
+    screen.Frames(30);
+    EXPECT_EQ(root()->Work().Unsent(), 1);
+    ASSERT_TRUE(service.Start(error)) << error;
+    // The sender's pause after a failed attempt is seconds long; the wait allows for it.
+    for (int i = 0; i < 15000 && root()->Work().Unsent() != 0; ++i) {
+        screen.Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(root()->Work().Unsent(), 0) << service.ErrorLog();
+    const auto after = c.Get("/v1/projects/fjell-7/observations?after=0&limit=50");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(json::parse(after->body)["observations"].size(), 2u) << after->body;
 }
 
 }  // namespace
