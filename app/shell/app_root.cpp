@@ -17,7 +17,8 @@ std::optional<core::Firma> FirmaOf(const DevAccounts& dev, const core::Project& 
 AppRoot::AppRoot(engine::Platform& platform, const ProjectSource* source)
     : _identity(platform),
       _workspace(platform, _identity, source ? source->Project : _identity.Dev().Linbakken,
-                 source ? source->Firma : FirmaOf(_identity.Dev(), *_identity.Dev().Linbakken)),
+                 source ? source->Firma : FirmaOf(_identity.Dev(), *_identity.Dev().Linbakken),
+                 source ? source->PackageFolder : std::string()),
       _packageFolder(source ? source->PackageFolder : std::string()) {
     if (source && source->Account) _identity.SignInAccount(source->Account);
 }

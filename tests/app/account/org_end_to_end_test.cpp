@@ -95,6 +95,8 @@ TEST(OrgEndToEnd, AWorkerSignsInByTheCodeDownloadsAndHisVerdictsReachTheServiceO
     const auto kept = accounts->Cache().Current("fjell-7");
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->Version, "1");
+    // The package's price list (imported with it) is the project's.
+    EXPECT_NE(root()->Work().Prices(), nullptr);
 
     // A verdict as the check screen records it: the project's id and its model version, by the person.
     auto* check = screen.World->FindComponent<CheckSession>(true);

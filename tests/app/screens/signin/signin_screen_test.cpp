@@ -116,6 +116,8 @@ TEST_F(SignInScreen, SignsInOnceListsTheProjectsAndOpensOneFromItsCheckedPackage
     EXPECT_EQ(screen.World->FindComponent<CheckSession>(true)->ModelVersion, "1");
     EXPECT_EQ(Root()->Bundle()->Index()->All().size(), 2u);
     EXPECT_EQ(service.FileRequests, 2);
+    // Its package has no price list, and the bundled project's is not its.
+    EXPECT_EQ(Root()->Work().Prices(), nullptr);
 }
 
 // With the service stopped, a signed-in device still lists its projects (saying the list is the kept
