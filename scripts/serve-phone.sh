@@ -25,5 +25,5 @@ if [ ! -s "$cert" ] || [ ! -s "$key" ]; then
     -addext "subjectAltName=IP:$address,IP:127.0.0.1" -keyout "$key" -out "$cert" 2>/dev/null)
 fi
 echo "serve-phone: open https://$address:$port/ on the phone (same network); Ctrl-C stops"
-exec build/server/tommerly-sync serve --host 0.0.0.0 --port "$port" --web "$root/build-web/site" \
+exec build/server/tommerly-sync serve --demo --host 0.0.0.0 --port "$port" --web "$root/build-web/site" \
   --tls-cert "$cert" --tls-key "$key"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/model/element_index.h"
+#include "core/model/package_check.h"
 #include "engine/scene/component.h"
 
 namespace tommerly::engine {
@@ -22,8 +23,9 @@ namespace tommerly::app {
 // meshes by geometry alone and converts between the file's millimetres, model units and metres.
 class ElementBundle : public engine::Component {
   public:
-    static constexpr float CellMm = 10;  // grid cell and binding radius
-    static constexpr double FileUnitsToMm = 100;
+    // Grid cell and binding radius, and the model's units: the service's import check binds with the same.
+    static constexpr float CellMm = static_cast<float>(core::PackageCheck::BindingRadiusMm);
+    static constexpr double FileUnitsToMm = core::PackageCheck::ModelUnitsToMm;
     static constexpr float FileUnitsToMetres = 0.1f;
 
     // Replaces the index and the grid; logs the self-check. Throws on unreadable input.

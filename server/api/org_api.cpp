@@ -301,7 +301,7 @@ ApiReply OrgApi::RedeemGuest(std::string_view body) {
             if (const auto text = _org.ReadFile(project->Id, published->Version, "tilvalg.json"))
                 prices = core::PriceListJson::Parse(*text).List;
         const core::PrincipalPtr guest =
-            core::Principal::Guest(g.Token.substr(0, 8), house ? house->FirmaId : "", g.HouseId, g.ExpiresAt);
+            core::Principal::Guest(g.GuestId.substr(6), house ? house->FirmaId : "", g.HouseId, g.ExpiresAt);
         const core::Firma* firm = house ? org->Firm(house->FirmaId) : nullptr;
         json options = json::array();
         if (const auto view =

@@ -490,12 +490,13 @@ OrgService::GuestRedeemed OrgService::RedeemGuest(const std::string& typedCode,
         if (!token) throw StoreError("the system's random source gave too few bytes");
         const core::DateTimeOffset until = *r.Guest->ExpiresAt();
         // The guest's id names the invite by part of its hash, never by its code.
-        if (_org.RedeemGuestInvite(
-                record->CodeHash, now.UtcTicks(),
-                {token->Selector, token->SecretHash, "guest:" + record->CodeHash.substr(0, 16),
-                 invite.BusinessId, invite.ShowcaseId, until.UtcTicks()})) {
+        const std::string guestId = "guest:" + record->CodeHash.substr(0, 16);
+        if (_org.RedeemGuestInvite(record->CodeHash, now.UtcTicks(),
+                                   {token->Selector, token->SecretHash, guestId, invite.BusinessId,
+                                    invite.ShowcaseId, until.UtcTicks()})) {
             out.Status = 200;
             out.Token = token->Text;
+            out.GuestId = guestId;
             out.HouseId = invite.ShowcaseId;
             out.ExpiresAt = until;
             return out;

@@ -104,6 +104,7 @@ class OrgService {
         int Status = 404;
         std::string TextNo;
         std::string Token;
+        std::string GuestId;  // "guest:" and the start of the invite's hash, never its code
         std::string HouseId;
         core::DateTimeOffset ExpiresAt;
     };

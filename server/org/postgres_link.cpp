@@ -44,6 +44,10 @@ class PostgresLink : public SqlLink {
   public:
     explicit PostgresLink(std::string conninfo) : _conninfo(std::move(conninfo)) {}
 
+  private:
+    // Runs `work` and turns the database's errors into StoreError; a lost connection is dropped, so the
+    // next transaction opens a fresh one (the database may have restarted). Declared before its users so
+    // that its return type is known to them.
     template <class Work>
     auto Guard(Work&& work) {
         try {
@@ -57,6 +61,7 @@ class PostgresLink : public SqlLink {
         }
     }
 
+  public:
     void Begin(bool) override {
         Guard([&] {
             if (!_c || !_c->is_open()) _c = std::make_unique<pqxx::connection>(_conninfo);

@@ -11,6 +11,7 @@
 #include "core/org/invite_code.h"
 #include "server/access/device_token.h"
 #include "server/support/service_under_test.h"
+#include "support/glb_edit.h"
 #include "support/postgres_cluster.h"
 #include "support/sync_service.h"
 #include "support/temp_dir.h"
@@ -109,22 +110,34 @@ TEST_P(AdminCommands, AFirmFromNothingToASecondPublishedVersion) {
     const std::string workerCode = After(workerOut, "kode");
     ASSERT_FALSE(leader.empty() || worker.empty() || leaderCode.empty() || workerCode.empty()) << workerOut;
     // The code is in no file of the data folder, only its hash.
-    for (const char* file : {"sync.sqlite", "sync.sqlite-wal"})
-        if (!cluster)
-            EXPECT_EQ(data.Read(file).find(core::InviteCode::Normalise(workerCode)), std::string::npos)
-                << file;
+    for (const char* file : {"sync.sqlite", "sync.sqlite-wal"}) {
+        if (cluster) break;
+        EXPECT_EQ(data.Read(file).find(core::InviteCode::Normalise(workerCode)), std::string::npos) << file;
+    }
     refused({"--as", worker, "account", "invite", "--firm", "912345678", "--name", "Ola", "--role", "worker"},
             "Bare firmaet eller en prosjektleder kan invitere arbeidere.");
 
     refused({"project", "add", "--firm", "912345678", "--id", "hus-1", "--name", "Storgata 1", "--leader",
              worker},
             "Lederen må være en prosjektleder i firmaet.");
+    refused({"--as", worker, "project", "add", "--firm", "912345678", "--id", "hus-1", "--name", "Storgata 1",
+             "--leader", leader},
+            "Bare prosjektleder eller firmaet kan opprette prosjekter.");
     run({"project", "add", "--firm", "912345678", "--id", "hus-1", "--name", "Storgata 1", "--address",
          "Storgata 1, 0155 Oslo", "--leader", leader},
         0);
     refused({"--as", worker, "project", "member", "add", "--project", "hus-1", "--account", worker},
             "Bare prosjektleder eller firmaet kan sette folk på prosjektet.");
     run({"--as", leader, "project", "member", "add", "--project", "hus-1", "--account", worker}, 0);
+    refused({"--as", leader, "project", "member", "add", "--project", "hus-1", "--account", worker},
+            "Per Arbeider er allerede på prosjektet.");
+    refused({"--as", leader, "project", "member", "add", "--project", "hus-1", "--account", leader, "--bas"},
+            "Bas er en av arbeiderne på laget.");
+    EXPECT_NE(
+        run({"--as", leader, "project", "member", "add", "--project", "hus-1", "--account", worker, "--bas"},
+            0)
+            .find("Per Arbeider er bas på Storgata 1."),
+        std::string::npos);
 
     // The large model: refused for the worker and with a broken element list, then taken as a draft.
     const std::string largeElements = ReadFile(Large + "/elements.json");
@@ -212,9 +225,18 @@ TEST_P(AdminCommands, AFirmFromNothingToASecondPublishedVersion) {
     ASSERT_EQ(json::parse(pulled.second)["observations"].size(), 1u) << pulled.second;
 
     // v2 moves that element 20 mm: its approval waits for a new check, as the table says.
+    // The model's node moves with it, so the app still binds the two.
     for (const char* key : {"centre_mm", "min_mm", "max_mm"})
         elements[0][key][0] = elements[0][key][0].get<double>() + 20;
-    const std::string v2 = PackageWith(data, "v2", elements.dump());
+    const std::string movedNode = elements[0]["node"];
+    data.Write("v2.glb", WithGlbJson(ReadFile(Large + "/model.glb"), [&](json& doc) {
+                   for (json& n : doc["nodes"])
+                       if (n["name"] == movedNode) {
+                           if (!n.contains("translation")) n["translation"] = {0, 0, 0};
+                           n["translation"][0] = n["translation"][0].get<double>() + 0.2;
+                       }
+               }));
+    const std::string v2 = PackageWith(data, "v2", elements.dump(), data.File("v2.glb"));
     const std::string table = run(
         {"--as", leader, "project", "import", "--project", "hus-1", "--version", "v2", "--package", v2}, 0);
     EXPECT_NE(table.find("Migreringstabell (1 rader):"), std::string::npos) << table;

@@ -11,6 +11,7 @@
 #include "core/org/role.h"
 #include "server/org/org_service.h"
 #include "server/support/service_under_test.h"
+#include "support/glb_edit.h"
 
 namespace tommerly::testing {
 namespace {
@@ -134,9 +135,10 @@ TEST_P(OrgRefusals, EachRefusalHasItsStatusAndTheRulesSentence) {
             if (c.Later != later) continue;
             const auto reply = s.Call(c.Method, c.Path, c.Body, c.Token);
             EXPECT_EQ(reply.Status, c.Status) << c.What << ": " << reply.Body;
-            if (!c.Error.empty())
+            if (!c.Error.empty()) {
                 EXPECT_NE(Field(reply, "error").find(c.Error), std::string::npos)
                     << c.What << ": " << reply.Body;
+            }
         }
     }
     // What the refusals asked for is as it was: the guest's one visit, the published version alone.
@@ -182,6 +184,42 @@ TEST_P(OrgRefusals, TheProjectListHoldsOnlyThePersonsOwnProjects) {
         EXPECT_EQ(bytes.Body.size(), f["size"].get<size_t>()) << f.dump();
         EXPECT_EQ(bytes.Body, Asset(f["name"])) << f.dump();
     }
+}
+
+// A version exported with another origin (every element and node 600 mm off) is taken as a draft, but its
+// datum check fails and publishing it is refused with the check's sentence, reviewed or not.
+TEST_P(OrgRefusals, ADraftWhoseDatumMovedIsNotPublished) {
+    ServiceUnderTest s(GetParam());
+    TOMMERLY_NEED_SERVICE(s);
+    server::OrgService service(s.Store(), s.Org(), s.Directory());
+    json elements = json::parse(Asset("elements.json"));
+    for (json& e : elements)
+        for (const char* key : {"centre_mm", "min_mm", "max_mm"})
+            e[key][1] = e[key][1].get<double>() + 600;
+    const std::string glb = WithGlbJson(Asset("model.glb"), [](json& doc) {
+        for (json& n : doc["nodes"]) {
+            if (!n.contains("translation")) n["translation"] = {0, 0, 0};
+            n["translation"][1] = n["translation"][1].get<double>() + 6;
+        }
+    });
+    const auto imported = service.Import(
+        "leder", "361580", "v2", {{"model.glb", glb, {}}, {"elements.json", elements.dump(), {}}}, s.Now());
+    ASSERT_TRUE(imported.Result.Ok) << imported.Result.TextNo;
+    const std::string leder = s.Token("leder");
+    const auto draft = s.Call("GET", "/v1/projects/361580/draft", "", leder);
+    ASSERT_EQ(draft.Status, 200) << draft.Body;
+    const json d = json::parse(draft.Body);
+    EXPECT_EQ(d["datum"]["ok"], false) << draft.Body;
+    EXPECT_NEAR(d["datum"]["shiftMm"].get<double>(), 600, 0.01);
+    EXPECT_NE(d["datum"]["text"].get<std::string>().find("Hele modellen ser ut til å ha flyttet seg 600 mm"),
+              std::string::npos)
+        << draft.Body;
+    for (const char* reviewed : {R"({"reviewed":false})", R"({"reviewed":true})"}) {
+        const auto published = s.Call("POST", "/v1/projects/361580/draft/publish", reviewed, leder);
+        EXPECT_EQ(published.Status, 409) << published.Body;
+        EXPECT_EQ(Field(published, "error"), d["datum"]["text"]) << published.Body;
+    }
+    EXPECT_EQ(s.Directory().FindProject("361580")->Published()->Version, "v1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OrgRefusals, ::testing::Values(Engine::Sqlite, Engine::Postgres),

@@ -15,7 +15,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$program" serve --port 0 --data-dir "$work/service" --web "$site" --demo >"$work/service.log" 2>&1 &
+"$program" serve --demo --port 0 --data-dir "$work/service" --web "$site" >"$work/service.log" 2>&1 &
 service=$!
 url=""
 for _ in $(seq 1 100); do
@@ -28,7 +28,7 @@ echo "sync_round: service at $url, serving $site"
 
 run() {  # persona script
   local token
-  token=$("$program" token "$1" --data-dir "$work/service" --demo | tail -n1)
+  token=$("$program" token "$1" --data-dir "$work/service" | tail -n1)
   node "$here/run_page.mjs" --site "$site" --origin "$url" --timeout 600 \
     --param "persona=$1" --param open=361580 --param "sync=$url" --param "token=$token" \
     --script "$root/tests/app/sync/$2"

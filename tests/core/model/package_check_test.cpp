@@ -10,6 +10,7 @@
 
 #include "core/model/glb_json.h"
 #include "support/glb_builder.h"
+#include "support/glb_edit.h"
 
 namespace tommerly::core {
 namespace {
@@ -24,9 +25,17 @@ std::string ReadAsset(const std::string& name) {
     return s.str();
 }
 
-// Two timber studs and a window pane, each on its own mesh node, with sizes that agree with the geometry.
+// Two timber studs and a window pane, each on its own mesh node where its centre says (the model in units
+// of 100 mm), with sizes that agree with the geometry.
 struct Package {
-    std::vector<std::pair<std::string, bool>> Nodes{{"Stender_1", true}, {"Stender_2", true}, {"Rute", true}};
+    struct Node {
+        std::string Name;
+        GlbBuilder::Box Box;
+        bool Triangles = true;
+    };
+    std::vector<Node> Nodes{{"Stender_1", {{0, 0, 0}, {0.48f, 1.98f, 24}}},
+                            {"Stender_2", {{6, 0, 0}, {6.48f, 1.98f, 24}}},
+                            {"Rute", {{2.9f, 9.9f, 11.9f}, {3.1f, 10.1f, 12.1f}}}};
     json Elements = json::array({
         {{"id", 1},
          {"node", "Stender_1"},
@@ -44,12 +53,9 @@ struct Package {
 
     std::string Glb() const {
         GlbBuilder b;
-        for (const auto& [name, triangles] : Nodes) {
-            if (triangles)
-                b.AddMeshNode(name, {{{0, 0, 0}, {1, 1, 1}}});
-            else
-                b.AddMeshNode(name, {});
-        }
+        for (const Node& n : Nodes)
+            b.AddMeshNode(n.Name,
+                          n.Triangles ? std::vector<GlbBuilder::Box>{n.Box} : std::vector<GlbBuilder::Box>{});
         const std::vector<uint8_t> bytes = b.Build();
         return std::string(bytes.begin(), bytes.end());
     }
@@ -97,8 +103,26 @@ TEST(PackageCheck, APackageTheAppCannotLoadIsRefusedWithTheReason) {
          nullptr, "Element 2 har en størrelse som ikke kan stemme (-198 mm)."},
         {"a timber element without three sizes", [](Package& p) { p.Elements[1].erase("dims_mm"); }, nullptr,
          "Element 2 skal ha trepreg, men mangler tre oppgitte mål."},
-        {"a timber element whose mesh has no triangles", [](Package& p) { p.Nodes[1].second = false; },
-         nullptr, "Element 2 skal ha trepreg, men objektet i modellen mangler trekanter"},
+        {"an element 15 mm from its node", [](Package& p) { p.Elements[2]["centre_mm"][0] = 315; }, nullptr,
+         "Element 3 ligger 15 mm fra objektet «Rute» i modellen; de kan ikke knyttes sammen."},
+        {"a node whose mesh has no positions", [](Package& p) { p.Nodes[1].Triangles = false; }, nullptr,
+         "Objektet «Stender_2» i modellen oppgir ikke hvor det ligger."},
+        {"a timber element whose mesh has no normals", [](Package&) {},
+         [](const Package& p) {
+             return testing::WithGlbJson(p.Glb(), [](json& doc) {
+                 doc["meshes"][doc["nodes"][1]["mesh"].get<size_t>()]["primitives"][0]["attributes"].erase(
+                     "NORMAL");
+             });
+         },
+         "Element 2 skal ha trepreg, men objektet i modellen mangler trekanter med posisjoner og normaler."},
+        {"a window pane without normals, which needs no wood look", [](Package&) {},
+         [](const Package& p) {
+             return testing::WithGlbJson(p.Glb(), [](json& doc) {
+                 doc["meshes"][doc["nodes"][2]["mesh"].get<size_t>()]["primitives"][0]["attributes"].erase(
+                     "NORMAL");
+             });
+         },
+         ""},
         {"a model file that is not a glb", [](Package&) {},
          [](const Package&) { return std::string("glTF"); }, "Modellen kunne ikke lastes."},
         {"a glb cut short", [](Package&) {},
