@@ -66,7 +66,8 @@ add_subdirectory(core)
 file(GLOB_RECURSE web_core_test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/core/*.cpp)
 # The package check's tests write small .glb files with the shared builder (over tinygltf).
 add_executable(tommerly_core_tests ${web_core_test_sources} ${CMAKE_SOURCE_DIR}/tests/support/test_seed.cpp
-                                   ${CMAKE_SOURCE_DIR}/tests/support/glb_builder.cpp)
+                                   ${CMAKE_SOURCE_DIR}/tests/support/glb_builder.cpp
+                                   ${CMAKE_SOURCE_DIR}/tests/support/glb_edit.cpp)
 target_include_directories(tommerly_core_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests
                                                        ${TOMMERLY_WEB_STB_INCLUDE})
 target_link_libraries(tommerly_core_tests PRIVATE tommerly_core GTest::gtest GTest::gmock GTest::gtest_main
@@ -171,6 +172,14 @@ if(EXISTS "${TOMMERLY_WEB_SYNC_PROGRAM}")
            COMMAND ${CMAKE_SOURCE_DIR}/tests/web/sync_round.sh ${TOMMERLY_WEB_SYNC_PROGRAM} ${TOMMERLY_WEB_SITE})
   set_tests_properties(web_sync.round_with_a_local_service PROPERTIES TIMEOUT 1300
                        PASS_REGULAR_EXPRESSION "\\[script\\] the foreman's Avvik is in the leader's log")
+  # Signing in by invitation code on the page, the package downloaded and kept, and both still there after
+  # a reload.
+  add_test(NAME web_account.sign_in_download_and_reload
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/web/signin_download.sh ${TOMMERLY_WEB_SYNC_PROGRAM}
+                   ${TOMMERLY_WEB_SITE})
+  set_tests_properties(web_account.sign_in_download_and_reload PROPERTIES TIMEOUT 900
+                       PASS_REGULAR_EXPRESSION
+                       "kept \\(3 files checked\\).*signed in and opened the downloaded project.*kept sign-in and package opened again")
   # A guest link redeemed by the page, then refused the second time.
   add_test(NAME web_guest.link_opens_once
            COMMAND ${CMAKE_SOURCE_DIR}/tests/web/guest_link.sh ${TOMMERLY_WEB_SYNC_PROGRAM} ${TOMMERLY_WEB_SITE})
