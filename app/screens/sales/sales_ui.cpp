@@ -144,7 +144,9 @@ void SalesUi::Render() {
                     {.Fill = palette::Timber, .Ink = palette::OnTimber}, [self, first] {
                         if (!self) return;
                         // The service issues the invite, under the signed-in person's right.
-                        if (self->_service && self->_service->SignedIn() && !first.empty()) {
+                        if (self->_service && self->_service->SignedIn() && first.empty()) {
+                            self->_note = NoHouseNo;
+                        } else if (self->_service && self->_service->SignedIn()) {
                             self->_asked = first;
                             self->_note = AskingNo;
                             self->_service->ShareGuestLink(first);

@@ -42,6 +42,7 @@ class SalesUi : public engine::Component {
     static constexpr const char* ShareNoteNo =
         "Logg inn hos tjenesten for å lage en AR-lenke til visningshuset.";
     static constexpr const char* AskingNo = "Lager lenken …";
+    static constexpr const char* NoHouseNo = "Firmaet har ingen visningshus å dele en lenke til.";
     // "Lenken til Linbakken 15 kan åpnes én gang, til 2027-01-10 14:00:\n<link>"
     static std::string LinkNo(const std::string& house, const std::string& expiresAt,
                               const std::string& link);
