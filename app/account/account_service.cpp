@@ -149,9 +149,9 @@ void AccountService::Downloaded(const std::string& projectId) {
     Download d = std::move(_downloads.at(projectId));
     _downloads.erase(projectId);
     const bool hasOld = _cache.Current(projectId).has_value();
-    const PackageCheck check = _cache.Accept(projectId, d.List, d.Files);
+    const DownloadCheck check = _cache.Accept(projectId, d.List, d.Files);
     std::optional<std::string> sentence = check.SentenceNo(hasOld);
-    if (sentence && check.Problem == PackageCheck::Fault::Missing && d.CutOff)
+    if (sentence && check.Problem == DownloadCheck::Fault::Missing && d.CutOff)
         sentence = std::string(NoServiceNo) + (hasOld ? " Den forrige modellpakken åpnes fortsatt." : "");
     if (sentence) _platform.Log.Warning(std::string(Tag) + projectId + ": " + *sentence);
     PackageEnded.Raise(projectId, sentence);

@@ -88,9 +88,9 @@ bool PackageCache::IsCurrent(const std::string& projectId, const std::string& ve
     return c && c->Version == version;
 }
 
-PackageCheck PackageCache::Accept(const std::string& projectId, const PublishedPackage& list,
-                                  const std::map<std::string, std::string>& files) {
-    using Fault = PackageCheck::Fault;
+DownloadCheck PackageCache::Accept(const std::string& projectId, const PublishedPackage& list,
+                                   const std::map<std::string, std::string>& files) {
+    using Fault = DownloadCheck::Fault;
     // Whole, in memory, before anything is written.
     for (const PackageFileEntry& f : list.Files) {
         const auto it = files.find(f.Name);
@@ -106,7 +106,7 @@ PackageCheck PackageCache::Accept(const std::string& projectId, const PublishedP
         _platform.Log.Error(std::string(Tag) + error);
         std::error_code ec;
         fs::remove_all(staging, ec);
-        return PackageCheck{Fault::NotStored, file};
+        return DownloadCheck{Fault::NotStored, file};
     };
     std::error_code ec;
     // What an interrupted write left is not to be trusted.

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/account/package_check.h"
+#include "app/account/download_check.h"
 #include "app/account/service_project.h"
 
 namespace tommerly::engine {
@@ -43,8 +43,8 @@ class PackageCache {
     // Checks `files` (name → bytes, as downloaded) against `list` and, when every listed file is there with
     // its size and SHA-256, keeps them as the project's current version. Otherwise nothing changes on the
     // device and the check says which file is at fault.
-    PackageCheck Accept(const std::string& projectId, const PublishedPackage& list,
-                        const std::map<std::string, std::string>& files);
+    DownloadCheck Accept(const std::string& projectId, const PublishedPackage& list,
+                         const std::map<std::string, std::string>& files);
 
     std::string ProjectFolder(const std::string& projectId) const;
 

@@ -30,8 +30,8 @@ class TimberLook;
 // The composition root's own component: it holds who is signed in (the demo organisation, the persona or
 // the service's account, the open project or show house) and the workspace of the project the scene is
 // built for (the bundled one, or a service project from its downloaded package), and finds the model loader
-// beside it. The screens are handed these three, never the root; its forwarders keep the names the rest of the
-// program and its tools answer to.
+// beside it. The screens are handed these three, never the root; its forwarders keep the names the rest of
+// the program and its tools answer to.
 class AppRoot : public engine::Component {
   public:
     // Signs in the first persona, on the bundled project; with `source`, signs in its account and works on

@@ -16,7 +16,7 @@ namespace tommerly::app {
 namespace {
 
 namespace fs = std::filesystem;
-using Fault = PackageCheck::Fault;
+using Fault = DownloadCheck::Fault;
 
 PublishedPackage ListFor(const std::string& version, const std::map<std::string, std::string>& files) {
     PublishedPackage p;
@@ -74,7 +74,7 @@ TEST_F(PackageCacheTest, KeepsANewVersionOnlyWholeAndTheOldOneOtherwise) {
         PackageCache cache(platform);
         ASSERT_TRUE(cache.Accept("361580", ListFor("1", v1), v1).Kept());
 
-        const PackageCheck check = cache.Accept("361580", ListFor("2", v2), c.arrived);
+        const DownloadCheck check = cache.Accept("361580", ListFor("2", v2), c.arrived);
         EXPECT_EQ(check.Problem, c.fault);
         EXPECT_EQ(check.File, c.file);
         const auto current = cache.Current("361580");

@@ -7,7 +7,7 @@ namespace tommerly::app {
 
 // What checking a downloaded package against the service's list came to. A package is kept only whole:
 // every listed file arrived with its size and its SHA-256.
-struct PackageCheck {
+struct DownloadCheck {
     enum class Fault {
         None,
         Missing,    // a listed file did not arrive (the download was cut off)

@@ -1,8 +1,8 @@
-#include "app/account/package_check.h"
+#include "app/account/download_check.h"
 
 namespace tommerly::app {
 
-std::optional<std::string> PackageCheck::SentenceNo(bool hasOld) const {
+std::optional<std::string> DownloadCheck::SentenceNo(bool hasOld) const {
     std::string why;
     switch (Problem) {
         case Fault::None:
