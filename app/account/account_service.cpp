@@ -80,7 +80,9 @@ void AccountService::SignIn(const std::string& typedCode) {
                            else if (!account->Save(_platform))
                                refusal = "Innloggingen kunne ikke lagres på enheten.";
                            else {
+                               // A list kept from before is not this person's: theirs follows.
                                _account = std::move(account);
+                               _projects.clear();
                                _org.Update(*_account, _projects);
                            }
                        } else {
