@@ -9,9 +9,11 @@
 #include "app/placement/sill_plate_site.h"
 #include "app/screens/check/check_keys.h"
 #include "app/screens/drawing/drawing_commands.h"
+#include "app/screens/guest/guest_ui.h"
 #include "app/shell/app_root.h"
 #include "app/shell/command_line.h"
 #include "app/shell/number_culture.h"
+#include "app/shell/project_switch.h"
 #include "app/shell/scene_bootstrap.h"
 #include "app/shell/start_at.h"
 #include "app/sync/sync_settings.h"
@@ -155,7 +157,11 @@ int main(int argc, char** argv) {
                                             : -1);
 
     // The sync service from the command line, else from the data folder; none keeps everything on the device.
-    app::SceneBootstrap::Boot(world, app::SyncSettings::Resolve(platform, options->SyncUrl, options->Token));
+    const auto sync = app::SyncSettings::Resolve(platform, options->SyncUrl, options->Token);
+    // The service the person signs in at and whose projects they open, beside the scene.
+    if (auto* switcher = app::ProjectSwitch::AddTo(world, options->SyncUrl, sync))
+        switcher->AfterBoot = [&world] { app::CheckKeys::Add(world); };
+    app::SceneBootstrap::Boot(world, sync);
     app::CheckKeys::Add(world);  // the window's keys for the placement bar
     auto* root = world.FindComponent<app::AppRoot>(true);
     if (root && (options->Persona || options->Open))
@@ -165,6 +171,13 @@ int main(int argc, char** argv) {
             return 2;
         }
     if (root && options->Open) app::SceneBootstrap::StartInAr(world);
+    // A guest link opened in the app: the show house's guest view, or the reason it cannot be used.
+    if (options->GuestCode) {
+        if (auto* guest = world.FindComponent<app::GuestUi>(true))
+            guest->Open(*options->GuestCode);
+        else
+            platform.Log.Error("[Tommerly] --gjest needs the service's address (--sync URL)");
+    }
     if (!shots.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(shots, ec);

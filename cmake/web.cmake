@@ -64,9 +64,14 @@ add_subdirectory(core)
 
 # The core tests as WebAssembly under node, reading the real files of the checkout (NODERAWFS).
 file(GLOB_RECURSE web_core_test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/core/*.cpp)
-add_executable(tommerly_core_tests ${web_core_test_sources} ${CMAKE_SOURCE_DIR}/tests/support/test_seed.cpp)
-target_include_directories(tommerly_core_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(tommerly_core_tests PRIVATE tommerly_core GTest::gtest GTest::gmock GTest::gtest_main)
+# The package check's tests write small .glb files with the shared builder (over tinygltf).
+add_executable(tommerly_core_tests ${web_core_test_sources} ${CMAKE_SOURCE_DIR}/tests/support/test_seed.cpp
+                                   ${CMAKE_SOURCE_DIR}/tests/support/glb_builder.cpp
+                                   ${CMAKE_SOURCE_DIR}/tests/support/glb_edit.cpp)
+target_include_directories(tommerly_core_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests
+                                                       ${TOMMERLY_WEB_STB_INCLUDE})
+target_link_libraries(tommerly_core_tests PRIVATE tommerly_core GTest::gtest GTest::gmock GTest::gtest_main
+                                                  TinyGLTF::TinyGLTF nlohmann_json::nlohmann_json ${TOMMERLY_WEB_STB_LIB})
 target_compile_definitions(tommerly_core_tests PRIVATE TOMMERLY_ASSETS_DIR="${TOMMERLY_ASSETS_DIR}"
                                                        TOMMERLY_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
 target_link_options(tommerly_core_tests PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1)
@@ -167,6 +172,19 @@ if(EXISTS "${TOMMERLY_WEB_SYNC_PROGRAM}")
            COMMAND ${CMAKE_SOURCE_DIR}/tests/web/sync_round.sh ${TOMMERLY_WEB_SYNC_PROGRAM} ${TOMMERLY_WEB_SITE})
   set_tests_properties(web_sync.round_with_a_local_service PROPERTIES TIMEOUT 1300
                        PASS_REGULAR_EXPRESSION "\\[script\\] the foreman's Avvik is in the leader's log")
+  # Signing in by invitation code on the page, the package downloaded and kept, and both still there after
+  # a reload.
+  add_test(NAME web_account.sign_in_download_and_reload
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/web/signin_download.sh ${TOMMERLY_WEB_SYNC_PROGRAM}
+                   ${TOMMERLY_WEB_SITE})
+  set_tests_properties(web_account.sign_in_download_and_reload PROPERTIES TIMEOUT 900
+                       PASS_REGULAR_EXPRESSION
+                       "kept \\(3 files checked\\).*signed in and opened the downloaded project.*kept sign-in and package opened again")
+  # A guest link redeemed by the page, then refused the second time.
+  add_test(NAME web_guest.link_opens_once
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/web/guest_link.sh ${TOMMERLY_WEB_SYNC_PROGRAM} ${TOMMERLY_WEB_SITE})
+  set_tests_properties(web_guest.link_opens_once PROPERTIES TIMEOUT 700
+                       PASS_REGULAR_EXPRESSION "guest link opened the show house.*used guest link was refused")
 else()
   message(STATUS "No ${TOMMERLY_WEB_SYNC_PROGRAM}: the browser's sync round is not registered (build the desktop first)")
 endif()

@@ -6,16 +6,18 @@
 
 (function () {
   const status = document.getElementById("status");
-  // Options come from the address's query and its fragment. A secret (the sync token) belongs in the
-  // fragment, which the browser never sends to a server; either way it is taken out of the address at once
-  // so it stays in neither the history nor a bookmark.
+  // Options come from the address's query and its fragment. A secret (the sync token, a guest link's code)
+  // belongs in the fragment, which the browser never sends to a server; either way it is taken out of the
+  // address at once so it stays in neither the history nor a bookmark. #gjest=CODE becomes --gjest CODE.
   const params = new URLSearchParams(location.search);
   for (const [key, value] of new URLSearchParams(location.hash.slice(1))) params.append(key, value);
-  if (params.has("token")) {
+  if (params.has("token") || params.has("gjest")) {
     const query = new URLSearchParams(location.search);
     query.delete("token");
+    query.delete("gjest");
     const fragment = new URLSearchParams(location.hash.slice(1));
     fragment.delete("token");
+    fragment.delete("gjest");
     const rest = (query.toString() ? "?" + query : "") + (fragment.toString() ? "#" + fragment : "");
     history.replaceState(history.state, "", location.pathname + rest);
   }
@@ -105,7 +107,7 @@
       // Verdicts must outlive the browser's clean-ups; a refusal still keeps them until space runs short.
       navigator.storage.persist().then((granted) => say("[web] persistent storage " + (granted ? "granted" : "not granted")));
     }
-    const shown = args.map((a, i) => (args[i - 1] === "--token" ? "(token)" : a));
+    const shown = args.map((a, i) => (args[i - 1] === "--token" ? "(token)" : args[i - 1] === "--gjest" ? "(kode)" : a));
     say("[web] package: " + files + " files; arguments: " + JSON.stringify(shown));
     return args;
   }

@@ -14,14 +14,21 @@ std::optional<core::Firma> FirmaOf(const DevAccounts& dev, const core::Project& 
 
 }  // namespace
 
-AppRoot::AppRoot(engine::Platform& platform)
+AppRoot::AppRoot(engine::Platform& platform, const ProjectSource* source)
     : _identity(platform),
-      _workspace(platform, _identity, _identity.Dev().Linbakken,
-                 FirmaOf(_identity.Dev(), *_identity.Dev().Linbakken)) {}
+      _workspace(platform, _identity, source ? source->Project : _identity.Dev().Linbakken,
+                 source ? source->Firma : FirmaOf(_identity.Dev(), *_identity.Dev().Linbakken),
+                 source ? source->PackageFolder : std::string()),
+      _packageFolder(source ? source->PackageFolder : std::string()) {
+    if (source && source->Account) _identity.SignInAccount(source->Account);
+}
 
 ModelLoader& AppRoot::Loader() {
     if (!_loader) _loader = Object().GetComponent<ModelLoader>();
-    if (!_loader) _loader = Object().AddComponent<ModelLoader>(_loadEvents);
+    if (!_loader) {
+        _loader = Object().AddComponent<ModelLoader>(_loadEvents);
+        _loader->Folder = _packageFolder;
+    }
     return *_loader;
 }
 

@@ -7,6 +7,7 @@
 #include "app/work/dev_accounts.h"
 #include "app/work/identity.h"
 #include "app/work/model_loader.h"
+#include "app/work/project_source.h"
 #include "app/work/workspace.h"
 #include "core/checking/observation_log.h"
 #include "core/org/can.h"
@@ -26,14 +27,16 @@ namespace tommerly::app {
 class ElementBundle;
 class TimberLook;
 
-// The composition root's own component: it holds who is signed in (the demo organisation, the persona, the
-// open project or show house) and the workspace of the bundled project, and finds the model loader beside
-// it. The screens are handed these three, never the root; its forwarders keep the names the rest of the
-// program and its tools answer to.
+// The composition root's own component: it holds who is signed in (the demo organisation, the persona or
+// the service's account, the open project or show house) and the workspace of the project the scene is
+// built for (the bundled one, or a service project from its downloaded package), and finds the model loader
+// beside it. The screens are handed these three, never the root; its forwarders keep the names the rest of
+// the program and its tools answer to.
 class AppRoot : public engine::Component {
   public:
-    // Signs in the first persona.
-    explicit AppRoot(engine::Platform& platform);
+    // Signs in the first persona, on the bundled project; with `source`, signs in its account and works on
+    // its project, read from its package folder.
+    explicit AppRoot(engine::Platform& platform, const ProjectSource* source = nullptr);
 
     Identity& SignedIn() { return _identity; }
     const Identity& SignedIn() const { return _identity; }
@@ -78,6 +81,7 @@ class AppRoot : public engine::Component {
     Workspace _workspace;
     ModelLoader::Events _loadEvents;
     ModelLoader* _loader = nullptr;
+    std::string _packageFolder;
 
   public:
     // The loader's reports.

@@ -83,6 +83,8 @@ CommandLineOutcome CommandLine::Parse(const std::vector<std::string>& args) {
             if (!optionalValue(c.SyncUrl)) return refused();
         } else if (a == "--token") {
             if (!optionalValue(c.Token)) return refused();
+        } else if (a == "--gjest") {
+            if (!optionalValue(c.GuestCode)) return refused();
         } else if (a == "--help" || a == "-h") {
             c.Help = true;
         } else {
@@ -90,9 +92,10 @@ CommandLineOutcome CommandLine::Parse(const std::vector<std::string>& args) {
             return refused();
         }
     }
-    // Half of the pair would leave the outbox on the device while the person believes it is sent.
-    if (c.SyncUrl.has_value() != c.Token.has_value()) {
-        error = "--sync and --token go together";
+    // A token alone names no service to send to, and the outbox would stay on the device while the person
+    // believes it is sent. An address alone is enough once the device has signed in there.
+    if (c.Token && !c.SyncUrl) {
+        error = "--token needs --sync";
         return refused();
     }
     return {c, {}};
@@ -102,8 +105,8 @@ std::string CommandLine::Usage() {
     return "usage: tommerly [--headless] [--no-render] [--frames N] [--script FILE] [--screenshot-dir DIR]\n"
            "                [--site-pane] [--data-dir DIR] [--assets DIR] [--persona N|NAME] [--open "
            "PROJECT]\n"
-           "                [--locale LOCALE] [--site house|sill-plates] [--sync URL --token TOKEN]\n"
-           "                [--slow-frame-ms MS]\n";
+           "                [--locale LOCALE] [--site house|sill-plates] [--sync URL [--token TOKEN]]\n"
+           "                [--gjest CODE] [--slow-frame-ms MS]\n";
 }
 
 std::string CommandLine::DefaultDataDir() {

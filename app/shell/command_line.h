@@ -24,10 +24,13 @@ struct CommandLine {
     std::optional<std::string> Locale;   // the device's locale instead of the environment's
     // The simulated site's house: built in full, or only its sill plates on the foundation.
     bool SillPlateSite = false;
-    // The sync service's address and this device's token; the two come together or not at all. Without
-    // them the data folder's sync settings, if any, decide.
+    // The sync service's address and this device's token. The address alone uses the token the device
+    // was given when it signed in there; a token needs an address. Without either the data folder's sync
+    // settings, or the device's sign-in, if any, decide.
     std::optional<std::string> SyncUrl;
     std::optional<std::string> Token;
+    // A guest link's code (the phone page's #gjest=CODE), redeemed at start.
+    std::optional<std::string> GuestCode;
     bool Help = false;
 
     // Reads argv: the options, or the sentence saying which argument is wrong.

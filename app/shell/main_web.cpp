@@ -5,15 +5,18 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/model/element_bundle.h"
 #include "app/screens/drawing/drawing_commands.h"
+#include "app/screens/guest/guest_ui.h"
 #include "app/shell/app_root.h"
 #include "app/shell/command_line.h"
 #include "app/shell/number_culture.h"
+#include "app/shell/project_switch.h"
 #include "app/shell/scene_bootstrap.h"
 #include "app/shell/start_at.h"
 #include "app/sync/sync_settings.h"
@@ -36,6 +39,24 @@ namespace {
 EM_JS(void, ReportEnd, (int code), {
     if (Module.onTommerlyEnd) Module.onTommerlyEnd(code);
 });
+
+// The page's own address up to its path ("https://host:port"), where the service that served it answers.
+// clang-format off
+EM_JS(char*, PageOriginText, (), {
+    const origin = location.origin || "";
+    const size = lengthBytesUTF8(origin) + 1;
+    const out = _malloc(size);
+    stringToUTF8(origin, out, size);
+    return out;
+});
+// clang-format on
+
+std::string PageOrigin() {
+    char* origin = PageOriginText();
+    std::string out = origin ? origin : "";
+    std::free(origin);
+    return out;
+}
 
 // Everything the run needs lives as long as the page: the frames run after main has returned.
 struct Run {
@@ -115,7 +136,12 @@ int main(int argc, char** argv) {
     };
     host.SetFrameLimit(options.Frames ? *options.Frames : script.HasScript() ? 60 * 600 : -1);
 
-    app::SceneBootstrap::Boot(world, app::SyncSettings::Resolve(platform, options.SyncUrl, options.Token));
+    const auto sync = app::SyncSettings::Resolve(platform, options.SyncUrl, options.Token);
+    // A guest link is redeemed at the service that served the page, unless another is named.
+    std::optional<std::string> service = options.SyncUrl;
+    if (!service && options.GuestCode) service = PageOrigin();
+    app::ProjectSwitch::AddTo(world, service, sync);
+    app::SceneBootstrap::Boot(world, sync);
     auto* root = world.FindComponent<app::AppRoot>(true);
     if (root && (options.Persona || options.Open))
         if (auto refused =
@@ -125,6 +151,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     if (root && options.Open) app::SceneBootstrap::StartInAr(world);
+    if (options.GuestCode)
+        if (auto* guest = world.FindComponent<app::GuestUi>(true)) guest->Open(*options.GuestCode);
 
     host.Ended = [run] {
         if (!run->script.HasScript()) return ReportEnd(0);

@@ -2,6 +2,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "app/account/account_service.h"
 #include "app/checking/check_session.h"
 #include "app/model/element_bundle.h"
 #include "app/model/element_picker.h"
@@ -10,15 +11,19 @@
 #include "app/placement/scan_flow.h"
 #include "app/screens/back/back_key.h"
 #include "app/screens/check/check_ui.h"
+#include "app/screens/draft/draft_ui.h"
 #include "app/screens/drawing/drawing_mode.h"
 #include "app/screens/features/feature_ui.h"
+#include "app/screens/guest/guest_ui.h"
 #include "app/screens/home/home_ui.h"
 #include "app/screens/kit/kit.h"
 #include "app/screens/members/members_ui.h"
 #include "app/screens/sales/sales_ui.h"
 #include "app/screens/scan/scan_ui.h"
 #include "app/screens/scope/scope_ui.h"
+#include "app/screens/signin/signin_ui.h"
 #include "app/shell/app_root.h"
+#include "app/shell/project_switch.h"
 #include "app/sync/outbox_sender.h"
 #include "app/work/identity.h"
 #include "app/work/model_loader.h"
@@ -149,8 +154,11 @@ SceneBootstrap::ArRig SceneBootstrap::BuildArRig(engine::GameObject& parent) {
     return rig;
 }
 
-void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings>& sync) {
+void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings>& sync,
+                          const ProjectSource* source) {
     if (world.FindComponent<AppRoot>(true)) return;
+    AccountService* service = world.FindComponent<AccountService>(true);
+    ProjectSwitch* switcher = world.FindComponent<ProjectSwitch>(true);
 
     engine::GameObject* root = world.CreateObject("Tommerly");
     root->SetActive(false);
@@ -158,8 +166,11 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
     const ArRig rig = BuildArRig(*root);
 
     // Who is signed in and the project's working data come first: every screen below is handed them.
-    auto* app = root->AddComponent<AppRoot>(world.GetPlatform());
+    auto* app = root->AddComponent<AppRoot>(world.GetPlatform(), source);
     Identity& identity = app->SignedIn();
+    // A device signed in at the service starts as its person, on their projects.
+    if (!source && service && service->SignedIn() && service->Org().Konto())
+        identity.SignInAccount(service->Org().Konto());
     Workspace& work = app->Work();
     work.Open();
     root->AddComponent<ElementBundle>();
@@ -178,6 +189,7 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
         root->AddComponent<PlacementFlow>(PlacementFlow::Deps{&loader, placement, rig.Raycaster, rig.Camera});
     flow->Bind();
     check->Bind();
+    if (source) check->ModelVersion = source->ModelVersion;
     auto* scan = root->AddComponent<ScanFlow>(
         ScanFlow::Deps{rig.Raycaster->Object().GetComponent<engine::XrOrigin>(), placement, flow});
 
@@ -198,23 +210,40 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
         checkRef->SetKontrollVisible(on);
         if (on) checkRef->ShowPlaceBar(true);
     });
-    auto* home = root->AddComponent<HomeUi>(HomeUi::Deps{&identity, &work, &loader});
+    auto* home = root->AddComponent<HomeUi>(HomeUi::Deps{&identity, &work, &loader, service});
     home->Build(canvas);
+    // Signing in, and opening the service's projects through their packages.
+    if (service) {
+        auto* signIn = root->AddComponent<SignInUi>(*service);
+        signIn->Build(canvas);
+        home->SignInRequested.Add([signIn, home] { signIn->Show([home] { home->Show(); }); });
+        if (service->SignedIn()) service->Refresh();
+        root->AddComponent<GuestUi>(*service)->Build(canvas);
+    }
+    if (switcher)
+        home->ServiceProjectRequested.Add([switcher](const std::string& id) { switcher->Open(id); });
     auto* scope = root->AddComponent<ScopeUi>(ScopeUi::Deps{check, &identity, &work, &loader});
     scope->Build(canvas);
     engine::WeakRef<ScopeUi> scopeRef(scope);
     checkUi->ConnectScope([scopeRef] {
         if (scopeRef) scopeRef->OpenForCurrent();
     });
+    // "Modell" shows over a service project whose draft its leader may publish.
+    std::function<bool(const core::Project&)> draftFor;
+    if (service)
+        draftFor = [service, &identity](const core::Project& p) {
+            const ServiceProject* s = service->Project(p.Id);
+            return identity.OnServiceAccount() && s && s->Draft && s->Leader;
+        };
     auto* drawing = root->AddComponent<DrawingMode>(DrawingMode::Deps{
         &identity, &loader, rig.Camera, rig.Background, flow, std::make_shared<CheckScreenFor>(checkUi),
-        std::make_shared<FeatureTabsFor>(features), std::make_shared<HomeScreenFor>(home), picker});
+        std::make_shared<FeatureTabsFor>(features), std::make_shared<HomeScreenFor>(home), picker, draftFor});
     drawing->BindErrors(scope->Changed, [scope] { return scope->AvvikCount(); });
     drawing->Build(canvas);
     // A project or house opened from the home screen shows as a drawing; losing it goes home.
     home->Opened.Add([drawing] { drawing->Enter(); });
     identity.HouseLost.Add([drawing](const std::string& why) { drawing->Evicted(why); });
-    auto* sales = root->AddComponent<SalesUi>(&identity, &work);
+    auto* sales = root->AddComponent<SalesUi>(&identity, &work, service);
     sales->Build(canvas);
     auto* members = root->AddComponent<MembersUi>(&identity);
     members->Build(canvas);
@@ -241,6 +270,12 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
         else if (flow->Current() != PlacementFlow::Step::Placed)
             flow->SayStepAgain();
     });
+    if (service) {
+        auto* draft = root->AddComponent<DraftUi>(*service);
+        draft->Build(canvas);
+        drawing->ModelRequested.Add([draft](const std::shared_ptr<core::Project>& p) { draft->Open(p->Id); });
+        draft->DraftsChanged.Add([drawing] { drawing->RefreshModelChip(); });
+    }
     // The drawing sets a point only while AR tracks and the camera delivers pictures.
     drawing->BindAr(rig.Session, rig.Frames);
     checkUi->Covered = [home, drawing] { return home->IsOpen() || drawing->IsOn(); };

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/sync/sync_settings.h"
+#include "app/work/project_source.h"
 
 namespace tommerly::engine {
 class ArAnchorManager;
@@ -23,7 +24,11 @@ class SceneBootstrap {
     // Once at application start; does nothing when an app root already exists. With `sync` the outbox
     // goes to that service and the team's verdicts come back into the model project's log; without it
     // everything stays on the device.
-    static void Boot(engine::World& world, const std::optional<SyncSettings>& sync = std::nullopt);
+    // With `source` the scene works on that project of the service and its downloaded package, signed in
+    // as the service's account. The service client and the project switch, when the world has them (they
+    // live beside the scene, kept across a rebuild), are connected to the home, sign-in and sales screens.
+    static void Boot(engine::World& world, const std::optional<SyncSettings>& sync = std::nullopt,
+                     const ProjectSource* source = nullptr);
 
     struct ArRig {
         engine::ArSession* Session = nullptr;

@@ -98,16 +98,16 @@ IoResult DurableFile::Read(const std::string& path, std::string& content) {
     return {};
 }
 
-IoResult DurableFile::Replace(const std::string& path, std::string_view content) {
+IoResult DurableFile::Replace(const std::string& path, std::string_view content, unsigned mode) {
     const std::string tmp = path + ".tmp";
     {
         // Made afresh, never opened through whatever already has the name: a temporary file left by an
         // interrupted save, or a link planted there, is removed (the link itself, not what it points to).
         constexpr int Create = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
-        int raw = OpenRetrying(tmp, Create, 0644);
+        int raw = OpenRetrying(tmp, Create, static_cast<mode_t>(mode));
         if (raw < 0 && errno == EEXIST) {
             if (::unlink(tmp.c_str()) != 0) return Failure("remove", tmp, errno);
-            raw = OpenRetrying(tmp, Create, 0644);
+            raw = OpenRetrying(tmp, Create, static_cast<mode_t>(mode));
         }
         Fd fd(raw);
         if (!fd.Valid()) return Failure("open", tmp, errno);

@@ -23,8 +23,9 @@ class DurableFile {
 
     // Writes `content` to `path` + ".tmp", made exclusively (whatever had that name is removed first),
     // flushes it to the disk, renames it over `path` in one step and flushes the folder. On failure the old
-    // file is untouched and the temporary file is removed.
-    static IoResult Replace(const std::string& path, std::string_view content);
+    // file is untouched and the temporary file is removed. `mode` is the new file's permission bits (less
+    // the process's umask); 0600 for a file only this user may read, such as one holding a secret.
+    static IoResult Replace(const std::string& path, std::string_view content, unsigned mode = 0644);
 
     // Appends `line` and a line feed, creating the file when needed, and flushes it to the disk before
     // returning. A file that does not end with a line feed (a torn last write) first gets one, so the new

@@ -79,6 +79,16 @@ std::optional<core::PriceList> PriceStore::LoadPrices(engine::Platform& platform
     }
 }
 
+std::optional<core::PriceList> PriceStore::LoadPackageOf(engine::Platform& platform,
+                                                         const std::string& folder) {
+    try {
+        return ReadCopy(platform, (fs::path(folder) / FileName).string(), Copy::Edited);
+    } catch (...) {
+        platform.Log.Warning(std::string(Unreadable) + ExceptionText(std::current_exception()));
+        return std::nullopt;
+    }
+}
+
 PriceSaveResult PriceStore::SavePrices(engine::Platform& platform, const core::PriceList& list) {
     PriceSaveResult result;
     result.Path = EditedPath(platform);

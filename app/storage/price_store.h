@@ -41,6 +41,10 @@ class PriceStore {
     // reason. A broken edited copy is left as it is (the next save replaces it) and the packaged list is used
     // meanwhile, so a bad edit never leaves the app without prices.
     static std::optional<core::PriceList> LoadPrices(engine::Platform& platform);
+    // A downloaded project's own list, from its package folder alone: the device's edited copy belongs to
+    // the bundled project. Absent when the package has none.
+    static std::optional<core::PriceList> LoadPackageOf(engine::Platform& platform,
+                                                        const std::string& folder);
 
     // Replaces the edited copy with `list` whole, through the same crash-safe replace as the outbox: after a
     // crash at any moment the file holds either the old list or the new one. Logs "[Tommerly] price list

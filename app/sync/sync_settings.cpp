@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/account/device_account.h"
 #include "app/storage/durable_file.h"
 #include "app/storage/local_store.h"
 #include "core/storage/ndjson.h"
@@ -25,12 +26,35 @@ std::optional<SyncSettings> SyncSettings::Resolve(engine::Platform& platform,
                                                   const std::optional<std::string>& url,
                                                   const std::optional<std::string>& token) {
     SyncSettings s;
-    if (url || token) {
+    if (url && !token) {
+        // The address alone: the token this device was given at sign-in, and only when that service is
+        // the one named, so that the token never travels to another.
+        std::string wanted = *url;
+        while (wanted.ends_with('/'))
+            wanted.pop_back();
+        const auto account = DeviceAccount::Load(platform);
+        if (!account) {
+            platform.Log.Info("[Tommerly] sync: not signed in at " + wanted +
+                              "; sign in with an invitation code");
+            return std::nullopt;
+        }
+        if (account->Url != wanted) {
+            platform.Log.Error("[Tommerly] sync: this device is signed in at " + account->Url + ", not at " +
+                               wanted + "; nothing is sent");
+            return std::nullopt;
+        }
+        s = account->Sync();
+    } else if (url || token) {
         if (!url || !token) {
-            platform.Log.Error("[Tommerly] sync: --sync and --token go together; nothing is sent");
+            platform.Log.Error("[Tommerly] sync: --token needs --sync; nothing is sent");
             return std::nullopt;
         }
         s = {*url, *token};
+    } else if (!std::filesystem::exists(FilePath(platform))) {
+        // No settings file: the device's sign-in, if there is one.
+        const auto account = DeviceAccount::Load(platform);
+        if (!account) return std::nullopt;
+        s = account->Sync();
     } else {
         std::string text;
         const IoResult read = DurableFile::Read(FilePath(platform), text);

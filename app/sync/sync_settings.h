@@ -18,8 +18,10 @@ struct SyncSettings {
 
     static constexpr const char* FileName = "sync.json";
 
-    // The command line's pair when given, else the file's; absent when neither is there. A half-given pair
-    // or an unreadable file is one error line in the log and gives nothing, so the app stays on the device.
+    // The command line's pair when given; the address alone with the token this device was given when it
+    // signed in there (DeviceAccount); else the file's, else the device's sign-in; absent when none is
+    // there. A token without an address, an address this device is signed in elsewhere than, or an
+    // unreadable file is one error line in the log and gives nothing, so the app stays on the device.
     static std::optional<SyncSettings> Resolve(engine::Platform& platform,
                                                const std::optional<std::string>& url,
                                                const std::optional<std::string>& token);

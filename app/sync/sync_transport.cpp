@@ -12,7 +12,7 @@ httplib::Client Client(const SyncSettings& s) {
     c.set_connection_timeout(3, 0);
     c.set_read_timeout(10, 0);
     c.set_write_timeout(10, 0);
-    c.set_bearer_token_auth(s.Token.c_str());
+    if (!s.Token.empty()) c.set_bearer_token_auth(s.Token.c_str());
     return c;
 }
 
@@ -34,6 +34,15 @@ SyncAnswer SyncTransport::Pull(const std::string& projectId, const std::string& 
     return From(c.Get(("/v1/projects/" + PathSegment(projectId) +
                        "/observations?after=" + PathSegment(after) + "&limit=" + std::to_string(limit))
                           .c_str()));
+}
+
+SyncAnswer SyncTransport::Call(const std::string& method, const std::string& path, const std::string& body,
+                               const char* contentType) const {
+    httplib::Client c = Client(_settings);
+    if (method == "GET") return From(c.Get(path.c_str()));
+    if (method == "POST")
+        return From(c.Post(path.c_str(), body, contentType ? contentType : "application/json"));
+    return {0, {}, "unsupported method " + method};
 }
 
 }  // namespace tommerly::app

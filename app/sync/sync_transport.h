@@ -25,7 +25,14 @@ class SyncTransport {
     // GET /v1/projects/{id}/observations?after=CURSOR&limit=N
     SyncAnswer Pull(const std::string& projectId, const std::string& after, int limit) const;
 
+    // Any other request of the service's API: `path` from "/v1/", `body` sent as `contentType` when that
+    // is given. Without a token (signing in) no Authorization header goes.
+    SyncAnswer Call(const std::string& method, const std::string& path, const std::string& body = {},
+                    const char* contentType = nullptr) const;
+
 #if defined(__EMSCRIPTEN__)
+    void CallAsync(const std::string& method, const std::string& path, const std::string& body,
+                   const char* contentType, std::function<void(SyncAnswer)> done) const;
     // The same two requests in the browser, which has no threads here and may not block its page: the
     // request goes out with the page's own fetch and `done` runs on the main thread, between two frames,
     // once the answer is in.

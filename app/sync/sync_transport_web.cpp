@@ -41,7 +41,7 @@ void Start(const SyncSettings& settings, const char* method, const std::string& 
     request->body = std::move(body);
     request->authorization = "Bearer " + settings.Token;
     request->contentType = contentType ? contentType : "";
-    request->headers = {"Authorization", request->authorization.c_str()};
+    if (!settings.Token.empty()) request->headers = {"Authorization", request->authorization.c_str()};
     if (contentType) {
         request->headers.push_back("Content-Type");
         request->headers.push_back(request->contentType.c_str());
@@ -80,6 +80,16 @@ void SyncTransport::PullAsync(const std::string& projectId, const std::string& a
           "/v1/projects/" + PathSegment(projectId) + "/observations?after=" + PathSegment(after) +
               "&limit=" + std::to_string(limit),
           {}, nullptr, std::move(done));
+}
+
+void SyncTransport::CallAsync(const std::string& method, const std::string& path, const std::string& body,
+                              const char* contentType, std::function<void(SyncAnswer)> done) const {
+    Start(_settings, method.c_str(), path, body, contentType, std::move(done));
+}
+
+SyncAnswer SyncTransport::Call(const std::string&, const std::string&, const std::string&,
+                               const char*) const {
+    return {0, {}, "a blocking request is not possible in the browser"};
 }
 
 // The blocking forms have no place on the page's only thread: they say so as an answer that never came.

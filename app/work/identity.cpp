@@ -15,7 +15,21 @@ Identity::Identity(engine::Platform& platform) : _platform(platform), _dev(DevAc
 }
 
 const std::string& Identity::PersonaLabel() const {
+    static const std::string leader = "Prosjektleder", worker = "Arbeider";
+    if (_serviceKonto) return _serviceKonto->Rolle == core::Role::Prosjektleder ? leader : worker;
     return _dev.Personas.at(static_cast<size_t>(_persona)).Label;
+}
+
+void Identity::SignInAccount(core::KontoPtr konto) {
+    _currentProject.reset();
+    _currentShowcase.reset();
+    _lastProject.reset();
+    _lastHouse.reset();
+    _serviceKonto = std::move(konto);
+    _who = core::Principal::For(_serviceKonto);
+    _platform.Log.Info("[Tommerly] konto: " + PersonaLabel() + " (" + (_who ? _who->Konto()->Navn : "") +
+                       ", fra tjenesten)");
+    WhoChanged.Raise(_who);
 }
 
 bool Identity::HasOpenProject() const {
@@ -30,6 +44,7 @@ void Identity::SetPersona(int index) {
     if (index < 0 || static_cast<size_t>(index) >= _dev.Personas.size())
         throw std::invalid_argument("Identity::SetPersona(): no persona at index " + std::to_string(index));
     const bool wasOpen = _currentProject || _currentShowcase;
+    _serviceKonto.reset();
     _persona = index;
     _who = _dev.Personas[static_cast<size_t>(index)].SignIn(_platform.Clock.Now());
     _platform.Log.Info("[Tommerly] konto: " + PersonaLabel() + " (" + (_who ? _who->Konto()->Navn : "") +

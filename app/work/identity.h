@@ -52,6 +52,11 @@ class Identity {
     void LeaveHouse();
     // Nobody is signed in any more, and nothing stays open.
     void SignOut();
+    // Signs in the account the service knows this device's person by, in place of a persona; nothing
+    // stays open. A persona chosen later replaces it.
+    void SignInAccount(core::KontoPtr konto);
+    // The one signed in is the service's account, not a persona.
+    bool OnServiceAccount() const { return static_cast<bool>(_serviceKonto); }
 
     engine::Event<const core::PrincipalPtr&> WhoChanged;
     engine::Event<const std::string&> HouseLost;
@@ -60,6 +65,7 @@ class Identity {
     engine::Platform& _platform;
     DevAccounts _dev;
     int _persona = 0;
+    core::KontoPtr _serviceKonto;
     core::PrincipalPtr _who;
     std::shared_ptr<core::Project> _currentProject;
     std::shared_ptr<core::Showcase> _currentShowcase;

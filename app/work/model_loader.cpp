@@ -62,7 +62,10 @@ engine::Routine ModelLoader::LoadSequence() {
     // The model is the big read and its parse the big task: both run in the background while the element list
     // is read and checked, and the parse starts as soon as the bytes are in. The stages still follow one
     // another as the user sees them.
-    const std::string modelAddress = PackageFiles::Address(platform, ModelFile);
+    auto addressOf = [&](const std::string& file) {
+        return Folder.empty() ? PackageFiles::Address(platform, file) : PackageFiles::AddressIn(Folder, file);
+    };
+    const std::string modelAddress = addressOf(ModelFile);
     auto modelRequest = std::make_unique<engine::WebRequest>(platform.Tasks, modelAddress);
     modelRequest->Send();
     auto importer = std::make_unique<engine::GltfImporter>(platform.Tasks);
@@ -85,8 +88,8 @@ engine::Routine ModelLoader::LoadSequence() {
     // The element list, parsed off the main thread and then taken in.
     StepTo("leser elementlista");
     std::optional<std::string> text;
-    co_await PackageFiles::ReadStreamingText(
-        platform, BundleFile, [&](std::string t) { text = std::move(t); },
+    co_await PackageFiles::ReadTextAt(
+        platform, addressOf(BundleFile), [&](std::string t) { text = std::move(t); },
         [&](const std::string& e) { Fail("Fikk ikke lest " + BundleFile + ": " + e); });
     if (!text) co_return;
     // A list of a few hundred elements is read at once; a big one goes off the main thread.

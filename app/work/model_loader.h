@@ -35,6 +35,9 @@ class ModelLoader : public engine::Component {
     // to the same names).
     explicit ModelLoader(Events& events);
 
+    // The folder the package is read from; empty: the app package (a downloaded project's package sits in
+    // the device's package cache).
+    std::string Folder;
     std::string ModelFile = "model.glb";
     std::string BundleFile = "elements.json";
     // Given colliders once the model stands, when set.

@@ -6,7 +6,10 @@
 namespace tommerly::app {
 
 std::string PackageFiles::Address(const engine::Platform& platform, const std::string& file) {
-    const std::string& folder = platform.PackageFolder;
+    return AddressIn(platform.PackageFolder, file);
+}
+
+std::string PackageFiles::AddressIn(const std::string& folder, const std::string& file) {
     std::string address =
         folder.empty() ? file : (folder.back() == '/' ? folder + file : folder + "/" + file);
     // A package folder that is already an address (as inside an Android package) gets no prefix.
@@ -37,10 +40,16 @@ engine::Routine PackageFiles::ReadStreamingBytes(engine::Platform& platform, std
 engine::Routine PackageFiles::ReadStreamingText(engine::Platform& platform, std::string file,
                                                 std::function<void(std::string)> ok,
                                                 std::function<void(const std::string&)> err) {
+    co_await ReadTextAt(platform, Address(platform, file), std::move(ok), std::move(err));
+}
+
+engine::Routine PackageFiles::ReadTextAt(engine::Platform& platform, std::string address,
+                                         std::function<void(std::string)> ok,
+                                         std::function<void(const std::string&)> err) {
     bool arrived = false;
     std::vector<uint8_t> bytes;
-    co_await ReadStreamingBytes(
-        platform, std::move(file),
+    co_await Receive(
+        std::make_unique<engine::WebRequest>(platform.Tasks, std::move(address)),
         [&](std::vector<uint8_t> b) {
             bytes = std::move(b);
             arrived = true;

@@ -29,6 +29,12 @@ class PackageFiles {
                                              std::function<void(const std::string&)> err);
     // The address of a package file for the platform's web request.
     static std::string Address(const engine::Platform& platform, const std::string& file);
+    // The address of `file` in `folder` (a downloaded package's folder on the device).
+    static std::string AddressIn(const std::string& folder, const std::string& file);
+    // Reads text at an address the two above gave.
+    static engine::Routine ReadTextAt(engine::Platform& platform, std::string address,
+                                      std::function<void(std::string)> ok,
+                                      std::function<void(const std::string&)> err);
 
   private:
     static engine::Routine Receive(std::unique_ptr<engine::WebRequest> request,

@@ -18,11 +18,12 @@
 namespace tommerly::app {
 
 Workspace::Workspace(engine::Platform& platform, Identity& identity, std::shared_ptr<core::Project> project,
-                     std::optional<core::Firma> firma)
+                     std::optional<core::Firma> firma, std::string packageFolder)
     : _platform(platform),
       _identity(identity),
       _project(std::move(project)),
       _firma(std::move(firma)),
+      _packageFolder(std::move(packageFolder)),
       _outbox(DeviceOutbox(platform)),
       _checklist(core::StarterChecklist::Build()) {
     if (!_project) throw std::invalid_argument("Workspace(): no project");
@@ -34,7 +35,8 @@ void Workspace::Open() {
     LocalStore::LoadLog(_platform, _project.get());
     LocalStore::LoadOutbox(_platform, &_outbox);
     BringLogUpToOutbox();
-    _prices = PriceStore::LoadPrices(_platform);
+    _prices = _packageFolder.empty() ? PriceStore::LoadPrices(_platform)
+                                     : PriceStore::LoadPackageOf(_platform, _packageFolder);
     Changed.Raise();
 }
 

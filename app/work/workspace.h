@@ -41,9 +41,10 @@ class Workspace {
     static constexpr const char* ObservationKind = "observation";
 
     // `project` is the project whose data this is; `firma` the firm that owns it (its name heads the KS
-    // report), null when it is not known. Nothing is read from the device until Open.
+    // report), null when it is not known. `packageFolder`, when given, is the project's downloaded package,
+    // whose price list is the project's. Nothing is read from the device until Open.
     Workspace(engine::Platform& platform, Identity& identity, std::shared_ptr<core::Project> project,
-              std::optional<core::Firma> firma);
+              std::optional<core::Firma> firma, std::string packageFolder = {});
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
@@ -111,6 +112,7 @@ class Workspace {
     Identity& _identity;
     std::shared_ptr<core::Project> _project;
     std::optional<core::Firma> _firma;
+    std::string _packageFolder;
     bool _opened = false;
     core::RandomBytes _random = core::SecureRandomBytes;
 

@@ -205,7 +205,7 @@ HomeCard HomeModel::ProjectCard(const HomeInput& x, const Project& pr, bool with
     c.Enabled = hasModel;
     if (!hasModel)
         c.DisabledReasonNo =
-            "Modellen til " + c.TitleNo + " er ikke i appen ennå. Den lastes ned når serveren er på plass.";
+            "Modellen til " + c.TitleNo + " er ikke publisert ennå. Den lastes ned når den er publisert.";
 
     const int open = OpenDeviations(pr);
     const PaaProsjektPtr membership = x.Who ? pr.ActiveMemberOf(x.Who->UserId(), x.Now) : nullptr;
@@ -248,7 +248,7 @@ HomeCard HomeModel::NewProject() {
     c.TitleNo = "Nytt prosjekt";
     c.SubtitleNo = "Last opp modellfila";
     c.Enabled = false;
-    c.DisabledReasonNo = "Nye prosjekter lastes opp til serveren, og den er ikke på plass ennå.";
+    c.DisabledReasonNo = "Nye prosjekter legges inn av firmaet hos tjenesten.";
     return c;
 }
 

@@ -37,7 +37,8 @@ DrawingMode::DrawingMode(Deps deps)
       _check(std::move(deps.Check)),
       _features(std::move(deps.Features)),
       _home(deps.Home),
-      _picker(deps.Picker) {}
+      _picker(deps.Picker),
+      _draftFor(std::move(deps.DraftFor)) {}
 
 void DrawingMode::Awake() {
     _markers.HangUnder(Object());
@@ -59,6 +60,9 @@ void DrawingMode::Build(GameObject& canvas) {
         [this] {
             if (_identity && _identity->CurrentProject() && MembersRequested.HasSubscribers())
                 MembersRequested.Raise(_identity->CurrentProject());
+        },
+        [this] {
+            if (_identity && _identity->CurrentProject()) ModelRequested.Raise(_identity->CurrentProject());
         });
     _dock.Build(kit, ui,
                 {.Layers = [this] { ShowLayers(); },
@@ -301,6 +305,12 @@ void DrawingMode::FitToWho() {
     _dock.SetSjekk(mayRecord);
     _layers.SetErrorRowVisible(mayRecord);
     _top.SetPeopleVisible(app && app->CurrentProject());
+    RefreshModelChip();
+}
+
+void DrawingMode::RefreshModelChip() {
+    const Identity* app = _identity;
+    _top.SetModelVisible(app && app->CurrentProject() && _draftFor && _draftFor(*app->CurrentProject()));
 }
 
 void DrawingMode::ShowSjekk() {

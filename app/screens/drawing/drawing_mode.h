@@ -99,12 +99,18 @@ class DrawingMode : public engine::Component {
         std::shared_ptr<FeatureTabs> Features;
         std::shared_ptr<HomeScreen> Home;
         ElementPicker* Picker = nullptr;
+        // Whether the project has a draft model version the signed-in person may publish ("Modell" shows).
+        std::function<bool(const core::Project&)> DraftFor{};
     };
     DrawingMode() = default;
     explicit DrawingMode(Deps deps);
 
     // The members screen for the open project.
     engine::Event<const std::shared_ptr<core::Project>&> MembersRequested;
+    // The draft model version of the open project, for its leader to review and publish.
+    engine::Event<const std::shared_ptr<core::Project>&> ModelRequested;
+    // Shows or hides "Modell" as the project's drafts stand now.
+    void RefreshModelChip();
     // The placement prompt's scan entry: the drawing hands over to AR and whoever listens starts the scan;
     // with nobody listening the entry only says that scanning is not there.
     engine::Event<> ScanRequested;
@@ -196,6 +202,7 @@ class DrawingMode : public engine::Component {
     std::shared_ptr<FeatureTabs> _features;
     std::shared_ptr<HomeScreen> _home;
     engine::WeakRef<ElementPicker> _picker;
+    std::function<bool(const core::Project&)> _draftFor;
     std::function<int()> _avvikCount;
 
     bool _on = false;

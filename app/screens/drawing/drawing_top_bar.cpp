@@ -12,8 +12,8 @@ namespace tommerly::app {
 using engine::GameObject;
 using engine::TextAnchor;
 
-void DrawingTopBar::Build(Kit& kit, GameObject& ui, std::function<void()> back,
-                          std::function<void()> people) {
+void DrawingTopBar::Build(Kit& kit, GameObject& ui, std::function<void()> back, std::function<void()> people,
+                          std::function<void()> model) {
     GameObject& top = kit.Block(ui, "Top", Place::Across(0, 56), palette::Ground)->Object();
     // A chip: a Line rectangle round a Panel fill with a centred bold label, larger for a sign than a word.
     auto chip = [&](const std::string& label, const Place& at, std::function<void()> onTap) {
@@ -29,6 +29,12 @@ void DrawingTopBar::Build(Kit& kit, GameObject& ui, std::function<void()> back,
         top, "", {60, 13, 270, 30},
         {.Size = 13, .Bold = true, .Color = palette::Dim, .Align = TextAnchor::MiddleCenter, .Wrap = false});
     _people = chip("Folk", {334, 13, 44, 30}, std::move(people));
+    _model = chip("Modell", {272, 13, 56, 30}, std::move(model));
+    _model->SetActive(false);
+}
+
+void DrawingTopBar::SetModelVisible(bool on) {
+    if (GameObject* model = _model.Get()) model->SetActive(on);
 }
 
 void DrawingTopBar::SetTitle(const std::string& title) {

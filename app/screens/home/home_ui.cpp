@@ -1,5 +1,6 @@
 #include "app/screens/home/home_ui.h"
 
+#include "app/account/account_service.h"
 #include "app/model/element_bundle.h"
 #include "app/screens/home/home_art.h"
 #include "app/screens/home/home_card_look.h"
@@ -40,7 +41,8 @@ T* Takes(T* piece, float advance) {
 
 }  // namespace
 
-HomeUi::HomeUi(const Deps& deps) : _identity(deps.SignedIn), _work(deps.Work), _loader(deps.Loader) {}
+HomeUi::HomeUi(const Deps& deps)
+    : _identity(deps.SignedIn), _work(deps.Work), _service(deps.Service), _loader(deps.Loader) {}
 
 Kit& HomeUi::Look() const {
     return Kit::Of(*_root.Get());
@@ -100,6 +102,17 @@ void HomeUi::Build(GameObject& canvas) {
         _subscriptions.push_back(_loader->Ready.Subscribe([this] {
             if (IsOpen()) Render();
         }));
+    // A sign-in and a fresh (or kept) list of projects change it too.
+    if (_service) {
+        _subscriptions.push_back(_service->ProjectsChanged.Subscribe([this] {
+            if (IsOpen()) Render();
+        }));
+        _subscriptions.push_back(
+            _service->SignInEnded.Subscribe([this](const std::optional<std::string>& refused) {
+                if (refused || !_identity || !_service->Org().Konto()) return;
+                _identity->SignInAccount(_service->Org().Konto());
+            }));
+    }
     ShowRole();
     Render();
     root.GetTransform().SetAsLastSibling();
@@ -131,6 +144,11 @@ void HomeUi::OnDestroy() {
 std::string HomeUi::HintNo() const {
     Identity* app = _identity;
     return app && app->Who() && core::Access::IsStaff(app->Who()->Role()) ? StaffHintNo : HouseHintNo;
+}
+
+void HomeUi::Offer(Choice choice) {
+    _choice = std::move(choice);
+    if (IsOpen()) Render();
 }
 
 void HomeUi::Say(std::optional<std::string> refusal) {
@@ -166,8 +184,29 @@ core::HomeModel HomeUi::Decide() const {
         welcome.GreetingNo = "Velkommen.";
         return welcome;
     }
-    const DevAccounts& dev = app->Dev();
     core::HomeInput x;
+    if (_service && app->OnServiceAccount()) {
+        // The person's own firm and projects, as the service last listed them.
+        const ServiceOrg& org = _service->Org();
+        x.Who = app->Who();
+        x.Firma = org.Firma() ? &*org.Firma() : nullptr;
+        if (org.Konto()) x.Kontoer.push_back(org.Konto().get());
+        for (const auto& p : org.Projects())
+            x.Projects.push_back(p.get());
+        // The show houses the app knows of the person's firm (the service lists none to the app).
+        for (const auto& s : app->Dev().Houses)
+            if (org.Firma() && s->FirmaId == org.Firma()->Id) x.Showcases.push_back(s.get());
+        AccountService* service = _service;
+        x.HasModel = [service](const core::Project& p) {
+            const ServiceProject* s = service->Project(p.Id);
+            return (s && s->Published) || service->Cache().Current(p.Id).has_value();
+        };
+        x.ArrivalNo = [](const core::Project&) { return std::optional<std::string>(); };
+        x.Unsent = _work ? _work->Unsent() : 0;
+        x.Now = GetPlatform().Clock.Now();
+        return core::HomeModel::For(&x);
+    }
+    const DevAccounts& dev = app->Dev();
     x.Who = app->Who();
     x.Firma = dev.FirmaFor(x.Who);
     for (const auto& k : dev.Kontoer)
@@ -212,6 +251,39 @@ void HomeUi::Render() {
     if (!_model.LeadNo.empty())
         Centred(content, _model.LeadNo, 15, palette::Dim,
                 static_cast<float>(HomeListLayout::Lines(_model.LeadNo, 40)) * 22 + 8, false);
+    // The service: a way to sign in, or word that the list shown is the one kept on the device.
+    if (_service && !_service->SignedIn()) {
+        engine::WeakRef<HomeUi> self(this);
+        Takes(kit.Button(content, SignInNo, {16, 0, 357, 48},
+                         {.Fill = palette::Timber, .Ink = palette::OnTimber},
+                         [self] {
+                             if (self) self->SignInRequested.Raise();
+                         })
+                  .Rect,
+              60);
+    } else if (_service && _identity && _identity->OnServiceAccount() && _service->Offline()) {
+        Takes(
+            kit.Text(content, OfflineNo, {16, 0, 357, 40}, {.Size = 13, .Color = palette::Timber}, "Offline"),
+            48);
+    }
+    // A choice waiting for the person (a newer model version of the project they tapped).
+    if (_choice) {
+        RectTransform* box = Takes(kit.Card(content, {16, 0, 357, 132}), 144);
+        box->Object().SetName("Choice");
+        kit.Text(box->Object(), _choice->TextNo, {14, 12, 330, 44}, {.Size = 14, .Color = palette::Ink});
+        engine::WeakRef<HomeUi> self(this);
+        auto take = [self](bool yes) {
+            if (!self || !self->_choice) return;
+            const std::function<void()> run = yes ? self->_choice->Yes : self->_choice->No;
+            self->_choice.reset();
+            self->Render();
+            if (run) run();
+        };
+        kit.Button(box->Object(), _choice->YesNo, {14, 64, 160, 52},
+                   {.Fill = palette::Timber, .Ink = palette::OnTimber}, [take] { take(true); });
+        kit.Button(box->Object(), _choice->NoNo, {184, 64, 160, 52},
+                   {.Fill = palette::Panel2, .Ink = palette::Ink}, [take] { take(false); });
+    }
     // How long a guest's visit lasts.
     if (_model.SessionNo && !_model.SessionNo->empty()) {
         RectTransform* box = Takes(
@@ -393,6 +465,10 @@ void HomeUi::Press(const core::HomeCard& c) {
     }
     DevAccounts& dev = app->Dev();
     using core::HomeAction;
+    if (c.Action == HomeAction::OpenProject && _service && app->OnServiceAccount()) {
+        ServiceProjectRequested.Raise(c.Id);
+        return;
+    }
     switch (c.Action) {
         case HomeAction::OpenProject: {
             std::shared_ptr<core::Project> project;

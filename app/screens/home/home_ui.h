@@ -24,6 +24,7 @@ class Text;
 
 namespace tommerly::app {
 
+class AccountService;
 class Identity;
 class ModelLoader;
 class Workspace;
@@ -47,7 +48,13 @@ class HomeUi : public engine::Component {
         Identity* SignedIn = nullptr;
         Workspace* Work = nullptr;
         ModelLoader* Loader = nullptr;
+        // The service the person signs in at; without one the page offers no sign-in and lists the demo
+        // organisation only.
+        AccountService* Service = nullptr;
     };
+    static constexpr const char* SignInNo = "Logg inn med invitasjonskode";
+    static constexpr const char* OfflineNo =
+        "Tjenesten svarer ikke – lista er den som sist ble hentet til enheten.";
     HomeUi() = default;
     explicit HomeUi(const Deps& deps);
     // A project or show house was entered.
@@ -55,6 +62,9 @@ class HomeUi : public engine::Component {
     engine::Event<> SalesRequested;
     engine::Event<> PricesRequested;
     engine::Event<> MembersRequested;
+    engine::Event<> SignInRequested;
+    // A project of the service was tapped: its package is to be made ready and the project opened.
+    engine::Event<const std::string&> ServiceProjectRequested;
 
     // Builds the page under `canvas`, once, renders it and puts it in front.
     void Build(engine::GameObject& canvas);
@@ -66,6 +76,17 @@ class HomeUi : public engine::Component {
     // Shows `refusal` in the foot line in the accent; without one the hint, dimmed.
     void Say(std::optional<std::string> refusal);
     std::string HintNo() const;
+    // A choice above the list: the sentence and two buttons; taking either takes the choice away. A later
+    // offer replaces it; Render keeps it.
+    struct Choice {
+        std::string TextNo;
+        std::string YesNo;
+        std::function<void()> Yes;
+        std::string NoNo;
+        std::function<void()> No;
+    };
+    void Offer(Choice choice);
+    const std::optional<Choice>& Offered() const { return _choice; }
     // The home model for whoever is signed in now.
     core::HomeModel Decide() const;
     void Render();
@@ -100,6 +121,7 @@ class HomeUi : public engine::Component {
 
     Identity* _identity = nullptr;
     Workspace* _work = nullptr;
+    AccountService* _service = nullptr;
     engine::WeakRef<ModelLoader> _loader;
     engine::WeakRef<engine::GameObject> _root;
     engine::WeakRef<engine::RectTransform> _content;
@@ -108,6 +130,7 @@ class HomeUi : public engine::Component {
     core::HomeModel _model;
     std::string _query;
     std::optional<std::string> _refusal;
+    std::optional<Choice> _choice;
     engine::WeakRef<engine::Text> _foot;
     engine::WeakRef<engine::Text> _roleLabel;
     std::vector<engine::Subscription> _subscriptions;

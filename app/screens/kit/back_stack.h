@@ -10,7 +10,7 @@
 namespace tommerly::app {
 
 // The screens the back key asks, in the order it asks them.
-enum class BackSlot { Scan, Check, Members, Sales, Features, Scope, Drawing };
+enum class BackSlot { Scan, Check, SignIn, Guest, Members, Sales, Features, Scope, Drawing };
 
 // One step back through whatever is open. Each screen registers its `TryBack` (close the topmost thing it
 // has open and say true, or change nothing and say false) under its slot; a press asks them in slot order,

@@ -44,7 +44,7 @@ class MembersUi : public engine::Component {
     static constexpr const char* BasExplainNo =
         "Bas er en av arbeiderne og står øverst blant dem. Det er én bas per prosjekt.";
     static constexpr const char* InviteNoteNo =
-        "Invitasjoner sendes på e-post, og det krever serveren. Den er neste steg.";
+        "Invitasjonskoden lages av firmaet hos tjenesten; personen skriver den inn i appen én gang.";
 
     // Without an identity nobody is signed in: the lists show, but no action is offered.
     explicit MembersUi(Identity* signedIn = nullptr);

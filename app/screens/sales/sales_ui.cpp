@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/account/account_service.h"
 #include "app/screens/kit/kit.h"
 #include "app/work/identity.h"
 #include "app/work/workspace.h"
@@ -20,7 +21,15 @@ namespace tommerly::app {
 using engine::GameObject;
 using engine::RectTransform;
 
-SalesUi::SalesUi(Identity* signedIn, const Workspace* work) : _identity(signedIn), _work(work) {}
+SalesUi::SalesUi(Identity* signedIn, const Workspace* work, AccountService* service)
+    : _identity(signedIn), _work(work), _service(service) {}
+
+std::string SalesUi::LinkNo(const std::string& house, const std::string& expiresAt, const std::string& link) {
+    // "2027-01-10T14:00:00.0000000+00:00" as "2027-01-10 14:00".
+    std::string until = expiresAt.substr(0, 16);
+    if (until.size() > 10 && until[10] == 'T') until[10] = ' ';
+    return "Lenken til " + house + " kan åpnes én gang, til " + until + ":\n" + link;
+}
 
 std::string SalesUi::Kr(const core::Decimal& v) {
     return core::QuoteLine::Kr(v);
@@ -36,10 +45,21 @@ void SalesUi::Build(GameObject& canvas) {
     });
     _sheet.Hide();
     _backKey = kit.Back().Register(BackSlot::Sales, [self] { return self && self->TryBack(); });
+    if (_service)
+        _linked = _service->GuestLinkEnded.Subscribe([self](const GuestLinkOutcome& out) {
+            if (!self || out.HouseId != self->_asked) return;
+            std::string house = out.HouseId;
+            if (self->_identity)
+                for (const auto& h : self->_identity->Dev().Houses)
+                    if (h->Id == out.HouseId) house = h->NavnNo;
+            self->_note = out.Link ? LinkNo(house, out.ExpiresAt, *out.Link) : *out.RefusalNo;
+            if (self->IsOpen()) self->Render();
+        });
 }
 
 void SalesUi::OnDestroy() {
     _backKey.Reset();
+    _linked.Reset();
 }
 
 void SalesUi::Show(std::function<void()> back) {
@@ -119,17 +139,26 @@ void SalesUi::Render() {
 
     if (view->MayShareLink) {
         engine::WeakRef<SalesUi> self(this);
+        const std::string first = view->Houses.empty() ? std::string() : view->Houses.front().Id;
         kit->Button(content, "Del AR-lenke", {16, y, 357, 52},
-                    {.Fill = palette::Timber, .Ink = palette::OnTimber}, [self] {
+                    {.Fill = palette::Timber, .Ink = palette::OnTimber}, [self, first] {
                         if (!self) return;
-                        // No link or invite is made: redeeming one needs the server.
-                        self->_note = ShareNoteNo;
+                        // The service issues the invite, under the signed-in person's right.
+                        if (self->_service && self->_service->SignedIn() && first.empty()) {
+                            self->_note = NoHouseNo;
+                        } else if (self->_service && self->_service->SignedIn()) {
+                            self->_asked = first;
+                            self->_note = AskingNo;
+                            self->_service->ShareGuestLink(first);
+                        } else {
+                            self->_note = ShareNoteNo;
+                        }
                         self->Render();
                     });
         y += 62;
         if (_note) {
-            kit->Text(content, *_note, {16, y, 357, 44}, {.Size = 13, .Color = palette::Timber});
-            y += 54;
+            kit->Text(content, *_note, {16, y, 357, 64}, {.Size = 13, .Color = palette::Timber}, "Note");
+            y += 74;
         }
     }
 

@@ -23,6 +23,7 @@ class GameObject;
 
 namespace tommerly::app {
 
+class AccountService;
 class Identity;
 class Workspace;
 class Kit;
@@ -37,13 +38,20 @@ class SalesUi : public engine::Component {
     static constexpr const char* RefusalNo = "Salg er for prosjektledere og firmaet.";
     static constexpr const char* IntroNo =
         "Laget for å vises til kunden. Siden viser aldri innkjøpspris eller avvik.";
+    // Said when there is no service to ask for a link (not signed in there).
     static constexpr const char* ShareNoteNo =
-        "AR-lenken åpnes på domenet, og den løses inn av serveren én gang. Når de er på plass, lages lenken "
-        "her.";
+        "Logg inn hos tjenesten for å lage en AR-lenke til visningshuset.";
+    static constexpr const char* AskingNo = "Lager lenken …";
+    static constexpr const char* NoHouseNo = "Firmaet har ingen visningshus å dele en lenke til.";
+    // "Lenken til Linbakken 15 kan åpnes én gang, til 2027-01-10 14:00:\n<link>"
+    static std::string LinkNo(const std::string& house, const std::string& expiresAt,
+                              const std::string& link);
 
     // Without an identity nobody is signed in and the sheet shows the refusal; without a workspace the
-    // houses have no from-price (the workspace's price list is the one the settings tab saves).
-    explicit SalesUi(Identity* signedIn = nullptr, const Workspace* work = nullptr);
+    // houses have no from-price (the workspace's price list is the one the settings tab saves); with a
+    // service signed in, "Del AR-lenke" asks it for a single-use guest invite of the first house.
+    explicit SalesUi(Identity* signedIn = nullptr, const Workspace* work = nullptr,
+                     AccountService* service = nullptr);
 
     // Builds the sheet "Salg" under `canvas`, once, hidden; its back button closes it. It answers the back
     // key through the kit of the canvas.
@@ -75,7 +83,10 @@ class SalesUi : public engine::Component {
     Sheet _sheet;
     std::function<void()> _back;
     std::optional<std::string> _note;
+    AccountService* _service = nullptr;
+    std::string _asked;  // the house whose link was asked for
     engine::Subscription _backKey;
+    engine::Subscription _linked;
 };
 
 }  // namespace tommerly::app

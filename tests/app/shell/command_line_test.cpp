@@ -41,8 +41,7 @@ TEST(CommandLine, RefusesWithASentenceNamingTheArgument) {
         {{"--open", "--headless"}, "--open needs a value"},
         {{"--locale", "xx_YY"}, "--locale: no number conventions are known for \"xx_YY\""},
         {{"--locale", "C"}, "--locale: no number conventions are known for \"C\""},
-        {{"--sync", "http://127.0.0.1:8750"}, "--sync and --token go together"},
-        {{"--token", "a1.b2", "--headless"}, "--sync and --token go together"},
+        {{"--token", "a1.b2", "--headless"}, "--token needs --sync"},
         {{"--sync", "--token", "a1.b2"}, "--sync needs a value"},
     };
     for (const Case& c : cases) {

@@ -406,7 +406,11 @@ TEST(SyncSettings, TheCommandLineWinsOverTheFileAndAHalfPairSendsNothing) {
     ASSERT_TRUE(fromFlags);
     EXPECT_EQ(fromFlags->Url, "https://sync.example:443");
 
+    // The address alone on a device not signed in there sends nothing; it is how a device starts before
+    // its sign-in, so not an error. A token without an address is one.
     EXPECT_FALSE(SyncSettings::Resolve(p, "http://127.0.0.1:1", std::nullopt));
+    EXPECT_EQ(errors, 0);
+    EXPECT_FALSE(SyncSettings::Resolve(p, std::nullopt, "t.u"));
     EXPECT_EQ(errors, 1);
     EXPECT_FALSE(SyncSettings::Resolve(p, "ftp://127.0.0.1:1", "t.u"));
     EXPECT_EQ(errors, 2);

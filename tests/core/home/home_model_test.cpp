@@ -145,11 +145,10 @@ TEST(HomeModel, FirmPageListsProjectsByNeedModelAndNorwegianName) {
     EXPECT_FALSE(noModel.Enabled);
     EXPECT_EQ(noModel.StatusNo, "Modellen er ikke i appen ennå");
     EXPECT_EQ(noModel.DisabledReasonNo,
-              "Modellen til Anker er ikke i appen ennå. Den lastes ned når serveren er på plass.");
+              "Modellen til Anker er ikke publisert ennå. Den lastes ned når den er publisert.");
     const HomeCard& newProject = m.Sections[0].Cards[5];
     EXPECT_FALSE(newProject.Enabled);
-    EXPECT_EQ(newProject.DisabledReasonNo,
-              "Nye prosjekter lastes opp til serveren, og den er ikke på plass ennå.");
+    EXPECT_EQ(newProject.DisabledReasonNo, "Nye prosjekter legges inn av firmaet hos tjenesten.");
     EXPECT_EQ(m.Sections[1].Key, "firmaet");
     EXPECT_FALSE(m.Sections[1].EmptyNo.has_value());
     EXPECT_EQ(CardIds(m.Sections[1]), (Ids{"underkontoer", "priser", "salg"}));

@@ -268,12 +268,12 @@ TEST_F(Home, AFadedCardSaysWhyInsteadOfOpening) {
                     HomeCardLook::Fade);
     ASSERT_TRUE(screen.Tap("Garasje"));
     EXPECT_EQ(Foot()->Content,
-              "Modellen til Garasje er ikke i appen ennå. Den lastes ned når serveren er på plass.");
+              "Modellen til Garasje er ikke publisert ennå. Den lastes ned når den er publisert.");
     EXPECT_EQ(Foot()->Color, palette::Timber);
     EXPECT_TRUE(home->IsOpen());
     EXPECT_EQ(opened, 0);
     ASSERT_TRUE(screen.Tap("Nytt prosjekt"));
-    EXPECT_EQ(Foot()->Content, "Nye prosjekter lastes opp til serveren, og den er ikke på plass ennå.");
+    EXPECT_EQ(Foot()->Content, "Nye prosjekter legges inn av firmaet hos tjenesten.");
     // The refusal survives a re-render; the role chip clears it.
     home->Render();
     EXPECT_EQ(Foot()->Color, palette::Timber);

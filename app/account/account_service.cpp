@@ -1,0 +1,267 @@
+#include "app/account/account_service.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/account/project_list.h"
+#include "app/sync/path_segment.h"
+#include "core/org/invite_code.h"
+#include "engine/platform/platform.h"
+
+namespace tommerly::app {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* Tag = "[Tommerly] tjeneste: ";
+
+std::string Str(const json& j, const char* key) {
+    return j.is_object() && j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : std::string();
+}
+
+std::string Trimmed(std::string url) {
+    while (url.ends_with('/'))
+        url.pop_back();
+    return url;
+}
+
+}  // namespace
+
+AccountService::AccountService(engine::Platform& platform, std::optional<std::string> url)
+    : _platform(platform),
+      _url(url ? std::optional(Trimmed(*url)) : std::nullopt),
+      _calls({}),
+      _anonymous({}),
+      _cache(platform) {
+    _account = DeviceAccount::Load(platform);
+    if (_account && !_url) _url = _account->Url;
+    // A sign-in at another service is not this one's: its token never goes here.
+    if (_account && _account->Url != *_url) _account.reset();
+    _calls.Use({_url.value_or(""), _account ? _account->Token : std::string()});
+    _anonymous.Use({_url.value_or(""), {}});
+    if (auto cached = ProjectList::Cached(platform)) _projects = std::move(*cached);
+    if (_account) _org.Update(*_account, _projects);
+}
+
+std::string AccountService::RefusalNo(const SyncAnswer& a) {
+    if (a.Status == 0) return NoServiceNo;
+    const json j = json::parse(a.Body, nullptr, false);
+    if (j.is_object() && j.contains("error") && j["error"].is_string()) return j["error"].get<std::string>();
+    if (a.Status == 401) return "Tjenesten kjenner ikke igjen denne enheten. Logg inn på nytt.";
+    if (a.Status == 403) return "Du har ikke tilgang til dette.";
+    if (a.Status == 404) return "Tjenesten fant det ikke.";
+    return "Tjenesten svarte med feil (HTTP " + std::to_string(a.Status) + ").";
+}
+
+const ServiceProject* AccountService::Project(const std::string& id) const {
+    for (const ServiceProject& p : _projects)
+        if (p.Id == id) return &p;
+    return nullptr;
+}
+
+void AccountService::SignIn(const std::string& typedCode) {
+    if (!_url) {
+        SignInEnded.Raise(std::optional<std::string>(NotConfiguredNo));
+        return;
+    }
+    if (_signingIn) return;
+    _signingIn = true;
+    const std::string code = core::InviteCode::Normalise(typedCode);
+    const std::string url = *_url;
+    // The code is a secret as long as it is unused: it goes in the body, and no line names it.
+    _platform.Log.Info(std::string(Tag) + "signing in at " + url);
+    _anonymous.Run("POST", "/v1/signin", json{{"code", code}}.dump(), "application/json",
+                   [this, url](const SyncAnswer& a) {
+                       _signingIn = false;
+                       std::optional<std::string> refusal;
+                       if (a.Status == 200) {
+                           auto account = DeviceAccount::FromSignIn(url, a.Body);
+                           if (!account)
+                               refusal = "Tjenesten ga et svar appen ikke forstår.";
+                           else if (!account->Save(_platform))
+                               refusal = "Innloggingen kunne ikke lagres på enheten.";
+                           else {
+                               // A list kept from before is not this person's: theirs follows.
+                               _account = std::move(account);
+                               _projects.clear();
+                               _org.Update(*_account, _projects);
+                           }
+                       } else {
+                           refusal = RefusalNo(a);
+                       }
+                       _calls.Use({url, _account ? _account->Token : std::string()});
+                       if (_account && !refusal)
+                           _platform.Log.Info(std::string(Tag) + "signed in as " + _account->Name + " (" +
+                                              _account->AccountId + ", " + _account->FirmName + ")");
+                       else
+                           _platform.Log.Warning(std::string(Tag) + "sign-in refused: " + *refusal);
+                       SignInEnded.Raise(refusal);
+                       if (!refusal) Refresh();
+                   });
+}
+
+void AccountService::Refresh() {
+    if (!_account) return;
+    _calls.Run("GET", "/v1/me/projects", {}, nullptr, [this](const SyncAnswer& a) {
+        std::optional<std::vector<ServiceProject>> list;
+        if (a.Status == 200) list = ProjectList::Parse(a.Body);
+        if (list) {
+            _projects = std::move(*list);
+            _offline = false;
+            ProjectList::Keep(_platform, a.Body);
+            _org.Update(*_account, _projects);
+            _platform.Log.Info(std::string(Tag) + std::to_string(_projects.size()) + " projects listed");
+        } else {
+            // The device's copy stands; the screen says it is not fresh.
+            _offline = true;
+            _platform.Log.Warning(std::string(Tag) + "the project list did not come (" +
+                                  (a.Status == 0 ? a.Error : "HTTP " + std::to_string(a.Status)) +
+                                  "); the kept one is shown");
+        }
+        ProjectsChanged.Raise();
+    });
+}
+
+void AccountService::Fetch(const ServiceProject& project) {
+    if (!project.Published || !_account || _downloads.contains(project.Id)) return;
+    if (_cache.IsCurrent(project.Id, project.Published->Version)) {
+        PackageEnded.Raise(project.Id, std::nullopt);
+        return;
+    }
+    const std::string id = project.Id;
+    Download& d = _downloads[id];
+    d.List = *project.Published;
+    d.Waiting = d.List.Files.size();
+    _platform.Log.Info(std::string(Tag) + "downloading " + id + " " + d.List.Version);
+    for (const PackageFileEntry& f : d.List.Files) {
+        const std::string path = "/v1/projects/" + PathSegment(id) + "/versions/" +
+                                 PathSegment(d.List.Version) + "/files/" + PathSegment(f.Name);
+        _calls.Run("GET", path, {}, nullptr, [this, id, name = f.Name](const SyncAnswer& a) {
+            auto it = _downloads.find(id);
+            if (it == _downloads.end()) return;
+            if (a.Status == 200)
+                it->second.Files[name] = a.Body;
+            else
+                it->second.CutOff = true;
+            if (--it->second.Waiting == 0) Downloaded(id);
+        });
+    }
+}
+
+void AccountService::Downloaded(const std::string& projectId) {
+    Download d = std::move(_downloads.at(projectId));
+    _downloads.erase(projectId);
+    const bool hasOld = _cache.Current(projectId).has_value();
+    const DownloadCheck check = _cache.Accept(projectId, d.List, d.Files);
+    std::optional<std::string> sentence = check.SentenceNo(hasOld);
+    if (sentence && check.Problem == DownloadCheck::Fault::Missing && d.CutOff)
+        sentence = std::string(NoServiceNo) + (hasOld ? " Den forrige modellpakken åpnes fortsatt." : "");
+    if (sentence) _platform.Log.Warning(std::string(Tag) + projectId + ": " + *sentence);
+    PackageEnded.Raise(projectId, sentence);
+}
+
+void AccountService::ShareGuestLink(const std::string& houseId) {
+    if (!_account) {
+        GuestLinkEnded.Raise({houseId, std::nullopt, {}, {}, std::string("Logg inn hos tjenesten først.")});
+        return;
+    }
+    _calls.Run("POST", "/v1/showhouses/" + PathSegment(houseId) + "/guest-invites", "{}", "application/json",
+               [this, houseId](const SyncAnswer& a) {
+                   GuestLinkOutcome out;
+                   out.HouseId = houseId;
+                   const json j = json::parse(a.Body, nullptr, false);
+                   if (a.Status == 200 && !Str(j, "link").empty()) {
+                       out.Link = Str(j, "link");
+                       out.Code = Str(j, "code");
+                       out.ExpiresAt = Str(j, "expiresAt");
+                       // The code is the customer's key to the house: the line names the house only.
+                       _platform.Log.Info(std::string(Tag) + "guest link issued for " + houseId);
+                   } else {
+                       out.RefusalNo = RefusalNo(a);
+                   }
+                   GuestLinkEnded.Raise(out);
+               });
+}
+
+void AccountService::Redeem(const std::string& code) {
+    if (!_url) {
+        GuestVisitOutcome refused;
+        refused.RefusalNo = NotConfiguredNo;
+        GuestRedeemed.Raise(refused);
+        return;
+    }
+    _anonymous.Run("POST", "/v1/guest/redeem", json{{"code", core::InviteCode::Normalise(code)}}.dump(),
+                   "application/json", [this](const SyncAnswer& a) {
+                       GuestVisitOutcome out;
+                       const json j = json::parse(a.Body, nullptr, false);
+                       if (a.Status != 200 || Str(j, "token").empty()) {
+                           out.RefusalNo = RefusalNo(a);
+                           _platform.Log.Warning(std::string(Tag) + "guest link refused: " + *out.RefusalNo);
+                           GuestRedeemed.Raise(out);
+                           return;
+                       }
+                       out.Token = Str(j, "token");
+                       out.HouseId = Str(j, "showhouseId");
+                       out.Name = Str(j, "name");
+                       out.ProjectId = Str(j, "projectId");
+                       out.Version = Str(j, "version");
+                       out.ExpiresAt = Str(j, "expiresAt");
+                       if (j.contains("options") && j["options"].is_array())
+                           for (const json& o : j["options"]) {
+                               GuestVisitOutcome::Option option{Str(o, "id"), Str(o, "name"), std::nullopt};
+                               if (o.is_object() && o.contains("price") && o["price"].is_string())
+                                   option.PriceNo = o["price"].get<std::string>();
+                               out.Options.push_back(std::move(option));
+                           }
+                       _platform.Log.Info(std::string(Tag) + "guest visit of " + out.HouseId + " until " +
+                                          out.ExpiresAt);
+                       GuestRedeemed.Raise(out);
+                   });
+}
+
+void AccountService::LoadDraft(const std::string& projectId) {
+    if (!_account) return;
+    _calls.Run("GET", "/v1/projects/" + PathSegment(projectId) + "/draft", {}, nullptr,
+               [this, projectId](const SyncAnswer& a) {
+                   DraftOutcome out;
+                   out.ProjectId = projectId;
+                   const json j = json::parse(a.Body, nullptr, false);
+                   if (a.Status != 200 || Str(j, "version").empty()) {
+                       out.RefusalNo = a.Status == 404 && !j.contains("error")
+                                           ? std::string("Prosjektet har ingen kladd.")
+                                           : RefusalNo(a);
+                   } else {
+                       out.Version = Str(j, "version");
+                       out.SummaryNo = Str(j, "summary");
+                       if (j.contains("datum") && j["datum"].is_object()) {
+                           const json& d = j["datum"];
+                           out.DatumOk = !d.contains("ok") || !d["ok"].is_boolean() || d["ok"].get<bool>();
+                           out.DatumNo = Str(d, "text");
+                       }
+                       if (j.contains("migration") && j["migration"].is_array())
+                           out.Rows = static_cast<int>(j["migration"].size());
+                   }
+                   DraftLoaded.Raise(out);
+               });
+}
+
+void AccountService::PublishDraft(const std::string& projectId) {
+    if (!_account) return;
+    // The leader has read the draft's summary and table before this is asked.
+    _calls.Run("POST", "/v1/projects/" + PathSegment(projectId) + "/draft/publish",
+               json{{"reviewed", true}}.dump(), "application/json", [this, projectId](const SyncAnswer& a) {
+                   PublishOutcome out;
+                   out.ProjectId = projectId;
+                   const json j = json::parse(a.Body, nullptr, false);
+                   if (a.Status == 200) {
+                       out.Version = Str(j, "version");
+                       out.SummaryNo = Str(j, "summary");
+                       _platform.Log.Info(std::string(Tag) + projectId + " " + out.Version + " published");
+                   } else {
+                       out.RefusalNo = RefusalNo(a);
+                   }
+                   DraftPublished.Raise(out);
+                   if (!out.RefusalNo) Refresh();
+               });
+}
+
+}  // namespace tommerly::app

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/account/device_account.h"
+#include "app/account/package_cache.h"
+#include "app/account/service_calls.h"
+#include "app/account/service_org.h"
+#include "app/account/service_outcomes.h"
+#include "app/account/service_project.h"
+#include "engine/scene/component.h"
+#include "engine/scene/event.h"
+
+namespace tommerly::engine {
+class Platform;
+}
+
+namespace tommerly::app {
+
+// The app as a client of the service, offline-first: signing in once by an invitation code (the device
+// token kept by DeviceAccount), the person's projects (the last list kept on the device and shown when the
+// service cannot be reached), and the projects' published packages (downloaded once, checked whole, kept by
+// PackageCache). Every request runs off the main thread; its outcome is raised here, on the main thread,
+// in Update. Main thread only.
+class AccountService : public engine::Component {
+  public:
+    // `url`: the service (--sync, the page's address); without one the device's sign-in names it. The
+    // stored sign-in is used only when it belongs to that service.
+    AccountService(engine::Platform& platform, std::optional<std::string> url);
+
+    const std::optional<std::string>& Url() const { return _url; }
+    const std::optional<DeviceAccount>& Account() const { return _account; }
+    bool SignedIn() const { return _account.has_value(); }
+
+    // --- Signing in ---
+    // Sends the typed code (normalised as invite codes are); SignInEnded says how it went.
+    void SignIn(const std::string& typedCode);
+    bool SigningIn() const { return _signingIn; }
+    // Absent on success, else the sentence to show.
+    engine::Event<const std::optional<std::string>&> SignInEnded;
+
+    // --- The person's projects ---
+    // Asks the service for the list; ProjectsChanged follows with the fresh one, or with the device's copy
+    // and Offline() true when the service cannot be reached.
+    void Refresh();
+    const std::vector<ServiceProject>& Projects() const { return _projects; }
+    const ServiceProject* Project(const std::string& id) const;
+    // The list shown is the device's copy, because the service did not answer.
+    bool Offline() const { return _offline; }
+    engine::Event<> ProjectsChanged;
+
+    // The person's account and projects as the core's records (empty until signed in).
+    const ServiceOrg& Org() const { return _org; }
+
+    // --- Packages ---
+    PackageCache& Cache() { return _cache; }
+    // Downloads the project's published package when that version is not the one on the device yet, checks
+    // it and keeps it; PackageEnded(project id, absent or the sentence why the new one was kept out).
+    void Fetch(const ServiceProject& project);
+    bool Fetching(const std::string& projectId) const { return _downloads.contains(projectId); }
+    engine::Event<const std::string&, const std::optional<std::string>&> PackageEnded;
+
+    // --- Guest links ---
+    // Asks for a single-use guest invite of the show house (the signed-in person's right decides).
+    void ShareGuestLink(const std::string& houseId);
+    engine::Event<const GuestLinkOutcome&> GuestLinkEnded;
+    // Redeems a guest link's code; needs no sign-in.
+    void Redeem(const std::string& code);
+    engine::Event<const GuestVisitOutcome&> GuestRedeemed;
+
+    // --- Drafts (leaders) ---
+    void LoadDraft(const std::string& projectId);
+    engine::Event<const DraftOutcome&> DraftLoaded;
+    // Publishes the draft the leader has reviewed; the list is asked for again afterwards.
+    void PublishDraft(const std::string& projectId);
+    engine::Event<const PublishOutcome&> DraftPublished;
+
+    // The sentence for an answer that was not a success, from its "error" text or its status.
+    static std::string RefusalNo(const SyncAnswer& a);
+    static constexpr const char* NoServiceNo = "Får ikke kontakt med tjenesten. Prøv igjen når du har nett.";
+    static constexpr const char* NotConfiguredNo = "Appen vet ikke hvilken tjeneste den skal logge inn hos.";
+
+    // Takes in the answers that came (each frame, as a component); never waits.
+    void Poll() {
+        _calls.Poll();
+        _anonymous.Poll();
+    }
+    bool Busy() const { return _calls.Busy() || _anonymous.Busy(); }
+
+  protected:
+    void Update() override { Poll(); }
+
+  private:
+    struct Download {
+        PublishedPackage List;
+        std::map<std::string, std::string> Files;
+        size_t Waiting = 0;
+        bool CutOff = false;
+    };
+    void Downloaded(const std::string& projectId);
+
+    engine::Platform& _platform;
+    std::optional<std::string> _url;
+    std::optional<DeviceAccount> _account;
+    ServiceCalls _calls;
+    ServiceCalls _anonymous;  // signing in and redeeming: no token goes
+    PackageCache _cache;
+    bool _signingIn = false;
+    std::vector<ServiceProject> _projects;
+    ServiceOrg _org;
+    bool _offline = false;
+    std::map<std::string, Download> _downloads;
+};
+
+}  // namespace tommerly::app

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "app/account/download_check.h"
+#include "app/account/service_project.h"
+
+namespace tommerly::engine {
+class Platform;
+}
+
+namespace tommerly::app {
+
+// The project packages downloaded to this device, one folder per project and version:
+//   vezaraz/pakker/<safe project id>/<safe version>/      model.glb, elements.json, tilvalg.json, and
+//                                                          liste.json (the service's list for them)
+//   vezaraz/pakker/<safe project id>/gjeldende.json       {"version":"…"}: the one that opens
+// A new version is checked whole in memory first, written into "<safe version>.ny/", renamed into place
+// and only then named in gjeldende.json, each step durable: a crash or a refused file at any point leaves
+// the version that opened before as the one that opens. Older versions stay (verdicts keep theirs). Main
+// thread only; nothing throws.
+class PackageCache {
+  public:
+    static constexpr const char* Folder = "pakker";
+    static constexpr const char* CurrentFile = "gjeldende.json";
+    static constexpr const char* ListFile = "liste.json";
+
+    explicit PackageCache(engine::Platform& platform) : _platform(platform) {}
+
+    struct Cached {
+        std::string Version;
+        std::string FolderPath;  // holds the package's files
+        PublishedPackage List;
+    };
+    // The version that opens for the project, when one is on the device and its files are there with the
+    // sizes its list gives.
+    std::optional<Cached> Current(const std::string& projectId) const;
+    // Whether `version` is the one that opens already.
+    bool IsCurrent(const std::string& projectId, const std::string& version) const;
+
+    // Checks `files` (name → bytes, as downloaded) against `list` and, when every listed file is there with
+    // its size and SHA-256, keeps them as the project's current version. Otherwise nothing changes on the
+    // device and the check says which file is at fault.
+    DownloadCheck Accept(const std::string& projectId, const PublishedPackage& list,
+                         const std::map<std::string, std::string>& files);
+
+    std::string ProjectFolder(const std::string& projectId) const;
+
+  private:
+    engine::Platform& _platform;
+};
+
+}  // namespace tommerly::app

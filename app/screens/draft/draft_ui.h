@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/account/service_outcomes.h"
+#include "app/screens/kit/sheet.h"
+#include "engine/scene/component.h"
+#include "engine/scene/event.h"
+#include "engine/scene/weak_ref.h"
+
+namespace tommerly::engine {
+class GameObject;
+}
+
+namespace tommerly::app {
+
+class AccountService;
+class Kit;
+
+// The sheet "Modellversjon" over the drawing, for a project leader: the project's draft model version as
+// the service compared it with the published one (its summary sentence, the datum check, the size of the
+// migration table), and publishing it once the leader has gone through that review; publishing without the
+// review is never asked for. Main thread only.
+class DraftUi : public engine::Component {
+  public:
+    static constexpr const char* LoadingNo = "Henter kladden …";
+    static constexpr const char* PublishingNo = "Publiserer …";
+    // The button, after the review: "Jeg har gått gjennom tabellen – publiser 2"
+    static std::string PublishNo(const std::string& version);
+
+    explicit DraftUi(AccountService& service) : _service(service) {}
+
+    void Build(engine::GameObject& canvas);
+    // Asks for the project's draft and shows it.
+    void Open(const std::string& projectId);
+    bool TryBack();
+    bool IsOpen() const { return _sheet.IsShown(); }
+    const std::optional<DraftOutcome>& Draft() const { return _draft; }
+    // The person's list of projects came again: which of them has a draft may have changed.
+    engine::Event<> DraftsChanged;
+
+  protected:
+    void OnDestroy() override;
+
+  private:
+    void Render();
+
+    AccountService& _service;
+    engine::WeakRef<Kit> _kit;
+    Sheet _sheet;
+    std::string _projectId;
+    bool _loading = false;
+    bool _publishing = false;
+    std::optional<DraftOutcome> _draft;
+    std::optional<PublishOutcome> _published;
+    engine::Subscription _backKey;
+    engine::Subscription _loaded;
+    engine::Subscription _done;
+    engine::Subscription _listed;
+};
+
+}  // namespace tommerly::app

@@ -1,0 +1,95 @@
+#include "app/support/org_stand_in.h"
+
+#include <httplib.h>
+
+#include <chrono>
+
+#include "app/account/sha256_hex.h"
+
+namespace tommerly::testing {
+
+using nlohmann::json;
+
+OrgStandIn::OrgStandIn() : _server(std::make_unique<httplib::Server>()) {
+    _server->Post("/v1/signin", [this](const httplib::Request& req, httplib::Response& res) {
+        const json body = json::parse(req.body, nullptr, false);
+        const std::string code = body.is_object() ? body.value("code", "") : "";
+        if (code == "USEDUSEDUSEDUSEDUSEDUSED00") {
+            res.status = 410;
+            res.set_content(R"({"error":"Invitasjonen er allerede brukt."})", "application/json");
+        } else if (code != "7K2MQX9T4HBR8WCEN3PAVD" || _signIns++ > 0) {
+            res.status = 404;
+            res.set_content(R"({"error":"Ukjent invitasjonskode."})", "application/json");
+        } else {
+            res.set_content(json{{"token", Token},
+                                 {"accountId", "arbeider-2"},
+                                 {"name", "Kari Nordmann"},
+                                 {"firmId", "912345678"},
+                                 {"firmName", "Fjellbygg AS"},
+                                 {"role", "worker"}}
+                                .dump(),
+                            "application/json");
+        }
+    });
+    _server->Get("/v1/me/projects", [this](const httplib::Request& req, httplib::Response& res) {
+        if (req.get_header_value("Authorization") != std::string("Bearer ") + Token) {
+            res.status = 401;
+            return;
+        }
+        res.set_content(List().dump(), "application/json");
+    });
+    _server->Get(R"(/v1/projects/([^/]+)/versions/([^/]+)/files/([^/]+))",
+                 [this](const httplib::Request& req, httplib::Response& res) {
+                     ++FileRequests;
+                     if (req.get_header_value("Authorization") != std::string("Bearer ") + Token) {
+                         res.status = 401;
+                         return;
+                     }
+                     const std::string name = req.matches[3];
+                     if (!Files.contains(name)) {
+                         res.status = 404;
+                         return;
+                     }
+                     std::string bytes = Files.at(name);
+                     if (Corrupt && name == "model.glb") bytes.back() ^= 1;
+                     if (CutOff && name == "model.glb") {
+                         res.set_content_provider(bytes.size(), "application/octet-stream",
+                                                  [bytes](size_t, size_t, httplib::DataSink& sink) {
+                                                      sink.write(bytes.data(), bytes.size() / 2);
+                                                      return false;
+                                                  });
+                         return;
+                     }
+                     res.set_content(bytes, "application/octet-stream");
+                 });
+    _port = _server->bind_to_any_port("127.0.0.1");
+    _thread = std::thread([this] { _server->listen_after_bind(); });
+    while (!_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+OrgStandIn::~OrgStandIn() {
+    Stop();
+}
+
+void OrgStandIn::Stop() {
+    _server->stop();
+    if (_thread.joinable()) _thread.join();
+}
+
+json OrgStandIn::List() const {
+    json listed = json::array();
+    for (const auto& [name, bytes] : Files)
+        listed.push_back({{"name", name}, {"size", bytes.size()}, {"sha256", app::Sha256Hex(bytes)}});
+    return {
+        {"projects",
+         {{{"id", ProjectId},
+           {"name", ProjectName},
+           {"address", "Fjellveien 7, 3800 Bø"},
+           {"firmId", "912345678"},
+           {"leader", false},
+           {"published", {{"version", Version}, {"publishedAt", "2027-01-02T10:00:00Z"}, {"files", listed}}},
+           {"draft", nullptr}}}}};
+}
+
+}  // namespace tommerly::testing
