@@ -58,7 +58,9 @@ TEST(ProjectList, APackageIsListedOnlyWithTheThreeNamesAndUsableChecks) {
         ASSERT_TRUE(p.Draft);
         EXPECT_EQ(p.Draft->SummaryNo, "Utkast med to endringer.");
         EXPECT_EQ(p.Published.has_value(), c.package);
-        if (c.package) EXPECT_EQ(p.Published->Version, "3");
+        if (c.package) {
+            EXPECT_EQ(p.Published->Version, "3");
+        }
     }
     EXPECT_FALSE(ProjectList::Parse("{\"projekter\":[]}"));
     EXPECT_FALSE(ProjectList::Parse("not json"));
