@@ -7,7 +7,8 @@
 // on PostgreSQL through libpqxx with a connection per thread on a cluster that flushes to the disk.
 //
 // Runs alternate, service then plain loop then service again, each on a fresh database; the figures are the
-// medians. Every run must store devices × observations rows, else the benchmark fails.
+// medians. Every run must store devices × observations rows, else the benchmark fails. TOMMERLY_SYNC_SERVICE
+// names another build of the service program to hold against the same loops (an older one, say).
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <sqlite3.h>
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <pqxx/pqxx>
@@ -40,7 +42,10 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr const char* Project = "361580";
-constexpr int Observations = 500;  // per device
+// Per device: 500, and more for a few devices, so that a run lasts long enough to measure.
+int ObservationsFor(int devices) {
+    return std::max(500, 20000 / devices);
+}
 constexpr int Batch = 25;
 constexpr int Rounds = 5;
 
@@ -73,6 +78,7 @@ struct Work {
 };
 
 Work MakeWork(int devices) {
+    const int Observations = ObservationsFor(devices);
     Work w;
     w.Bodies.resize(static_cast<size_t>(devices));
     w.Rows.resize(static_cast<size_t>(devices));
@@ -256,7 +262,8 @@ double PlainPostgres(const std::string& url, const Work& w, int devices, int64_t
 // also holds.
 double Service(const testing::TempDir& dir, const std::string& db, const Work& w, int devices,
                int64_t& stored, std::string& error) {
-    testing::SyncService service(TOMMERLY_SYNC_PROGRAM, dir.Path(), db);
+    const char* other = std::getenv("TOMMERLY_SYNC_SERVICE");
+    testing::SyncService service(other && *other ? other : TOMMERLY_SYNC_PROGRAM, dir.Path(), db);
     if (!service.Start(error, {"--max-per-address", std::to_string(devices + 16)})) return 0;
     std::vector<std::string> tokens;
     for (int d = 0; d < devices; ++d) {
@@ -299,7 +306,7 @@ double Service(const testing::TempDir& dir, const std::string& db, const Work& w
 void BM_ServiceAgainstPlainLoop(benchmark::State& state) {
     const bool postgres = state.range(0) == 1;
     const int devices = static_cast<int>(state.range(1));
-    const int64_t total = static_cast<int64_t>(devices) * Observations;
+    const int64_t total = static_cast<int64_t>(devices) * ObservationsFor(devices);
     std::unique_ptr<testing::PostgresCluster> cluster;
     if (postgres) {
         cluster = std::make_unique<testing::PostgresCluster>(true);
