@@ -39,6 +39,8 @@ constexpr int64_t SchemaLock = 0x746f6d6d65726c79;  // "tommerly"
 // At most this many rows go into one transaction of grouped batches (a batch larger alone).
 constexpr size_t GroupRows = 4000;
 
+using Rows = std::vector<const ObservationRow*>;
+
 // One text as an element of an array literal: quoted, with its quotes and backslashes escaped. The literal
 // travels as a parameter, never as part of the statement.
 void AppendElement(std::string& out, const std::string& v) {
@@ -52,11 +54,11 @@ void AppendElement(std::string& out, const std::string& v) {
 
 // The array literal of one field of every row; `Field` gives the text, or absent for NULL.
 template <class Field>
-std::string TextArray(const std::vector<ObservationRow>& rows, Field field) {
+std::string TextArray(const Rows& rows, Field field) {
     std::string out = "{";
-    for (const ObservationRow& r : rows) {
+    for (const ObservationRow* r : rows) {
         if (out.size() > 1) out += ',';
-        const std::optional<std::string> v = field(r);
+        const std::optional<std::string>& v = field(*r);
         if (v)
             AppendElement(out, *v);
         else
@@ -66,25 +68,25 @@ std::string TextArray(const std::vector<ObservationRow>& rows, Field field) {
     return out;
 }
 
-std::string TicksArray(const std::vector<ObservationRow>& rows) {
+std::string TicksArray(const Rows& rows) {
     std::string out = "{";
-    for (const ObservationRow& r : rows) {
+    for (const ObservationRow* r : rows) {
         if (out.size() > 1) out += ',';
-        out += std::to_string(r.AtTicks);
+        out += std::to_string(r->AtTicks);
     }
     out += '}';
     return out;
 }
 
-// Stores one batch inside the open transaction `t` in two round trips: the latest instant stored so far of
-// every subject the batch names, then all its rows in one insert. What each row is answered then follows in
-// order, as storing them one by one would answer it: a row whose id was stored before (also earlier in the
-// batch) is a duplicate, and a row stored counts as the latest of its subject for the rows after it.
-std::vector<InsertAnswer> InsertBatch(pqxx::transaction_base& t, const std::vector<ObservationRow>& rows) {
+// Stores rows inside the open transaction `t` in one statement, which also reads the latest instant stored
+// before it of every subject the rows name. What each row is answered then follows in order, as storing
+// them one by one would answer it: a row whose id was stored before (also earlier among the rows) is a
+// duplicate, and a row stored counts as the latest of its subject for the rows after it.
+std::vector<InsertAnswer> InsertRows(pqxx::transaction_base& t, const Rows& rows) {
     using Key = std::pair<std::string, std::string>;  // project, subject
     std::map<Key, std::optional<int64_t>> latest;
-    for (const ObservationRow& r : rows)
-        latest.emplace(Key{r.ProjectId, r.Subject}, std::nullopt);
+    for (const ObservationRow* r : rows)
+        latest.emplace(Key{r->ProjectId, r->Subject}, std::nullopt);
     std::string projects = "{", subjects = "{";
     for (const auto& [key, _] : latest) {
         if (projects.size() > 1) {
@@ -96,34 +98,33 @@ std::vector<InsertAnswer> InsertBatch(pqxx::transaction_base& t, const std::vect
     }
     projects += '}';
     subjects += '}';
-    for (const pqxx::row& row : t.exec_prepared("latest", projects, subjects))
-        if (!row[2].is_null())
-            latest[Key{row[0].as<std::string>(), row[1].as<std::string>()}] = row[2].as<int64_t>();
-
-    const pqxx::result inserted = t.exec_prepared(
-        "insert", TextArray(rows, [](const ObservationRow& r) { return std::optional(r.Id); }),
-        TextArray(rows, [](const ObservationRow& r) { return std::optional(r.ProjectId); }),
-        TextArray(rows, [](const ObservationRow& r) { return std::optional(r.AccountId); }),
-        TextArray(rows, [](const ObservationRow& r) { return std::optional(r.Device); }),
-        TextArray(rows, [](const ObservationRow& r) { return std::optional(r.Kind); }),
-        TextArray(rows, [](const ObservationRow& r) { return std::optional(r.Payload); }),
-        TextArray(rows, [](const ObservationRow& r) { return r.ModelVersion; }),
-        TextArray(rows, [](const ObservationRow& r) { return std::optional(r.CreatedAt); }),
-        TextArray(rows, [](const ObservationRow& r) { return std::optional(r.Subject); }), TicksArray(rows),
-        TextArray(rows, [](const ObservationRow& r) { return std::optional(r.ReceivedAt); }));
+    const auto text = [](std::string ObservationRow::*field) {
+        return [field](const ObservationRow& r) { return std::optional<std::string>(r.*field); };
+    };
+    const pqxx::result answer = t.exec_prepared(
+        "insert", TextArray(rows, text(&ObservationRow::Id)), TextArray(rows, text(&ObservationRow::ProjectId)),
+        TextArray(rows, text(&ObservationRow::AccountId)), TextArray(rows, text(&ObservationRow::Device)),
+        TextArray(rows, text(&ObservationRow::Kind)), TextArray(rows, text(&ObservationRow::Payload)),
+        TextArray(rows, [](const ObservationRow& r) -> const std::optional<std::string>& { return r.ModelVersion; }),
+        TextArray(rows, text(&ObservationRow::CreatedAt)), TextArray(rows, text(&ObservationRow::Subject)),
+        TicksArray(rows), TextArray(rows, text(&ObservationRow::ReceivedAt)), projects, subjects);
     std::set<std::string> fresh;
-    for (const pqxx::row& row : inserted)
-        fresh.insert(row[0].as<std::string>());
+    for (const pqxx::row& row : answer) {
+        if (row[0].as<std::string>() == "stored")
+            fresh.insert(row[1].as<std::string>());
+        else if (!row[3].is_null())
+            latest[Key{row[1].as<std::string>(), row[2].as<std::string>()}] = row[3].as<int64_t>();
+    }
 
     std::vector<InsertAnswer> answers;
     answers.reserve(rows.size());
-    for (const ObservationRow& r : rows) {
+    for (const ObservationRow* r : rows) {
         InsertAnswer a;
-        std::optional<int64_t>& newest = latest[Key{r.ProjectId, r.Subject}];
+        std::optional<int64_t>& newest = latest[Key{r->ProjectId, r->Subject}];
         a.LatestAtTicks = newest;
-        // Taken out once answered, so that the same id later in the batch is a duplicate.
-        a.Stored = fresh.erase(r.Id) == 1;
-        if (a.Stored && (!newest || r.AtTicks > *newest)) newest = r.AtTicks;
+        // Taken out once answered, so that the same id later among the rows is a duplicate.
+        a.Stored = fresh.erase(r->Id) == 1;
+        if (a.Stored && (!newest || r->AtTicks > *newest)) newest = r->AtTicks;
         answers.push_back(a);
     }
     return answers;
@@ -131,19 +132,20 @@ std::vector<InsertAnswer> InsertBatch(pqxx::transaction_base& t, const std::vect
 
 void Prepare(pqxx::connection& c) {
     c.prepare("project_lock", "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))");
-    c.prepare("latest",
-              "SELECT p, s, (SELECT max(at_ticks) FROM observations WHERE project_id = p AND subject = s) "
-              "FROM unnest($1::text[], $2::text[]) AS t(p, s)");
-    // In the order given, so that the rows are numbered in it.
+    // The rows in the order given, so that they are numbered in it; and, from the state before them (the
+    // parts of one statement do not see one another's changes), the latest instant of each subject named.
     c.prepare("insert",
-              "INSERT INTO observations (id, project_id, account_id, device, kind, payload, model_version, "
-              "created_at, subject, at_ticks, received_at) "
+              "WITH stored AS (INSERT INTO observations (id, project_id, account_id, device, kind, payload, "
+              "model_version, created_at, subject, at_ticks, received_at) "
               "SELECT id, project_id, account_id, device, kind, payload, model_version, created_at, subject, "
               "at_ticks, received_at FROM unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::text[], "
               "$6::text[], $7::text[], $8::text[], $9::text[], $10::bigint[], $11::text[]) WITH ORDINALITY "
               "AS t(id, project_id, account_id, device, kind, payload, model_version, created_at, subject, "
               "at_ticks, received_at, n) ORDER BY n "
-              "ON CONFLICT (id) DO NOTHING RETURNING id");
+              "ON CONFLICT (id) DO NOTHING RETURNING id) "
+              "SELECT 'stored', id, NULL, NULL::bigint FROM stored UNION ALL "
+              "SELECT 'latest', p, s, (SELECT max(at_ticks) FROM observations WHERE project_id = p AND "
+              "subject = s) FROM unnest($12::text[], $13::text[]) AS l(p, s)");
     c.prepare(
         "after",
         "SELECT seq, id, project_id, account_id, kind, payload, model_version, created_at FROM observations "
@@ -262,25 +264,43 @@ std::vector<InsertAnswer> PostgresStore::Insert(const std::vector<ObservationRow
 void PostgresStore::WriteGroup(const std::vector<WriteQueue::Batch*>& group) {
     Lease lease(*this);
     Guarded(lease, [&](pqxx::connection& c) {
-        pqxx::work w(c);
-        w.exec_prepared("project_lock", group.front()->Rows->front().ProjectId);
-        for (WriteQueue::Batch* b : group) {
-            if (group.size() == 1) {
-                b->Answers = InsertBatch(w, *b->Rows);
-                continue;
+        const auto store = [&](const Rows& rows) {
+            pqxx::work w(c);
+            w.exec_prepared("project_lock", rows.front()->ProjectId);
+            std::vector<InsertAnswer> answers = InsertRows(w, rows);
+            w.commit();
+            return answers;
+        };
+        // The whole group as one run of rows, in the order the batches came.
+        Rows all;
+        for (const WriteQueue::Batch* b : group)
+            for (const ObservationRow& r : *b->Rows)
+                all.push_back(&r);
+        try {
+            const std::vector<InsertAnswer> answers = store(all);
+            size_t at = 0;
+            for (WriteQueue::Batch* b : group) {
+                b->Answers.assign(answers.begin() + static_cast<std::ptrdiff_t>(at),
+                                  answers.begin() + static_cast<std::ptrdiff_t>(at + b->Rows->size()));
+                at += b->Rows->size();
             }
+            return;
+        } catch (const pqxx::sql_error&) {
+            if (group.size() == 1) throw;
+        }
+        // The database refused something of the group (text it does not take, say), and nothing of it was
+        // stored: each batch again on its own, so that only the batch at fault is refused. A lost
+        // connection or a commit in doubt fails the whole group instead.
+        for (WriteQueue::Batch* b : group) {
+            Rows rows;
+            for (const ObservationRow& r : *b->Rows)
+                rows.push_back(&r);
             try {
-                pqxx::subtransaction batch(w, "batch");
-                b->Answers = InsertBatch(batch, *b->Rows);
-                batch.commit();
+                b->Answers = store(rows);
             } catch (const pqxx::sql_error& e) {
-                // This batch is undone and refused (text the database does not take, say); the others of
-                // the group go on. A lost connection fails the whole group.
-                b->Answers.clear();
                 b->Error = std::make_exception_ptr(StoreError(fmt::format("postgresql: {}", e.what())));
             }
         }
-        w.commit();
     });
 }
 

@@ -269,6 +269,9 @@ void SqliteStore::WriteGroup(const std::vector<WriteQueue::Batch*>& group) {
         }
         Use(st.Commit)->Run();
     } catch (...) {
+        // Nothing of the group was stored.
+        for (WriteQueue::Batch* b : group)
+            b->Answers.clear();
         // A failed COMMIT may already have ended the transaction; a second error here changes nothing.
         if (!sqlite3_get_autocommit(db)) {
             try {

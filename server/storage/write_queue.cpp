@@ -33,10 +33,8 @@ std::vector<InsertAnswer> WriteQueue::Submit(const std::string& lane, const std:
             write(group);
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
-            for (Batch* b : group) {
-                b->Answers.clear();
-                if (!b->Error) b->Error = failure;
-            }
+            for (Batch* b : group)
+                if (!b->Error && b->Answers.empty()) b->Error = failure;
         }
 
         guard.lock();

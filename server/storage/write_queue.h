@@ -27,8 +27,8 @@ class WriteQueue {
         std::vector<InsertAnswer> Answers;
         std::exception_ptr Error;  // set instead of the answers when this batch was not stored
     };
-    // Writes a group in one transaction: for each batch either its answers or its error. An exception out
-    // of it (a failed commit) is every batch's error that has no answers yet.
+    // Writes a group: for each batch either its answers, once they are committed, or its error. An
+    // exception out of it (a failed commit, a lost connection) is the error of every batch that has neither.
     using Writer = std::function<void(const std::vector<Batch*>& group)>;
 
     // A group holds at most `maxRows` rows, or one batch when that one is larger.
