@@ -232,7 +232,8 @@ double PlainPostgres(const std::string& url, const Work& w, int devices, int64_t
         connections.back()->prepare(
             "insert",
             "INSERT INTO observations (id, project_id, account_id, device, kind, payload, model_version, "
-            "created_at, subject, at_ticks, received_at) VALUES ($1, $2, $3, $4, 'observation', $5, NULL, $6, "
+            "created_at, subject, at_ticks, received_at) VALUES ($1, $2, $3, $4, 'observation', $5, NULL, "
+            "$6, "
             "$7, $8, $9)");
     }
     std::atomic<int> failed{0};

@@ -102,10 +102,13 @@ std::vector<InsertAnswer> InsertRows(pqxx::transaction_base& t, const Rows& rows
         return [field](const ObservationRow& r) { return std::optional<std::string>(r.*field); };
     };
     const pqxx::result answer = t.exec_prepared(
-        "insert", TextArray(rows, text(&ObservationRow::Id)), TextArray(rows, text(&ObservationRow::ProjectId)),
-        TextArray(rows, text(&ObservationRow::AccountId)), TextArray(rows, text(&ObservationRow::Device)),
-        TextArray(rows, text(&ObservationRow::Kind)), TextArray(rows, text(&ObservationRow::Payload)),
-        TextArray(rows, [](const ObservationRow& r) -> const std::optional<std::string>& { return r.ModelVersion; }),
+        "insert", TextArray(rows, text(&ObservationRow::Id)),
+        TextArray(rows, text(&ObservationRow::ProjectId)), TextArray(rows, text(&ObservationRow::AccountId)),
+        TextArray(rows, text(&ObservationRow::Device)), TextArray(rows, text(&ObservationRow::Kind)),
+        TextArray(rows, text(&ObservationRow::Payload)),
+        TextArray(
+            rows,
+            [](const ObservationRow& r) -> const std::optional<std::string>& { return r.ModelVersion; }),
         TextArray(rows, text(&ObservationRow::CreatedAt)), TextArray(rows, text(&ObservationRow::Subject)),
         TicksArray(rows), TextArray(rows, text(&ObservationRow::ReceivedAt)), projects, subjects);
     std::set<std::string> fresh;

@@ -219,7 +219,8 @@ SqliteStore::~SqliteStore() = default;
 
 std::vector<InsertAnswer> SqliteStore::Insert(const std::vector<ObservationRow>& rows) {
     if (rows.empty()) return {};
-    return _writes.Submit({}, rows, [this](const std::vector<WriteQueue::Batch*>& group) { WriteGroup(group); });
+    return _writes.Submit({}, rows,
+                          [this](const std::vector<WriteQueue::Batch*>& group) { WriteGroup(group); });
 }
 
 std::vector<InsertAnswer> SqliteStore::InsertRows(const std::vector<ObservationRow>& rows) {

@@ -46,7 +46,8 @@ class SqliteStore : public Store {
     Connection& Reader() { return _reader ? *_reader : *_writer; }
 
     std::unique_ptr<Connection> _writer;
-    std::unique_ptr<Connection> _reader;  // absent for a database in memory, which only its own connection sees
+    std::unique_ptr<Connection>
+        _reader;  // absent for a database in memory, which only its own connection sees
     WriteQueue _writes;
 };
 
