@@ -214,7 +214,10 @@ double PlainSqlite(const std::string& path, const Work& w, int devices, int64_t&
 }
 
 // The plain libpqxx loop: a connection per thread, a transaction per batch, a prepared insert per row.
-double PlainPostgres(const std::string& url, const Work& w, int devices, int64_t& stored) {
+// `ordered`: each batch first takes the lock of its project that the service takes, so that rows are
+// numbered in the order they commit (what lets a pull never skip a row that commits late); the loop alone
+// promises no such order, so this shows what the order costs by itself.
+double PlainPostgres(const std::string& url, const Work& w, int devices, bool ordered, int64_t& stored) {
     {
         pqxx::connection c(url);
         pqxx::work t(c);
@@ -242,6 +245,7 @@ double PlainPostgres(const std::string& url, const Work& w, int devices, int64_t
         try {
             for (const auto& batch : w.Rows[static_cast<size_t>(d)]) {
                 pqxx::work t(c);
+                if (ordered) t.exec_params("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", Project);
                 for (const Row& r : batch)
                     t.exec_prepared("insert", r.Id, Project, r.Account, r.Device, r.Payload, r.CreatedAt,
                                     r.Subject, r.AtTicks, r.ReceivedAt);
@@ -325,13 +329,18 @@ void BM_ServiceAgainstPlainLoop(benchmark::State& state) {
         db = cluster->Url(name);
         return true;
     };
-    std::vector<double> service, plain, ratios;
+    // What runs: the service, the plain loop, and on PostgreSQL the plain loop holding the service's lock.
+    enum Side { TheService, ThePlainLoop, TheOrderedLoop };
+    std::vector<Side> sides = {TheService, ThePlainLoop};
+    if (postgres) sides.push_back(TheOrderedLoop);
+    std::vector<std::vector<double>> perSecond(sides.size());
+    std::vector<double> ratios;
     for (auto _ : state) {
         for (int round = 0; round < Rounds; ++round) {
             const Work w = MakeWork(devices);
-            // The order alternates, so neither side always runs on a warmer machine.
-            for (int side = 0; side < 2; ++side) {
-                const bool serviceFirst = round % 2 == 0;
+            // The order turns round by round, so that no side always runs on a warmer machine.
+            for (size_t k = 0; k < sides.size(); ++k) {
+                const Side side = sides[(k + static_cast<size_t>(round)) % sides.size()];
                 testing::TempDir dir;
                 std::string db;
                 if (!fresh(db)) {
@@ -340,35 +349,37 @@ void BM_ServiceAgainstPlainLoop(benchmark::State& state) {
                 }
                 int64_t stored = 0;
                 std::string error;
-                if ((side == 0) == serviceFirst) {
-                    const double s = Service(dir, db, w, devices, stored, error);
-                    if (stored != total) {
-                        state.SkipWithError(("the service stored " + std::to_string(stored) + " of " +
-                                             std::to_string(total) + ": " + error)
-                                                .c_str());
-                        return;
-                    }
-                    service.push_back(static_cast<double>(total) / s);
-                } else {
-                    const double s = postgres ? PlainPostgres(db, w, devices, stored)
-                                              : PlainSqlite(dir.File("plain.sqlite"), w, devices, stored);
-                    if (stored != total) {
-                        state.SkipWithError(("the plain loop stored " + std::to_string(stored)).c_str());
-                        return;
-                    }
-                    plain.push_back(static_cast<double>(total) / s);
+                double seconds = 0;
+                if (side == TheService)
+                    seconds = Service(dir, db, w, devices, stored, error);
+                else if (postgres)
+                    seconds = PlainPostgres(db, w, devices, side == TheOrderedLoop, stored);
+                else
+                    seconds = PlainSqlite(dir.File("plain.sqlite"), w, devices, stored);
+                if (stored != total) {
+                    state.SkipWithError((std::string(side == TheService ? "the service" : "the plain loop") +
+                                         " stored " + std::to_string(stored) + " of " +
+                                         std::to_string(total) + ": " + error)
+                                            .c_str());
+                    return;
                 }
+                perSecond[side].push_back(static_cast<double>(total) / seconds);
             }
-            ratios.push_back(service.back() / plain.back());
+            ratios.push_back(perSecond[TheService].back() / perSecond[ThePlainLoop].back());
         }
         state.SetIterationTime(1);
     }
-    state.counters["service_obs_s"] = Median(service);
-    state.counters["plain_loop_obs_s"] = Median(plain);
-    state.counters["ratio"] = Median(service) / Median(plain);
+    const double service = Median(perSecond[TheService]), plain = Median(perSecond[ThePlainLoop]);
+    state.counters["service_obs_s"] = service;
+    state.counters["plain_loop_obs_s"] = plain;
+    state.counters["ratio"] = service / plain;
     state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
     state.counters["target_ratio"] = 0.8;
+    if (postgres) {
+        state.counters["plain_loop_locked_obs_s"] = Median(perSecond[TheOrderedLoop]);
+        state.counters["ratio_to_locked"] = service / Median(perSecond[TheOrderedLoop]);
+    }
     state.SetLabel(postgres ? "postgresql" : "sqlite");
 }
 BENCHMARK(BM_ServiceAgainstPlainLoop)

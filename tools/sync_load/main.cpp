@@ -1,8 +1,10 @@
 // Loads one sync service with N devices at once, each sending M observations in batches, and measures
-// observations per second and the 99th percentile of a batch's latency. The same rows go through a bare
-// insert loop into the same database in the same run (same batches, same number of threads, the store's own
-// prepared statements, no HTTP, no token, no parsing), so each figure is also given as a ratio to what the
-// database alone does. At the end the count stored must be N × M, else the run fails.
+// observations per second and the 99th percentile of a batch's latency. The same rows also go straight into
+// the service's own store in the same run (same batches, same number of threads, no HTTP, no token, no
+// parsing), so each figure is also given as a ratio to what the store does without the rest of the service.
+// That is not the database alone: the store's own work (grouping, the latest instant of each subject) is in
+// both. bench_sync_throughput holds the service program against a plain insert loop. At the end the count
+// stored must be N × M, else the run fails.
 #include <fmt/format.h>
 #include <httplib.h>
 
