@@ -11,10 +11,11 @@ std::vector<InsertAnswer> WriteQueue::Submit(const std::string& lane, const std:
     std::unique_lock guard(_lock);
     Lane& l = _lanes[lane];
     l.Queue.push_back(&mine);
-    for (;;) {
-        _changed.wait(guard, [&] { return mine.Done || !l.Writing; });
-        if (mine.Done) break;
-        // Nobody writes in the lane: this thread writes what waits in it, oldest first.
+    // Woken only when answered, or when first in a lane nobody writes in: a group's end wakes its own batches
+    // and the next writer, not everyone waiting.
+    mine.Wake.wait(guard, [&] { return mine.Done || (!l.Writing && l.Queue.front() == &mine); });
+    if (!mine.Done) {
+        // This thread writes what waits in the lane, oldest (its own batch) first.
         l.Writing = true;
         std::vector<Waiting*> taken;
         size_t count = 0;
@@ -38,10 +39,13 @@ std::vector<InsertAnswer> WriteQueue::Submit(const std::string& lane, const std:
         }
 
         guard.lock();
-        for (Waiting* w : taken)
+        // Under the lock: a waiter answered may return (and its Waiting go) as soon as the lock is free.
+        for (Waiting* w : taken) {
             w->Done = true;
+            w->Wake.notify_one();
+        }
         l.Writing = false;
-        _changed.notify_all();
+        if (!l.Queue.empty()) l.Queue.front()->Wake.notify_one();
     }
     // The last one out of an idle lane takes the lane away, so that lanes of projects long quiet do not pile
     // up.

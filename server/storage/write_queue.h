@@ -18,8 +18,8 @@ namespace tommerly::server {
 // while every batch is still stored whole or not at all and answered on its own. Batches of one lane go
 // together, one group of a lane at a time; different lanes are written at the same time.
 //
-// The thread whose batch is first in a lane when nobody writes in it writes the group; the others wait for
-// their answers.
+// The thread whose batch is first in a lane when nobody writes in it writes the group (its own batch and
+// those behind it); the others wait for their answers.
 class WriteQueue {
   public:
     struct Batch {
@@ -42,6 +42,7 @@ class WriteQueue {
     struct Waiting {
         Batch Work;
         bool Done = false;
+        std::condition_variable Wake;
     };
     struct Lane {
         std::vector<Waiting*> Queue;
@@ -50,7 +51,6 @@ class WriteQueue {
 
     const size_t _maxRows;
     std::mutex _lock;
-    std::condition_variable _changed;
     std::map<std::string, Lane> _lanes;
 };
 
