@@ -1,7 +1,5 @@
 #include "server/storage/write_queue.h"
 
-#include <algorithm>
-
 namespace tommerly::server {
 
 std::vector<InsertAnswer> WriteQueue::Submit(const std::string& lane, const std::vector<ObservationRow>& rows,
@@ -48,8 +46,7 @@ std::vector<InsertAnswer> WriteQueue::Submit(const std::string& lane, const std:
         if (!l.Queue.empty()) l.Queue.front()->Wake.notify_one();
     }
     // The last one out of an idle lane takes the lane away, so that lanes of projects long quiet do not pile
-    // up.
-    // (Looked up again: the lane may have gone and come back while this thread slept.)
+    // up. (Looked up again: a waiter answered by another may find its lane gone, or a new one in its place.)
     if (auto it = _lanes.find(lane); it != _lanes.end() && !it->second.Writing && it->second.Queue.empty())
         _lanes.erase(it);
     guard.unlock();
