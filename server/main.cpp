@@ -52,7 +52,12 @@ int Serve(const server::ServiceCommand& c) {
     server::SyncApi::Limits limits;
     limits.MaxBodyBytes = c.MaxBodyBytes;
     server::SyncApi api(*store, directory, UtcNow, limits, Log);
-    server::HttpServer::Options options{c.Host, c.Port, c.Threads, c.TlsCert, c.TlsKey};
+    server::HttpServer::Options options;
+    options.Host = c.Host;
+    options.Port = c.Port;
+    options.Threads = c.Threads;
+    options.TlsCert = c.TlsCert;
+    options.TlsKey = c.TlsKey;
     options.MaxConnectionsPerAddress = c.MaxConnectionsPerAddress;
     options.WebDir = c.WebDir;
     // Every waiting client holds a descriptor: the soft limit goes up to the hard one, and the service

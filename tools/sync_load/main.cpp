@@ -136,7 +136,10 @@ bool RunOne(const std::string& engine, int devices, const Options& opt, const st
     auto store = server::OpenStore(db, dataDir, opt.Threads);
     server::Directory directory(core::DemoOrg::Seed());
     server::SyncApi api(*store, directory, UtcNow, {});
-    server::HttpServer::Options options{"127.0.0.1", 0, opt.Threads, "", ""};
+    server::HttpServer::Options options;
+    options.Host = "127.0.0.1";
+    options.Port = 0;
+    options.Threads = opt.Threads;
     // Every simulated device connects from 127.0.0.1.
     options.MaxConnectionsPerAddress = std::max(options.MaxConnectionsPerAddress, devices);
     server::HttpServer http(api, options);
