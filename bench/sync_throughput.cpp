@@ -3,8 +3,10 @@
 // a token of its own and a thread of its own, send their observations in batches, each batch one request on
 // a fresh connection as the app's sender makes it. The reference is a plain insert loop written as plainly
 // as it can be: the same rows, the same schema, the same batches and threads, a prepared insert, one
-// transaction per batch; on SQLite in write-ahead mode with every commit flushed (as the service runs),
-// on PostgreSQL through libpqxx with a connection per thread on a cluster that flushes to the disk.
+// transaction per batch; on SQLite in write-ahead mode with every commit flushed (as the service runs), in
+// both plain forms (one connection the threads take in turn, and a connection per thread), the faster being
+// the reference; on PostgreSQL through libpqxx with a connection per thread on a cluster that flushes to the
+// disk, and once more with each batch holding the per-project lock the service holds.
 //
 // Runs alternate, service then plain loop then service again, each on a fresh database; the figures are the
 // medians. Every run must store devices × observations rows, else the benchmark fails. TOMMERLY_SYNC_SERVICE
@@ -159,57 +161,85 @@ void Exec(sqlite3* db, const char* sql) {
     }
 }
 
-// The plain SQLite loop: one connection, which SQLite's single writer makes the fastest plain form (one
-// connection per thread spends its time in the busy handler's sleeps), taken by one thread at a time for
-// one batch.
-double PlainSqlite(const std::string& path, const Work& w, int devices, int64_t& stored) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-        throw std::runtime_error("sqlite: cannot open " + path);
-    Exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
-    Exec(db, Schema);
-    sqlite3_stmt *begin = nullptr, *commit = nullptr, *insert = nullptr;
-    sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr);
-    sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr);
-    sqlite3_prepare_v2(db, InsertSql, -1, &insert, nullptr);
+// One thread's connection of the plain SQLite loop, with its statements.
+struct PlainConnection {
+    explicit PlainConnection(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK)
+            throw std::runtime_error("sqlite: cannot open " + path);
+        sqlite3_busy_timeout(Db, 60000);
+        Exec(Db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
+        sqlite3_prepare_v2(Db, "BEGIN IMMEDIATE", -1, &Begin, nullptr);
+        sqlite3_prepare_v2(Db, "COMMIT", -1, &Commit, nullptr);
+        sqlite3_prepare_v2(Db, InsertSql, -1, &Insert, nullptr);
+    }
+    ~PlainConnection() {
+        sqlite3_finalize(Begin);
+        sqlite3_finalize(Commit);
+        sqlite3_finalize(Insert);
+        sqlite3_close(Db);
+    }
+    // One batch in one transaction; false when a step failed.
+    bool Store(const std::vector<Row>& batch) {
+        bool ok = Step(Begin);
+        for (const Row& r : batch) {
+            sqlite3_bind_text(Insert, 1, r.Id.data(), static_cast<int>(r.Id.size()), SQLITE_STATIC);
+            sqlite3_bind_text(Insert, 2, Project, -1, SQLITE_STATIC);
+            sqlite3_bind_text(Insert, 3, r.Account.data(), static_cast<int>(r.Account.size()), SQLITE_STATIC);
+            sqlite3_bind_text(Insert, 4, r.Device.data(), static_cast<int>(r.Device.size()), SQLITE_STATIC);
+            sqlite3_bind_text(Insert, 5, r.Payload.data(), static_cast<int>(r.Payload.size()), SQLITE_STATIC);
+            sqlite3_bind_text(Insert, 6, r.CreatedAt.data(), static_cast<int>(r.CreatedAt.size()),
+                              SQLITE_STATIC);
+            sqlite3_bind_text(Insert, 7, r.Subject.data(), static_cast<int>(r.Subject.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(Insert, 8, r.AtTicks);
+            sqlite3_bind_text(Insert, 9, r.ReceivedAt.data(), static_cast<int>(r.ReceivedAt.size()),
+                              SQLITE_STATIC);
+            ok = Step(Insert) && ok;
+        }
+        ok = Step(Commit) && ok;
+        return ok;
+    }
+    bool Step(sqlite3_stmt* st) {
+        const bool done = sqlite3_step(st) == SQLITE_DONE;
+        if (!done) std::fprintf(stderr, "plain loop: %s\n", sqlite3_errmsg(Db));
+        sqlite3_reset(st);
+        return done;
+    }
+    sqlite3* Db = nullptr;
+    sqlite3_stmt *Begin = nullptr, *Commit = nullptr, *Insert = nullptr;
+};
+
+// The plain SQLite loop, in either of its two plain forms: one connection that the threads take in turn
+// for a batch each, or a connection per thread, SQLite's own lock (and its busy handler) taking them in turn.
+double PlainSqlite(const std::string& path, const Work& w, int devices, bool connectionPerThread,
+                   int64_t& stored) {
+    {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK)
+            throw std::runtime_error("sqlite: cannot open " + path);
+        Exec(db, Schema);
+        sqlite3_close(db);
+    }
+    std::vector<std::unique_ptr<PlainConnection>> connections;
+    for (int d = 0; d < (connectionPerThread ? devices : 1); ++d)
+        connections.push_back(std::make_unique<PlainConnection>(path));
     std::mutex lock;
     std::atomic<int> failed{0};
     const double seconds = Timed(devices, [&](int d) {
         for (const auto& batch : w.Rows[static_cast<size_t>(d)]) {
-            std::lock_guard guard(lock);
-            sqlite3_step(begin);
-            sqlite3_reset(begin);
-            for (const Row& r : batch) {
-                sqlite3_bind_text(insert, 1, r.Id.data(), static_cast<int>(r.Id.size()), SQLITE_STATIC);
-                sqlite3_bind_text(insert, 2, Project, -1, SQLITE_STATIC);
-                sqlite3_bind_text(insert, 3, r.Account.data(), static_cast<int>(r.Account.size()),
-                                  SQLITE_STATIC);
-                sqlite3_bind_text(insert, 4, r.Device.data(), static_cast<int>(r.Device.size()),
-                                  SQLITE_STATIC);
-                sqlite3_bind_text(insert, 5, r.Payload.data(), static_cast<int>(r.Payload.size()),
-                                  SQLITE_STATIC);
-                sqlite3_bind_text(insert, 6, r.CreatedAt.data(), static_cast<int>(r.CreatedAt.size()),
-                                  SQLITE_STATIC);
-                sqlite3_bind_text(insert, 7, r.Subject.data(), static_cast<int>(r.Subject.size()),
-                                  SQLITE_STATIC);
-                sqlite3_bind_int64(insert, 8, r.AtTicks);
-                sqlite3_bind_text(insert, 9, r.ReceivedAt.data(), static_cast<int>(r.ReceivedAt.size()),
-                                  SQLITE_STATIC);
-                if (sqlite3_step(insert) != SQLITE_DONE) ++failed;
-                sqlite3_reset(insert);
+            if (connectionPerThread) {
+                if (!connections[static_cast<size_t>(d)]->Store(batch)) ++failed;
+                continue;
             }
-            if (sqlite3_step(commit) != SQLITE_DONE) ++failed;
-            sqlite3_reset(commit);
+            std::lock_guard guard(lock);
+            if (!connections[0]->Store(batch)) ++failed;
         }
     });
-    sqlite3_finalize(begin);
-    sqlite3_finalize(commit);
-    sqlite3_finalize(insert);
     sqlite3_stmt* count = nullptr;
-    sqlite3_prepare_v2(db, "SELECT count(*) FROM observations", -1, &count, nullptr);
+    sqlite3_prepare_v2(connections[0]->Db, "SELECT count(*) FROM observations", -1, &count, nullptr);
     stored = sqlite3_step(count) == SQLITE_ROW && failed == 0 ? sqlite3_column_int64(count, 0) : -1;
     sqlite3_finalize(count);
-    sqlite3_close(db);
     return seconds;
 }
 
@@ -329,12 +359,12 @@ void BM_ServiceAgainstPlainLoop(benchmark::State& state) {
         db = cluster->Url(name);
         return true;
     };
-    // What runs: the service, the plain loop, and on PostgreSQL the plain loop holding the service's lock.
-    enum Side { TheService, ThePlainLoop, TheOrderedLoop };
-    std::vector<Side> sides = {TheService, ThePlainLoop};
-    if (postgres) sides.push_back(TheOrderedLoop);
+    // What runs: the service and the plain loop; on SQLite the plain loop also with a connection per
+    // thread, on PostgreSQL also holding the service's lock.
+    enum Side { TheService, ThePlainLoop, TheOtherLoop };
+    const std::vector<Side> sides = {TheService, ThePlainLoop, TheOtherLoop};
     std::vector<std::vector<double>> perSecond(sides.size());
-    std::vector<double> ratios;
+    std::vector<double> ratios, otherRatios;
     for (auto _ : state) {
         for (int round = 0; round < Rounds; ++round) {
             const Work w = MakeWork(devices);
@@ -353,9 +383,9 @@ void BM_ServiceAgainstPlainLoop(benchmark::State& state) {
                 if (side == TheService)
                     seconds = Service(dir, db, w, devices, stored, error);
                 else if (postgres)
-                    seconds = PlainPostgres(db, w, devices, side == TheOrderedLoop, stored);
+                    seconds = PlainPostgres(db, w, devices, side == TheOtherLoop, stored);
                 else
-                    seconds = PlainSqlite(dir.File("plain.sqlite"), w, devices, stored);
+                    seconds = PlainSqlite(dir.File("plain.sqlite"), w, devices, side == TheOtherLoop, stored);
                 if (stored != total) {
                     state.SkipWithError((std::string(side == TheService ? "the service" : "the plain loop") +
                                          " stored " + std::to_string(stored) + " of " +
@@ -366,10 +396,16 @@ void BM_ServiceAgainstPlainLoop(benchmark::State& state) {
                 perSecond[side].push_back(static_cast<double>(total) / seconds);
             }
             ratios.push_back(perSecond[TheService].back() / perSecond[ThePlainLoop].back());
+            if (!postgres)
+                otherRatios.push_back(perSecond[TheService].back() / perSecond[TheOtherLoop].back());
         }
         state.SetIterationTime(1);
     }
-    const double service = Median(perSecond[TheService]), plain = Median(perSecond[ThePlainLoop]);
+    // On SQLite the reference is the faster of the two plain forms.
+    const bool otherFaster = !postgres && Median(perSecond[TheOtherLoop]) > Median(perSecond[ThePlainLoop]);
+    const Side reference = otherFaster ? TheOtherLoop : ThePlainLoop;
+    if (otherFaster) ratios = otherRatios;
+    const double service = Median(perSecond[TheService]), plain = Median(perSecond[reference]);
     state.counters["service_obs_s"] = service;
     state.counters["plain_loop_obs_s"] = plain;
     state.counters["ratio"] = service / plain;
@@ -377,8 +413,11 @@ void BM_ServiceAgainstPlainLoop(benchmark::State& state) {
     state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
     state.counters["target_ratio"] = 0.8;
     if (postgres) {
-        state.counters["plain_loop_locked_obs_s"] = Median(perSecond[TheOrderedLoop]);
-        state.counters["ratio_to_locked"] = service / Median(perSecond[TheOrderedLoop]);
+        state.counters["plain_loop_locked_obs_s"] = Median(perSecond[TheOtherLoop]);
+        state.counters["ratio_to_locked"] = service / Median(perSecond[TheOtherLoop]);
+    } else {
+        state.counters["plain_one_connection_obs_s"] = Median(perSecond[ThePlainLoop]);
+        state.counters["plain_connection_per_thread_obs_s"] = Median(perSecond[TheOtherLoop]);
     }
     state.SetLabel(postgres ? "postgresql" : "sqlite");
 }
