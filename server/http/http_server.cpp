@@ -14,11 +14,13 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <mutex>
@@ -48,6 +50,9 @@ constexpr int RequestsPerConnection = 1000;
 // connection closes (closing with unread data would reset it and lose the answer).
 constexpr size_t DrainBytes = 1 << 20;
 constexpr auto DrainTime = std::chrono::seconds(2);
+// Threads that wait for the sockets: a few. Every thread of one I/O context is woken for its events, and
+// past a few they spend their time waking one another (at 16 a quarter of the requests a second of 4).
+constexpr int MostIoThreads = 4;
 
 auto Await(beast::error_code& ec) {
     return asio::redirect_error(asio::use_awaitable, ec);
@@ -139,7 +144,7 @@ tcp::socket& Socket(Stream& stream) {
 
 struct HttpServer::Impl {
     Impl(SyncApi& api, OrgApi* org, Options options)
-        : Api(api), Org(org), Opt(std::move(options)), Page(Opt.WebDir) {}
+        : Api(api), Org(org), Opt(std::move(options)), Page(Opt.WebDir), Workers(std::max(1, Opt.Threads)) {}
 
     SyncApi& Api;
     OrgApi* Org;
@@ -155,6 +160,10 @@ struct HttpServer::Impl {
     std::optional<asio::ssl::context> Tls;
     asio::io_context Io;
     tcp::acceptor Acceptor{Io};
+    // The API's handlers wait for the database; they run here, Threads at once, so that the I/O threads
+    // keep reading and writing for everyone else meanwhile. Declared after the I/O context: it goes first,
+    // and a handler that still finishes hands its answer to a context that is still there.
+    asio::thread_pool Workers;
 
     // One connection's place, given back when the connection ends.
     class Place {
@@ -184,6 +193,12 @@ struct HttpServer::Impl {
         ++mine;
         ++Open;
         return Place(*this, address);
+    }
+
+    // Whether the request is the health check, which waits for nothing.
+    static bool IsHealth(const Request& req) {
+        return req.method() == http::verb::get &&
+               std::string_view(req.target().data(), req.target().size()) == "/v1/health";
     }
 
     Response Route(const Request& req) {
@@ -336,7 +351,13 @@ struct HttpServer::Impl {
             const Request req = parser.release();
             Response res;
             try {
-                res = Route(req);
+                // The health check answers at once, also while every worker waits for the database.
+                if (IsHealth(req))
+                    res = Route(req);
+                else
+                    res = co_await asio::co_spawn(
+                        Workers, [this, &req]() -> asio::awaitable<Response> { co_return Route(req); },
+                        asio::use_awaitable);
             } catch (...) {
                 res = Reply(500, ErrorBody("the service failed on this request"), req.version());
             }
@@ -449,7 +470,7 @@ void HttpServer::Run() {
     Impl& s = *_impl;
     if (_port <= 0) return;
     asio::co_spawn(s.Io, s.Accept(), asio::detached);
-    const int threads = s.Opt.Threads < 1 ? 1 : s.Opt.Threads;
+    const int threads = std::clamp(s.Opt.Threads, 1, MostIoThreads);
     std::vector<std::thread> pool;
     for (int i = 1; i < threads; ++i)
         pool.emplace_back([&s] { s.Io.run(); });

@@ -17,7 +17,9 @@ namespace tommerly::server {
 // HeadSeconds of the connection becoming ready for it, however slowly it trickles, and may hold at most
 // MaxHeadBytes (past that 431, and what was read is let go); one client address holds at most
 // MaxConnectionsPerAddress connections at once, and a connection past that is answered 503 and closed.
-// The handlers run on the same threads, so Threads requests are worked on at once.
+// The sockets are served by a few threads; the handlers, which wait for the database, run on Threads
+// threads of their own, so Threads requests are worked on at once and the health check is answered
+// meanwhile.
 class HttpServer {
   public:
     struct Options {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "server/storage/store.h"
+#include "server/storage/write_queue.h"
 
 namespace tommerly::server {
 
@@ -14,7 +15,9 @@ namespace tommerly::server {
 // connections, each with its statements prepared. Writes to one project take a transaction-scoped lock
 // on that project first, so rows are numbered in the order they commit and a pull never skips a row that
 // commits late; two processes storing the same entry id at once store it once (the id is unique, and the
-// second insert does nothing).
+// second insert does nothing). Batches of one project that arrive while one is written wait, and are then
+// written together in one transaction with a savepoint for each batch: one lock and one commit for all of
+// them, each still stored whole or not at all.
 class PostgresStore : public Store {
   public:
     // `conninfo` is a libpq connection string or a postgresql:// address. Makes the schema when it is
@@ -37,6 +40,7 @@ class PostgresStore : public Store {
     template <class Work>
     static auto Guarded(Lease& lease, Work&& work);
     std::unique_ptr<Connection> Connect();
+    void WriteGroup(const std::vector<WriteQueue::Batch*>& group);
 
     std::string _conninfo;
     std::mutex _lock;
@@ -44,6 +48,7 @@ class PostgresStore : public Store {
     std::vector<std::unique_ptr<Connection>> _idle;
     int _open = 0;
     int _max;
+    WriteQueue _writes;
 };
 
 }  // namespace tommerly::server

@@ -129,6 +129,9 @@ class SqliteStore::Statements {
         : Begin(db, "BEGIN IMMEDIATE"),
           Commit(db, "COMMIT"),
           Rollback(db, "ROLLBACK"),
+          Savepoint(db, "SAVEPOINT batch"),
+          Release(db, "RELEASE batch"),
+          RollbackTo(db, "ROLLBACK TO batch"),
           Latest(db, "SELECT max(at_ticks) FROM observations WHERE project_id = ?1 AND subject = ?2"),
           InsertRow(
               db,
@@ -145,99 +148,155 @@ class SqliteStore::Statements {
               "INSERT INTO devices (selector, secret_hash, account_id, created_at) VALUES (?1, ?2, ?3, ?4)"),
           FindDevice(db, "SELECT secret_hash, account_id, created_at FROM devices WHERE selector = ?1") {}
 
-    Statement Begin, Commit, Rollback, Latest, InsertRow, After, Count, AddDevice, FindDevice;
+    Statement Begin, Commit, Rollback, Savepoint, Release, RollbackTo, Latest, InsertRow, After, Count,
+        AddDevice, FindDevice;
 };
 
-SqliteStore::SqliteStore(const std::string& path) {
+namespace {
+
+// At most this many rows go into one transaction of grouped batches (a batch larger alone).
+constexpr size_t GroupRows = 4000;
+
+sqlite3* OpenFile(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        throw StoreError(fmt::format("sqlite: cannot open {}: {}", path, reason));
+    }
+    return db;
+}
+
+}  // namespace
+
+SqliteStore::Connection::~Connection() {
+    St.reset();
+    sqlite3_close(Db);
+}
+
+std::unique_ptr<SqliteStore::Connection> SqliteStore::Open(const std::string& path) {
+    auto c = std::make_unique<Connection>();
+    c->Db = OpenFile(path);
+    sqlite3_busy_timeout(c->Db, 5000);
+    // Every connection: a flush setting is the connection's own, and a reader's checkpoint writes too.
+    Exec(c->Db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
+    return c;
+}
+
+SqliteStore::SqliteStore(const std::string& path) : _writes(GroupRows) {
     // The file holds every device's token hash and every verdict: a new one is the service user's alone.
     // SQLite gives its -wal and -shm files the mode of the database file. An existing file keeps the mode
     // its operator gave it.
-    if (!path.empty() && path != ":memory:") {
+    const bool inMemory = path.empty() || path == ":memory:";
+    if (!inMemory) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) throw StoreError(fmt::format("sqlite: cannot open {}: {}", path, std::strerror(errno)));
         ::close(fd);
     }
-    if (sqlite3_open_v2(path.c_str(), &_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        const std::string reason = _db ? sqlite3_errmsg(_db) : "out of memory";
-        sqlite3_close(_db);
-        throw StoreError(fmt::format("sqlite: cannot open {}: {}", path, reason));
+    _writer = Open(path);
+    sqlite3* db = _writer->Db;
+    Exec(db, "BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL);");
+    int64_t version = 0;
+    {
+        Statement v(db, "SELECT coalesce(max(version), 0) FROM schema_version");
+        if (v.Step()) version = v.Int(0);
     }
-    try {
-        sqlite3_busy_timeout(_db, 5000);
-        Exec(_db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
-        Exec(_db, "BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL);");
-        int64_t version = 0;
-        {
-            Statement v(_db, "SELECT coalesce(max(version), 0) FROM schema_version");
-            if (v.Step()) version = v.Int(0);
-        }
-        if (version > SchemaVersion) {
-            Exec(_db, "ROLLBACK");
-            throw StoreError(fmt::format("sqlite: {} has schema version {}, newer than this program's {}",
-                                         path, version, SchemaVersion));
-        }
-        Exec(_db, Schema);
-        // Version 1 had no organisation; its observations and devices stay as they are.
-        Exec(_db, OrgSchema::Sqlite());
-        if (version == 0)
-            Exec(_db, fmt::format("INSERT INTO schema_version VALUES ({})", SchemaVersion).c_str());
-        else if (version < SchemaVersion)
-            Exec(_db, fmt::format("UPDATE schema_version SET version = {}", SchemaVersion).c_str());
-        Exec(_db, "COMMIT");
-        _st = std::make_unique<Statements>(_db);
-    } catch (...) {
-        sqlite3_close(_db);
-        throw;
+    if (version > SchemaVersion) {
+        Exec(db, "ROLLBACK");
+        throw StoreError(fmt::format("sqlite: {} has schema version {}, newer than this program's {}", path,
+                                     version, SchemaVersion));
+    }
+    Exec(db, Schema);
+    // Version 1 had no organisation; its observations and devices stay as they are.
+    Exec(db, OrgSchema::Sqlite());
+    if (version == 0)
+        Exec(db, fmt::format("INSERT INTO schema_version VALUES ({})", SchemaVersion).c_str());
+    else if (version < SchemaVersion)
+        Exec(db, fmt::format("UPDATE schema_version SET version = {}", SchemaVersion).c_str());
+    Exec(db, "COMMIT");
+    _writer->St = std::make_unique<Statements>(db);
+    if (!inMemory) {
+        _reader = Open(path);
+        _reader->St = std::make_unique<Statements>(_reader->Db);
     }
 }
 
-SqliteStore::~SqliteStore() {
-    _st.reset();
-    sqlite3_close(_db);
-}
+SqliteStore::~SqliteStore() = default;
 
 std::vector<InsertAnswer> SqliteStore::Insert(const std::vector<ObservationRow>& rows) {
-    std::lock_guard guard(_lock);
+    if (rows.empty()) return {};
+    return _writes.Submit({}, rows,
+                          [this](const std::vector<WriteQueue::Batch*>& group) { WriteGroup(group); });
+}
+
+std::vector<InsertAnswer> SqliteStore::InsertRows(const std::vector<ObservationRow>& rows) {
+    Statements& st = *_writer->St;
     std::vector<InsertAnswer> answers;
     answers.reserve(rows.size());
-    Use(_st->Begin)->Run();
-    try {
-        for (const ObservationRow& r : rows) {
-            InsertAnswer a;
-            {
-                Use latest(_st->Latest);
-                latest->Bind(1, r.ProjectId).Bind(2, r.Subject);
-                if (latest->Step() && !latest->IsNull(0)) a.LatestAtTicks = latest->Int(0);
-            }
-            Use insert(_st->InsertRow);
-            insert->Bind(1, r.Id).Bind(2, r.ProjectId).Bind(3, r.AccountId).Bind(4, r.Device).Bind(5, r.Kind);
-            insert->Bind(6, r.Payload).Bind(7, r.ModelVersion).Bind(8, r.CreatedAt).Bind(9, r.Subject);
-            insert->Bind(10, r.AtTicks).Bind(11, r.ReceivedAt);
-            insert->Run();
-            a.Stored = sqlite3_changes(_db) == 1;
-            answers.push_back(a);
+    for (const ObservationRow& r : rows) {
+        InsertAnswer a;
+        {
+            Use latest(st.Latest);
+            latest->Bind(1, r.ProjectId).Bind(2, r.Subject);
+            if (latest->Step() && !latest->IsNull(0)) a.LatestAtTicks = latest->Int(0);
         }
-        Use(_st->Commit)->Run();
-    } catch (...) {
-        // A failed COMMIT may already have ended the transaction; a second error here changes nothing.
-        if (!sqlite3_get_autocommit(_db)) {
+        Use insert(st.InsertRow);
+        insert->Bind(1, r.Id).Bind(2, r.ProjectId).Bind(3, r.AccountId).Bind(4, r.Device).Bind(5, r.Kind);
+        insert->Bind(6, r.Payload).Bind(7, r.ModelVersion).Bind(8, r.CreatedAt).Bind(9, r.Subject);
+        insert->Bind(10, r.AtTicks).Bind(11, r.ReceivedAt);
+        insert->Run();
+        a.Stored = sqlite3_changes(_writer->Db) == 1;
+        answers.push_back(a);
+    }
+    return answers;
+}
+
+void SqliteStore::WriteGroup(const std::vector<WriteQueue::Batch*>& group) {
+    std::lock_guard guard(_writer->Lock);
+    sqlite3* db = _writer->Db;
+    Statements& st = *_writer->St;
+    Use(st.Begin)->Run();
+    try {
+        for (WriteQueue::Batch* b : group) {
+            if (group.size() == 1) {
+                b->Answers = InsertRows(*b->Rows);
+                continue;
+            }
+            Use(st.Savepoint)->Run();
             try {
-                Use(_st->Rollback)->Run();
+                b->Answers = InsertRows(*b->Rows);
+            } catch (const StoreError&) {
+                // This batch is undone and refused; the others of the group go on. When the undoing fails
+                // (the database ended the transaction itself), the whole group fails below.
+                b->Answers.clear();
+                b->Error = std::current_exception();
+                Use(st.RollbackTo)->Run();
+            }
+            Use(st.Release)->Run();
+        }
+        Use(st.Commit)->Run();
+    } catch (...) {
+        // Nothing of the group was stored.
+        for (WriteQueue::Batch* b : group)
+            b->Answers.clear();
+        // A failed COMMIT may already have ended the transaction; a second error here changes nothing.
+        if (!sqlite3_get_autocommit(db)) {
+            try {
+                Use(st.Rollback)->Run();
             } catch (const StoreError&) {
             }
         }
         throw;
     }
-    return answers;
 }
 
 std::vector<StoredObservation> SqliteStore::After(const std::string& projectId, int64_t afterSeq,
                                                   const std::string& exceptDevice, int limit) {
-    std::lock_guard guard(_lock);
+    Connection& c = Reader();
+    std::lock_guard guard(c.Lock);
     std::vector<StoredObservation> out;
-    Use q(_st->After);
+    Use q(c.St->After);
     q->Bind(1, projectId).Bind(2, afterSeq).Bind(3, exceptDevice).Bind(4, static_cast<int64_t>(limit));
     while (q->Step()) {
         StoredObservation o;
@@ -255,15 +314,16 @@ std::vector<StoredObservation> SqliteStore::After(const std::string& projectId, 
 }
 
 int64_t SqliteStore::Count(const std::string& projectId) {
-    std::lock_guard guard(_lock);
-    Use q(_st->Count);
+    Connection& c = Reader();
+    std::lock_guard guard(c.Lock);
+    Use q(c.St->Count);
     q->Bind(1, projectId);
     return q->Step() ? q->Int(0) : 0;
 }
 
 void SqliteStore::AddDevice(const DeviceRecord& device) {
-    std::lock_guard guard(_lock);
-    Use q(_st->AddDevice);
+    std::lock_guard guard(_writer->Lock);
+    Use q(_writer->St->AddDevice);
     q->Bind(1, device.Selector)
         .Bind(2, device.SecretHash)
         .Bind(3, device.AccountId)
@@ -272,8 +332,9 @@ void SqliteStore::AddDevice(const DeviceRecord& device) {
 }
 
 std::optional<DeviceRecord> SqliteStore::FindDevice(const std::string& selector) {
-    std::lock_guard guard(_lock);
-    Use q(_st->FindDevice);
+    Connection& c = Reader();
+    std::lock_guard guard(c.Lock);
+    Use q(c.St->FindDevice);
     q->Bind(1, selector);
     if (!q->Step()) return std::nullopt;
     return DeviceRecord{selector, q->Text(0), q->Text(1), q->Text(2)};

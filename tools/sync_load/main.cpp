@@ -1,8 +1,10 @@
 // Loads one sync service with N devices at once, each sending M observations in batches, and measures
-// observations per second and the 99th percentile of a batch's latency. The same rows go through a bare
-// insert loop into the same database in the same run (same batches, same number of threads, the store's own
-// prepared statements, no HTTP, no token, no parsing), so each figure is also given as a ratio to what the
-// database alone does. At the end the count stored must be N × M, else the run fails.
+// observations per second and the 99th percentile of a batch's latency. The same rows also go straight into
+// the service's own store in the same run (same batches, same number of threads, no HTTP, no token, no
+// parsing), so each figure is also given as a ratio to what the store does without the rest of the service.
+// That is not the database alone: the store's own work (grouping, the latest instant of each subject) is in
+// both. bench_sync_throughput holds the service program against a plain insert loop. At the end the count
+// stored must be N × M, else the run fails.
 #include <fmt/format.h>
 #include <httplib.h>
 
@@ -138,7 +140,10 @@ bool RunOne(const std::string& engine, int devices, const Options& opt, const st
     server::DemoSeed::Into(*org, TOMMERLY_ASSETS_DIR, UtcNow());
     server::Directory directory(*org);
     server::SyncApi api(*store, directory, UtcNow, {});
-    server::HttpServer::Options options{"127.0.0.1", 0, opt.Threads, "", ""};
+    server::HttpServer::Options options;
+    options.Host = "127.0.0.1";
+    options.Port = 0;
+    options.Threads = opt.Threads;
     // Every simulated device connects from 127.0.0.1.
     options.MaxConnectionsPerAddress = std::max(options.MaxConnectionsPerAddress, devices);
     server::HttpServer http(api, options);
