@@ -10,7 +10,8 @@ namespace tommerly::core {
 
 // A placement found by registering the model's foot to a scan, with what the scan says about how far off it
 // may be. The pose is rigid: the model's size never changes, so a tracker whose sense of scale is off leaves
-// an error that grows from the middle of what was scanned, and that error is part of the estimate.
+// an error that grows from the point the pose is pinned at, the middle of the house's plan; the fit measures
+// that scale, and its share is part of the estimate.
 struct ScanFit {
     Fit Pose;                     // model → world
     double GroundY = 0;           // the ground plane's height in the world
@@ -22,7 +23,7 @@ struct ScanFit {
     double HeightSigmaM = 0;
     double NoiseM = 0;   // the spread of one point about the fitted surface
     double MisfitM = 0;  // what the scan and the model disagree by beyond that noise, over a metre or so
-    P3 PivotModel;       // the middle of the matched points, in model axes
+    P3 PivotModel;       // where the rigid pose is pinned: the middle of the model's plan, at its base
     int Inliers = 0;
     int Points = 0;
     // How far the person walked while scanning. A phone's tracker wanders as it is carried, so the scan's

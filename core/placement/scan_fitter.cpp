@@ -215,8 +215,8 @@ Registration Register(const std::vector<Upright>& pts, const ScanTarget& target,
         pose.Th += step(0);
         pose.T = pose.T + V2{step(1), step(2)};
         pose.S = std::clamp(pose.S + step(3), -MaxScale, MaxScale);
-        // The scale is taken about the middle of what matched, where the rigid placement is best; moving
-        // that middle moves the shift with it so the fitted surfaces stay where they are.
+        // The scale is taken about the middle of what matched, which keeps it apart from the shift in the
+        // solve; moving that middle moves the shift with it so the fitted surfaces stay where they are.
         const V2 newC = (1 / wsum) * centre;
         const V2 before = pose.World(newC);
         pose.C = newC;
