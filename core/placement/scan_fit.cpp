@@ -27,7 +27,7 @@ double ScanFit::SigmaMAt(const P3& modelPoint) const {
         SpanM > 0 ? DriftPerRootM * DriftPerRootM * std::max(WalkedM, 0.0) / (SpanM * SpanM) : 0;
     const double drift = 2 * DriftPerRootM * DriftPerRootM * walk +
                          (DriftYawRadPerRootM * DriftYawRadPerRootM * walk + scaleDrift) * reach * reach;
-    const double spread = plan + HeightSigmaM * HeightSigmaM + MisfitM * MisfitM +
+    const double spread = plan + HeightSigmaM * HeightSigmaM + MisfitM * MisfitM + 2 * LeanM * LeanM +
                           ScaleSigma * ScaleSigma * reach * reach + drift;
     return std::sqrt(std::max(spread, 0.0));
 }

@@ -23,7 +23,8 @@ struct ScanFit {
     double HeightSigmaM = 0;
     double NoiseM = 0;   // the spread of one point about the fitted surface
     double MisfitM = 0;  // what the scan and the model disagree by beyond that noise, over a metre or so
-    P3 PivotModel;       // where the rigid pose is pinned: the middle of the model's plan, at its base
+    double LeanM = 0;  // how far a foundation standing out from the sill plates may have drawn them, each way
+    P3 PivotModel;     // where the rigid pose is pinned: the middle of the model's plan, at its base
     int Inliers = 0;
     int Points = 0;
     // How far the person walked while scanning. A phone's tracker wanders as it is carried, so the scan's

@@ -70,6 +70,7 @@ constexpr double FoundationAllowanceM = 0.3;
 // the foundation, which is not in the model) to a little above their tops.
 constexpr double PlateBandBelowM = 0.01;
 constexpr double PlateBandAboveM = 0.03;
+constexpr double FoundationBandM = 0.12;  // the foundation's face is looked at this far below the plates
 
 const char* const TooFewText = "For få punkter ennå. Sikt på bunnsvillen mens du går langs den.";
 const char* const NoGroundText = "Finner ikke bakken. Sikt litt nedover, så bakken kommer med i skannet.";
@@ -759,6 +760,32 @@ ScanOutcome ScanFitter::Fit(const ScanTarget& target, const std::vector<ScanPoin
         ++used;
     }
     fit.MisfitM = used ? std::sqrt(misfit / used) : best.Sigma;
+
+    // Sill plates on a foundation that stands out from them: the depth's noise carries some of the
+    // foundation's points up among the plate's 48 mm, and those pull the plates towards it by about their
+    // share times the step. All round the house that reads as scale; seen on two sides it moves the house.
+    if (bestStage.FromLevel) {
+        const double underside = target.BaseY() + bestStage.Ty;
+        std::vector<double> under, plates;
+        for (const Upright& p : pts) {
+            double r = 0;
+            const bool foundation = p.Y < underside - PlateBandBelowM && p.Y >= underside - FoundationBandM;
+            if (!foundation && !bestStage.In(p)) continue;
+            const int k = bestStage.Grid->Nearest(best.Pose.Model(p.P), Turn(-best.Pose.Th, p.N), 0.15);
+            if (k < 0) continue;
+            const ScanTarget::Sample& s = bestStage.Target->Upright()[static_cast<size_t>(k)];
+            r = Dot(Turn(best.Pose.Th, {s.Normal.X(), s.Normal.Z()}),
+                    p.P - best.Pose.World({s.At.X(), s.At.Z()}));
+            (foundation ? under : plates).push_back(r);
+        }
+        if (under.size() >= MinUpright && plates.size() >= MinUpright) {
+            const double platesAt = Median(plates), step = Median(under) - platesAt;
+            size_t nearer = 0;
+            for (double r : plates)
+                if ((r - platesAt) * step > 0 && std::abs(r - platesAt) > std::abs(step) / 2) ++nearer;
+            fit.LeanM = std::abs(step) * static_cast<double>(nearer) / static_cast<double>(plates.size());
+        }
+    }
 
     const Eigen::Vector4d pose = rigid(at);
     fit.PivotModel = P3(pivot.X, target.BaseY(), pivot.Z);
