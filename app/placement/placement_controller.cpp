@@ -201,16 +201,20 @@ float PlacementController::ConfidenceMmAt(glm::vec3 worldPoint) const {
     if (!_fit) return -1;
     if (_scan) {
         // The fit's own estimate at the model point there, plus the tracker's drift since the scan: a
-        // millimetre for every metre from where the person scanned from.
+        // millimetre for every metre the phone is from where the person scanned from.
         const float c = std::cos(static_cast<float>(_fit->YawRad)),
                     s = std::sin(static_cast<float>(_fit->YawRad));
         const glm::vec3 w = worldPoint - glm::vec3(static_cast<float>(_fit->Translation.X()),
                                                    static_cast<float>(_fit->Translation.Y()),
                                                    static_cast<float>(_fit->Translation.Z()));
         const core::P3 model(w.x * c - w.z * s, w.y, w.z * c + w.x * s);
+        // The phone's distance from the scan path, not the point's: the fit's own estimate already grows
+        // with the point's reach from the faces scanned.
+        const engine::Camera* cam = engine::Camera::Main(GetWorld());
+        const glm::vec3 phone = cam ? cam->GetTransform().Position() : worldPoint;
         float away = std::numeric_limits<float>::infinity();
         for (const glm::vec3& p : _setPoints)
-            away = std::min(away, glm::length(worldPoint - p));
+            away = std::min(away, glm::length(phone - p));
         if (!std::isfinite(away)) away = 0;
         return static_cast<float>(1000 * _scan->ErrorMAt(model)) + away;
     }

@@ -40,9 +40,9 @@ void ScanCollector::Clear() {
 }
 
 void ScanCollector::Put(glm::vec3 p, glm::vec3 n) {
-    const auto key =
-        std::make_tuple(static_cast<int>(std::floor(p.x / CellM)), static_cast<int>(std::floor(p.y / CellM)),
-                        static_cast<int>(std::floor(p.z / CellM)), Facing(n));
+    const auto key = std::make_tuple(static_cast<int>(std::floor(p.x / CellM)),
+                                     static_cast<int>(std::floor(p.y / CellHeightM)),
+                                     static_cast<int>(std::floor(p.z / CellM)), Facing(n));
     Cell& c = _cells[key];
     c.Sum += glm::dvec3(p);
     c.NormalSum += glm::dvec3(n);

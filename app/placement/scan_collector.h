@@ -20,11 +20,14 @@ namespace tommerly::app {
 // become points with a normal from their neighbours (turned towards the camera); pixels of low confidence,
 // at a jump in depth (flying pixels) or without neighbours are left out. Points are thinned into cells of
 // `CellM` by the way their surface faces, each cell keeping the mean of what fell into it, so walking past
-// the same plate twice does not double its weight.
+// the same plate twice does not double its weight. Cells are lower than they are wide (`CellHeightM`): a
+// sill plate's face is 48 mm high and the foundation's face under it stands a few centimetres further out,
+// and a cell reaching over both would put its mean between the two, outside the plate.
 class ScanCollector {
   public:
     float MinConfidence = 0.3f;
     float CellM = 0.04f;
+    float CellHeightM = 0.015f;
     int Stride = 1;  // every n-th pixel each way
 
     // Adds one picture; the origin carries its session space into the world. A picture without a grid adds

@@ -123,7 +123,13 @@ void ScanFlow::Update() {
         _fitting = {};
         if (_state == State::Scanning) {
             _last = std::move(o);
-            if (_last->Found()) _state = State::Found;
+            if (_last->Found()) {
+                _state = State::Found;
+                double walked = 0;
+                for (size_t i = 1; i < _stoodAt.size(); ++i)
+                    walked += glm::length(_stoodAt[i] - _stoodAt[i - 1]);
+                _last->Fit->WalkedM = walked;
+            }
             Changed.Raise();
         }
     }

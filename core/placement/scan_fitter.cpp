@@ -63,6 +63,14 @@ constexpr double MinScoreLead = 15;     // points' worth
 constexpr double MinLeadShare = 0.005;  // of the best one's evidence
 constexpr double FootTopsM = 0.1;       // the tops the height is taken from stand this low
 constexpr double MaxCornerSigmaM = 0.05;
+// A foundation may stand this high above the ground; the walls of a house built in full are told by what
+// stands above it, since the foundation is not in the model and need not be flush with the walls.
+constexpr double FoundationAllowanceM = 0.3;
+// Sill plates are registered by the points on their faces only: from just above their underside (below it is
+// the foundation, which is not in the model) to a little above their tops.
+constexpr double PlateBandBelowM = 0.01;
+constexpr double PlateBandAboveM = 0.03;
+constexpr double FoundationBandM = 0.12;  // the foundation's face is looked at this far below the plates
 
 const char* const TooFewText = "For få punkter ennå. Sikt på bunnsvillen mens du går langs den.";
 const char* const NoGroundText = "Finner ikke bakken. Sikt litt nedover, så bakken kommer med i skannet.";
@@ -115,6 +123,7 @@ class PlanGrid {
 struct Upright {
     V2 P;  // world plan position
     V2 N;  // world plan normal, unit
+    double Y = 0;
 };
 
 struct Pose2 {
@@ -207,8 +216,8 @@ Registration Register(const std::vector<Upright>& pts, const ScanTarget& target,
         pose.Th += step(0);
         pose.T = pose.T + V2{step(1), step(2)};
         pose.S = std::clamp(pose.S + step(3), -MaxScale, MaxScale);
-        // The scale is taken about the middle of what matched, where the rigid placement is best; moving
-        // that middle moves the shift with it so the fitted surfaces stay where they are.
+        // The scale is taken about the middle of what matched, which keeps it apart from the shift in the
+        // solve; moving that middle moves the shift with it so the fitted surfaces stay where they are.
         const V2 newC = (1 / wsum) * centre;
         const V2 before = pose.World(newC);
         pose.C = newC;
@@ -340,7 +349,7 @@ struct Tops {
     std::vector<double> Heights;
 };
 Tops TopsAt(const std::vector<ScanPoint>& ups, const ScanTarget& target, const PlanGrid& tops,
-            const Pose2& pose, double lowestTy) {
+            const Pose2& pose, double lowestTy, std::optional<double> expectTy) {
     Tops out;
     out.Flags.assign(ups.size(), 0);
     std::vector<double> ty(ups.size(), std::nan(""));
@@ -354,6 +363,9 @@ Tops TopsAt(const std::vector<ScanPoint>& ups, const ScanTarget& target, const P
         const double h = ups[i].At.Y() - topY;
         // The ground seen through a gap in the plates is not a top.
         if (h < lowestTy - 0.01) continue;
+        // Nor, when the plates were found at a height, what lies well above or below it (the foundation's
+        // ledge beside them).
+        if (expectTy && std::abs(h - *expectTy) > 0.035) continue;
         ty[i] = h;
         ++bins[std::lround(h / 0.02)];
     }
@@ -427,6 +439,48 @@ std::optional<double> Ground(const std::vector<ScanPoint>& points) {
     return std::nullopt;
 }
 
+// The heights above the ground at which many up-facing points gather (a foundation's top, the sill plates'
+// tops), most gathered first.
+std::vector<double> Levels(const std::vector<ScanPoint>& ups, double ground) {
+    std::map<long, int> bins;
+    for (const ScanPoint& p : ups)
+        if (p.At.Y() > ground + 0.02 && p.At.Y() < ground + 1.0) ++bins[std::lround(p.At.Y() / 0.01)];
+    std::vector<std::pair<int, long>> peaks;
+    auto at = [&](long k) {
+        const auto it = bins.find(k);
+        return it == bins.end() ? 0 : it->second;
+    };
+    for (const auto& [k, n] : bins) {
+        const int w = at(k - 1) + n + at(k + 1);
+        if (w < 30) continue;
+        if (w < at(k - 2) + at(k - 1) + n || w <= n + at(k + 1) + at(k + 2))
+            continue;  // not the top of its hill
+        peaks.push_back({w, k});
+    }
+    std::sort(peaks.begin(), peaks.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<double> out;
+    for (const auto& [w, k] : peaks) {
+        std::vector<double> near;
+        for (const ScanPoint& p : ups)
+            if (std::abs(p.At.Y() - static_cast<double>(k) * 0.01) <= 0.015) near.push_back(p.At.Y());
+        out.push_back(Median(near));
+        if (out.size() == 3) break;
+    }
+    return out;
+}
+
+// One way of standing the model in the scan: which stage of it is built (the walls, or only the sill
+// plates), how high its foot is, and so which of the upright points are its faces.
+struct Stage {
+    const ScanTarget* Target = nullptr;
+    const PlanGrid* Grid = nullptr;
+    const PlanGrid* TopsGrid = nullptr;
+    double Ty = 0;           // world height of the model's axes
+    double Lo = 0, Hi = 0;   // the upright points registered lie at these world heights
+    bool FromLevel = false;  // the foot's height came from where the plates' tops were seen
+    bool In(const Upright& p) const { return p.Y >= Lo && p.Y <= Hi; }
+};
+
 }  // namespace
 
 double ScanFitter::SeenLengthM(const std::vector<ScanPoint>& points) {
@@ -452,7 +506,7 @@ ScanOutcome ScanFitter::Fit(const ScanTarget& target, const std::vector<ScanPoin
         const V2 n{p.Normal.X(), p.Normal.Z()};
         if (Len(n) < 0.5) continue;
         if (p.At.Y() < *ground + AboveGroundM || p.At.Y() > *ground + PointBandM) continue;
-        pts.push_back({{p.At.X(), p.At.Z()}, (1 / Len(n)) * n});
+        pts.push_back({{p.At.X(), p.At.Z()}, (1 / Len(n)) * n, p.At.Y()});
     }
     if (pts.size() < MinUpright) {
         // Upright faces standing below what faced up: that was the tops, and the ground was never seen.
@@ -464,87 +518,170 @@ ScanOutcome ScanFitter::Fit(const ScanTarget& target, const std::vector<ScanPoin
         if (below > pts.size() && below >= MinUpright) return Refuse(ScanVerdict::NoGround, NoGroundText);
         return Refuse(ScanVerdict::TooFewPoints, TooFewText);
     }
-
-    // The scan's main direction of faces, from where the points stand rather than from their normals (a
-    // depth picture's normals lean away from the rays that saw them).
-    const double phi = Orientation(pts);
-    // Both ways of the walls must be in the scan, or it slides along the one side it has.
-    size_t along = 0, across = 0;
-    for (const Upright& p : pts) {
-        const double d = std::abs(Dot(p.N, Angle(phi)));
-        if (d > 0.75) ++along;
-        if (d < 0.66) ++across;
-    }
-    if (std::min(along, across) < std::max<size_t>(25, pts.size() / 12))
-        return Refuse(ScanVerdict::OneSide, OneSideText);
-
-    const PlanGrid grid(target.Upright());
-    const V2 middle{(target.MinX() + target.MaxX()) / 2, (target.MinZ() + target.MaxZ()) / 2};
-    const double psi = target.DominantAngleRad();
-    // The turn takes a model normal's angle a to a − θ.
-    std::vector<std::pair<double, Pose2>> candidates;
-    for (int k = 0; k < 4; ++k) {
-        const double th = psi - phi + k * Pi / 2;
-        std::vector<std::pair<V2, V2>> rotated;
-        rotated.reserve(pts.size());
-        for (const Upright& p : pts)
-            rotated.push_back({Turn(-th, p.P), Turn(-th, p.N)});
-        const V2 e1 = Angle(psi), e2 = Angle(psi + Pi / 2);
-        for (double d1 : Offsets(rotated, target, e1)) {
-            for (double d2 : Offsets(rotated, target, e2)) {
-                Pose2 pose;
-                pose.Th = th;
-                pose.C = middle;
-                pose.T = Turn(th, d1 * e1 + d2 * e2);
-                candidates.push_back({CoarseScore(pts, grid, pose), pose});
-            }
-        }
-    }
-    std::sort(candidates.begin(), candidates.end(),
-              [](const auto& a, const auto& b) { return a.first > b.first; });
-    if (candidates.size() > 8) candidates.resize(8);
-
-    std::vector<Registration> found;
-    for (const auto& [score, pose] : candidates)
-        found.push_back(Register(pts, target, grid, pose));
-    if (found.empty()) return Refuse(ScanVerdict::NoMatch, NoMatchText);
-
-    // Every candidate is judged by the same rule: its upright points' weights with one cut, and its up points
-    // over the model's tops at the height that suits it best.
     std::vector<ScanPoint> ups;
     for (const ScanPoint& p : points)
         if (p.Normal.Y() > UpMinNy && p.At.Y() < *ground + PointBandM) ups.push_back(p);
-    const PlanGrid tops(target.Tops());
     const double lowestTy = *ground - target.BaseY();
+
+    // The stages the site may stand at. With walls, the foot is on the ground and the walls are told by what
+    // stands above any foundation. With only the sill plates, their foot is where their tops were seen less
+    // their height, or on the ground.
+    const ScanTarget& foot = target.FootStage() ? *target.FootStage() : target;
+    const PlanGrid wholeGrid(target.Upright()), wholeTops(target.Tops());
+    std::optional<PlanGrid> footGrid, footTops;
+    if (target.FootStage()) {
+        footGrid.emplace(foot.Upright());
+        footTops.emplace(foot.Tops());
+    }
+    const PlanGrid& fg = footGrid ? *footGrid : wholeGrid;
+    const PlanGrid& ft = footTops ? *footTops : wholeTops;
+    std::vector<double> topHeights;
+    for (const ScanTarget::Sample& s : foot.Tops())
+        if (s.At.Y() <= foot.BaseY() + FootTopsM) topHeights.push_back(s.At.Y() - foot.BaseY());
+    const double plateTop = topHeights.empty() ? foot.UprightTopM() : Median(topHeights);
+    std::vector<Stage> stages;
+    if (target.FootStage())
+        stages.push_back({&target, &wholeGrid, &wholeTops, lowestTy, *ground + FoundationAllowanceM,
+                          *ground + PointBandM, false});
+    auto plates = [&](double ty, bool fromLevel) {
+        const double underside = target.BaseY() + ty;
+        stages.push_back({&foot, &fg, &ft, ty, std::max(underside + PlateBandBelowM, *ground + AboveGroundM),
+                          underside + foot.UprightTopM() + PlateBandAboveM, fromLevel});
+    };
+    plates(lowestTy, false);
+    for (double level : Levels(ups, *ground))
+        if (level - plateTop - target.BaseY() > lowestTy + 0.02)
+            plates(level - plateTop - target.BaseY(), true);
+
+    struct Tried {
+        Registration Reg;
+        size_t StageAt = 0;
+    };
+    std::vector<Tried> found;
+    bool oneSide = false;
+    auto inStage = [&](const Stage& st) {
+        std::vector<Upright> sub;
+        for (const Upright& p : pts)
+            if (st.In(p)) sub.push_back(p);
+        return sub;
+    };
+    for (size_t si = 0; si < stages.size(); ++si) {
+        const Stage& st = stages[si];
+        const std::vector<Upright> sub = inStage(st);
+        if (sub.size() < MinUpright) continue;
+        // The scan's main direction of faces, from where the points stand rather than from their normals (a
+        // depth picture's normals lean away from the rays that saw them).
+        const double phi = Orientation(sub);
+        // Both ways of the walls must be in the scan, or it slides along the one side it has.
+        size_t along = 0, across = 0;
+        for (const Upright& p : sub) {
+            const double d = std::abs(Dot(p.N, Angle(phi)));
+            if (d > 0.75) ++along;
+            if (d < 0.66) ++across;
+        }
+        if (std::min(along, across) < std::max<size_t>(25, sub.size() / 12)) {
+            oneSide = true;
+            continue;
+        }
+        const ScanTarget& t = *st.Target;
+        const V2 middle{(t.MinX() + t.MaxX()) / 2, (t.MinZ() + t.MaxZ()) / 2};
+        const double psi = t.DominantAngleRad();
+        // The turn takes a model normal's angle a to a − θ.
+        std::vector<std::pair<double, Pose2>> candidates;
+        for (int k = 0; k < 4; ++k) {
+            const double th = psi - phi + k * Pi / 2;
+            std::vector<std::pair<V2, V2>> rotated;
+            rotated.reserve(sub.size());
+            for (const Upright& p : sub)
+                rotated.push_back({Turn(-th, p.P), Turn(-th, p.N)});
+            const V2 e1 = Angle(psi), e2 = Angle(psi + Pi / 2);
+            for (double d1 : Offsets(rotated, t, e1)) {
+                for (double d2 : Offsets(rotated, t, e2)) {
+                    Pose2 pose;
+                    pose.Th = th;
+                    pose.C = middle;
+                    pose.T = Turn(th, d1 * e1 + d2 * e2);
+                    candidates.push_back({CoarseScore(sub, *st.Grid, pose), pose});
+                }
+            }
+        }
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const auto& a, const auto& b) { return a.first > b.first; });
+        if (candidates.size() > 8) candidates.resize(8);
+        for (const auto& [score, pose] : candidates)
+            found.push_back({Register(sub, t, *st.Grid, pose), si});
+    }
+    if (found.empty())
+        return oneSide ? Refuse(ScanVerdict::OneSide, OneSideText)
+                       : Refuse(ScanVerdict::NoMatch, NoMatchText);
+
+    // Every candidate is judged by the same rule over the same points: each upright point's weight against
+    // its stage's faces with one cut (none where the stage has no face at that height), and the up points
+    // over its stage's tops at the height that suits it best.
     double cut = 0;
-    for (const Registration& r : found)
-        cut = std::max(cut, std::max(4.685 * r.Sigma, 0.012));
+    for (const Tried& r : found)
+        cut = std::max(cut, std::max(4.685 * r.Reg.Sigma, 0.012));
     cut = std::min(cut, 0.08);
     std::vector<std::vector<double>> evidence;
     std::vector<Tops> topsOf;
     std::vector<double> total;
-    for (const Registration& r : found) {
-        std::vector<double> e = UprightWeights(pts, target, grid, r.Pose, cut);
-        Tops t = TopsAt(ups, target, tops, r.Pose, lowestTy);
-        e.insert(e.end(), t.Flags.begin(), t.Flags.end());
+    auto judge = [&](const Tried& r, std::vector<double>& e, Tops& tops) {
+        const Stage& st = stages[r.StageAt];
+        e = UprightWeights(pts, *st.Target, *st.Grid, r.Reg.Pose, cut);
+        for (size_t i = 0; i < pts.size(); ++i)
+            if (!st.In(pts[i])) e[i] = 0;
+        tops = TopsAt(ups, *st.Target, *st.TopsGrid, r.Reg.Pose, lowestTy,
+                      st.FromLevel ? std::optional<double>(st.Ty) : std::nullopt);
+        e.insert(e.end(), tops.Flags.begin(), tops.Flags.end());
         double sum = 0;
         for (double v : e)
             sum += v;
-        total.push_back(sum);
+        return sum;
+    };
+    for (const Tried& r : found) {
+        std::vector<double> e;
+        Tops t;
+        total.push_back(judge(r, e, t));
         evidence.push_back(std::move(e));
         topsOf.push_back(std::move(t));
     }
     size_t bestAt = 0;
     for (size_t i = 1; i < found.size(); ++i)
         if (total[i] > total[bestAt]) bestAt = i;
-    const Registration& best = found[bestAt];
+    // The plates' height from their tops is better than the level it started from: the plates are
+    // registered once more with the band it gives, so that no foundation below them creeps in.
+    if (const Stage st = stages[found[bestAt].StageAt];
+        st.FromLevel && topsOf[bestAt].Found && std::abs(topsOf[bestAt].Ty - st.Ty) > 0.003) {
+        stages.push_back(st);
+        Stage& again = stages.back();
+        const double shift = topsOf[bestAt].Ty - st.Ty;
+        again.Ty += shift;
+        again.Lo = std::max(again.Lo + shift, *ground + AboveGroundM);
+        again.Hi += shift;
+        const std::vector<Upright> sub = inStage(again);
+        if (sub.size() >= MinUpright) {
+            found.push_back(
+                {Register(sub, *again.Target, *again.Grid, found[bestAt].Reg.Pose), stages.size() - 1});
+            std::vector<double> e;
+            Tops t;
+            total.push_back(judge(found.back(), e, t));
+            evidence.push_back(std::move(e));
+            topsOf.push_back(std::move(t));
+            // The same placement refined: it stands in for the one it came from.
+            total[bestAt] = -1;
+            bestAt = found.size() - 1;
+        }
+    }
+    const Registration& best = found[bestAt].Reg;
+    const Stage& bestStage = stages[found[bestAt].StageAt];
     if (best.Inliers < static_cast<int>(MinUpright)) return Refuse(ScanVerdict::NoMatch, NoMatchText);
     // Told apart from every other placement only when the points that favour it outnumber those that favour
     // the other well beyond chance (a sign test over the points that differ).
     double second = 0;
     std::optional<size_t> halfTurn;
     for (size_t i = 0; i < found.size(); ++i) {
-        if (i == bestAt || CornerShift(target, best.Pose, found[i].Pose) <= 0.15) continue;
+        if (i == bestAt || total[i] < 0 || CornerShift(target, best.Pose, found[i].Reg.Pose) <= 0.15)
+            continue;
         double forBest = 0, forOther = 0;
         for (size_t k = 0; k < evidence[i].size(); ++k) {
             const double d = evidence[bestAt][k] - evidence[i][k];
@@ -556,7 +693,7 @@ ScanOutcome ScanFitter::Fit(const ScanTarget& target, const std::vector<ScanPoin
             continue;
         // The same foot half a turn round is left for the person to settle, who sees which way the house
         // stands; any other rival leaves the scan open.
-        const double turn = std::abs(std::remainder(found[i].Pose.Th - best.Pose.Th, 2 * Pi));
+        const double turn = std::abs(std::remainder(found[i].Reg.Pose.Th - best.Pose.Th, 2 * Pi));
         if (std::abs(turn - Pi) < 3 * Pi / 180 && !halfTurn) {
             halfTurn = i;
             continue;
@@ -577,10 +714,34 @@ ScanOutcome ScanFitter::Fit(const ScanTarget& target, const std::vector<ScanPoin
     // The covariance of (turn, shift, scale) from the geometry of the matched faces and the noise.
     const Eigen::Matrix4d cov = best.Sigma * best.Sigma * best.Information.inverse();
     if (!cov.allFinite()) return Refuse(ScanVerdict::OneSide, OneSideText);
-    fit.ScaleSigma = std::sqrt(std::max(cov(3, 3), 0.0));
+
+    // The placement is rigid: the model keeps its size, so with a scan of another scale it can be right at
+    // one point only and is off by the scale's share away from it. That point is the middle of the house's
+    // plan, which keeps the share smallest over the whole house (not the middle of what was scanned, which
+    // for an L lies at its corner).
+    const V2 pivot{(target.MinX() + target.MaxX()) / 2, (target.MinZ() + target.MaxZ()) / 2};
+    auto rigid = [&](const Eigen::Vector4d& q) {
+        Pose2 p = best.Pose;
+        p.Th = q(0);
+        p.T = V2{q(1), q(2)};
+        p.S = q(3);
+        const V2 shift = p.World(pivot) - Turn(p.Th, pivot);
+        return Eigen::Vector4d(p.Th, shift.X, shift.Z, p.S);
+    };
+    const Eigen::Vector4d at(best.Pose.Th, best.Pose.T.X, best.Pose.T.Z, best.Pose.S);
+    Eigen::Matrix4d jac;
+    for (int k = 0; k < 4; ++k) {
+        const double h = k == 0 || k == 3 ? 1e-6 : 1e-4;
+        Eigen::Vector4d up = at, down = at;
+        up(k) += h;
+        down(k) -= h;
+        jac.col(k) = (rigid(up) - rigid(down)) / (2 * h);
+    }
+    const Eigen::Matrix4d rigidCov = jac * cov * jac.transpose();
+    fit.ScaleSigma = std::sqrt(std::max(rigidCov(3, 3), 0.0));
     for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b)
-            fit.PlanCovariance[static_cast<size_t>(a * 3 + b)] = cov(a, b);
+            fit.PlanCovariance[static_cast<size_t>(a * 3 + b)] = rigidCov(a, b);
 
     // What is left over a metre at a time is what the noise does not explain: the tracker's drift while the
     // person walked round, a face built a little off. It is not averaged away by more points.
@@ -600,15 +761,39 @@ ScanOutcome ScanFitter::Fit(const ScanTarget& target, const std::vector<ScanPoin
     }
     fit.MisfitM = used ? std::sqrt(misfit / used) : best.Sigma;
 
-    // The rigid pose: the scaled fit's, at the middle of what matched.
-    const Pose2& p = best.Pose;
-    const V2 shift = p.World(p.C) - Turn(p.Th, p.C);
-    fit.PivotModel = P3(p.C.X, target.BaseY(), p.C.Z);
+    // Sill plates on a foundation that stands out from them: the depth's noise carries some of the
+    // foundation's points up among the plate's 48 mm, and those pull the plates towards it by about their
+    // share times the step. All round the house that reads as scale; seen on two sides it moves the house.
+    if (bestStage.FromLevel) {
+        const double underside = target.BaseY() + bestStage.Ty;
+        std::vector<double> under, plates;
+        for (const Upright& p : pts) {
+            double r = 0;
+            const bool foundation = p.Y < underside - PlateBandBelowM && p.Y >= underside - FoundationBandM;
+            if (!foundation && !bestStage.In(p)) continue;
+            const int k = bestStage.Grid->Nearest(best.Pose.Model(p.P), Turn(-best.Pose.Th, p.N), 0.15);
+            if (k < 0) continue;
+            const ScanTarget::Sample& s = bestStage.Target->Upright()[static_cast<size_t>(k)];
+            r = Dot(Turn(best.Pose.Th, {s.Normal.X(), s.Normal.Z()}),
+                    p.P - best.Pose.World({s.At.X(), s.At.Z()}));
+            (foundation ? under : plates).push_back(r);
+        }
+        if (under.size() >= MinUpright && plates.size() >= MinUpright) {
+            const double platesAt = Median(plates), step = Median(under) - platesAt;
+            size_t nearer = 0;
+            for (double r : plates)
+                if ((r - platesAt) * step > 0 && std::abs(r - platesAt) > std::abs(step) / 2) ++nearer;
+            fit.LeanM = std::abs(step) * static_cast<double>(nearer) / static_cast<double>(plates.size());
+        }
+    }
+
+    const Eigen::Vector4d pose = rigid(at);
+    fit.PivotModel = P3(pivot.X, target.BaseY(), pivot.Z);
 
     // The height: from the tops of the sill plates where the scan saw them, else the model's foot on the
     // ground.
     const Tops& top = topsOf[bestAt];
-    double ty = lowestTy;
+    double ty = bestStage.FromLevel ? bestStage.Ty : lowestTy;
     std::vector<double> groundSpread;
     for (const ScanPoint& sp : points)
         if (sp.Normal.Y() > UpMinNy && std::abs(sp.At.Y() - *ground) < 0.05)
@@ -627,15 +812,17 @@ ScanOutcome ScanFitter::Fit(const ScanTarget& target, const std::vector<ScanPoin
         fit.HeightFromTops = true;
     }
     fit.HeightSigmaM = heightSigma;
-    fit.Pose.YawRad = std::remainder(p.Th, 2 * Pi);
-    fit.Pose.Translation = P3(shift.X, ty, shift.Z);
+    fit.Pose.YawRad = std::remainder(pose(0), 2 * Pi);
+    fit.Pose.Translation = P3(pose(1), ty, pose(2));
     fit.Pose.BaselineM = std::hypot(target.MaxX() - target.MinX(), target.MaxZ() - target.MinZ());
+    fit.SpanM = std::min(target.MaxX() - target.MinX(), target.MaxZ() - target.MinZ());
     if (halfTurn) {
-        const Pose2& q = found[*halfTurn].Pose;
-        auto other = fit.Pose;
-        other.YawRad = std::remainder(q.Th, 2 * Pi);
-        other.Translation = P3(q.T.X, ty, q.T.Z);
-        fit.HalfTurn = other;
+        const Pose2& q = found[*halfTurn].Reg.Pose;
+        const Eigen::Vector4d other = rigid(Eigen::Vector4d(q.Th, q.T.X, q.T.Z, q.S));
+        core::Fit turned = fit.Pose;
+        turned.YawRad = std::remainder(other(0), 2 * Pi);
+        turned.Translation = P3(other(1), ty, other(2));
+        fit.HalfTurn = turned;
     }
 
     // A pose that the faces seen do not hold (a long straight run with a stub round the corner) is refused

@@ -13,6 +13,9 @@
 //   placement_accuracy [--runs N] [--seed S] [--scale-errors P,P,...] [--method taps|scan|both]
 //                      [--site house|sill-plates|both] [--assets DIR] [--verbose]
 //
+// With --verbose and SCAN_DUMP=DIR a scanning run writes DIR/target.txt (the target's samples and the fit)
+// and DIR/points.txt (the scan's points in the model's axes by the truth), to look at per face.
+//
 // Scale errors are per cent (default 0,0.25,0.5,1); the program fails when fewer than 95 % of the elements
 // lie within the estimate with the first of them, or (scanning) when fewer than 95 % of the runs place.
 #include <fmt/format.h>
@@ -301,6 +304,35 @@ class Run {
                 std::printf("  truth pose: %d upright points, %d within 3 cm, %d of those agree\n", n, near,
                             agree);
             }
+            if (const char* dump = std::getenv("SCAN_DUMP")) {
+                const core::ScanTarget target = app::ScanTargetBuilder::FromModel(*_placement->Model);
+                std::ofstream t(std::string(dump) + "/target.txt"), q(std::string(dump) + "/points.txt");
+                for (const auto& u : target.Upright())
+                    t << "u " << u.At.X() << ' ' << u.At.Y() << ' ' << u.At.Z() << ' ' << u.Normal.X() << ' '
+                      << u.Normal.Z() << '\n';
+                t << "base " << target.BaseY() << ' '
+                  << (target.FootStage() ? target.FootStage()->Tops().size() : 0) << '\n';
+                if (const core::ScanTarget* foot = target.FootStage())
+                    for (const auto& u : foot->Upright())
+                        t << "f " << u.At.X() << ' ' << u.At.Y() << ' ' << u.At.Z() << ' ' << u.Normal.X()
+                          << ' ' << u.Normal.Z() << '\n';
+                for (const auto& u : target.Tops())
+                    t << "t " << u.At.X() << ' ' << u.At.Y() << ' ' << u.At.Z() << '\n';
+                const engine::Pose toModel = _device.Site().Model(_house).OnSite.Inverse();
+                for (const core::ScanPoint& p : scan->Collector().Points()) {
+                    const glm::vec3 w(p.At.X(), p.At.Y(), p.At.Z()),
+                        n(p.Normal.X(), p.Normal.Y(), p.Normal.Z());
+                    const glm::vec3 m = toModel.Apply(_device.SessionToSitePoint(w));
+                    const glm::vec3 mn = toModel.Rotation * n;
+                    q << m.x << ' ' << m.y << ' ' << m.z << ' ' << mn.x << ' ' << mn.y << ' ' << mn.z << '\n';
+                }
+                const core::P3 o = fit.Pose.Apply({0, 0, 0});
+                const glm::vec3 fo = toModel.Apply(_device.SessionToSitePoint({o.X(), o.Y(), o.Z()}));
+                const core::P3 ox = fit.Pose.Apply({1, 0, 0});
+                const glm::vec3 fx = toModel.Apply(_device.SessionToSitePoint({ox.X(), ox.Y(), ox.Z()}));
+                t << "fit " << fo.x << ' ' << fo.y << ' ' << fo.z << ' ' << fx.x - fo.x << ' ' << fx.z - fo.z
+                  << ' ' << fit.ScaleShare << ' ' << fit.PivotModel.X() << ' ' << fit.PivotModel.Z() << '\n';
+            }
             const core::P3 placed = fit.Pose.Apply({0, 0, 0});
             std::printf(
                 "  scan: yaw %.2f°, origin at %s (truth %.3f, %.3f, %.3f), %d of %d points matched, "
@@ -311,6 +343,18 @@ class Run {
         }
         scan->Accept();
         Until([] { return false; }, 2);
+        if (_verbose && _placement->CurrentScan()) {
+            const core::ScanFit& fit = *_placement->CurrentScan();
+            const core::P3& m = fit.PivotModel;
+            const double plan = std::sqrt(std::max(0.0, fit.PlanCovariance[4] + fit.PlanCovariance[8]));
+            const Sample at =
+                Measure({static_cast<float>(m.X()), static_cast<float>(m.Y()), static_cast<float>(m.Z())});
+            std::printf(
+                "  at the pivot: shift sd %.1f mm, height sd %.1f mm, scale %.3f ± %.3f %%, misfit %.1f "
+                "mm, walked %.0f m, sd %.1f mm; true error %.1f mm, estimate %.1f mm\n",
+                plan * 1000, fit.HeightSigmaM * 1000, fit.ScaleShare * 100, fit.ScaleSigma * 100,
+                fit.MisfitM * 1000, fit.WalkedM, fit.SigmaMAt(m) * 1000, at.ErrorMm, at.PredictedMm);
+        }
         // Where the foot fits both ways, the person sees whether the house stands the wrong way round (its
         // corners metres off) and turns it.
         if (scan->HalfTurnOpen() && Measure(glm::vec3(0)).ErrorMm > 300) {

@@ -34,9 +34,9 @@ struct Box {
     P3 Min, Max;
 };
 
-// Sill plates of a 10 × 8 m house, 198 × 48 mm, cut out under the doors, with an inner wall across the
-// middle: the doors break the half-turn symmetry of the outline.
-std::vector<Box> SillPlates(bool withDoors) {
+// Sill plates of a 10 × 8 m house (or 10 × `depth`), 198 × 48 mm, cut out under the doors, with an inner
+// wall across the middle: the doors break the half-turn symmetry of the outline.
+std::vector<Box> SillPlates(bool withDoors, double depth = 8) {
     const double w = 0.198, h = 0.048;
     std::vector<Box> b;
     auto along = [&](double x0, double x1, double z0, double z1) { b.push_back({{x0, 0, z0}, {x1, h, z1}}); };
@@ -48,11 +48,11 @@ std::vector<Box> SillPlates(bool withDoors) {
         along(w, 2.407, 3.951, 4.049);
         along(3.297, 10 - w, 3.951, 4.049);
     } else {
-        along(0, 10, 8 - w, 8);
+        along(0, 10, depth - w, depth);
         along(0, 10, 0, w);
     }
-    along(0, w, w, 8 - w);
-    along(10 - w, 10, w, 8 - w);
+    along(0, w, w, depth - w);
+    along(10 - w, 10, w, depth - w);
     return b;
 }
 
@@ -90,6 +90,7 @@ struct Scene {
     double OutlierShare = 0;  // of points thrown anywhere near the house
     bool RubbishPile = false;
     bool WithDoors = true;
+    double Depth = 8;  // of the house without doors; with doors it is 8
     bool WithGround = true;
     double Spacing = 0.04;
     uint64_t Seed = 3;
@@ -126,9 +127,9 @@ std::vector<ScanPoint> Scan(const Scene& s) {
                     normal);
     };
     const double f = s.FoundationM;
-    for (const Box& b : SillPlates(s.WithDoors)) {
-        const bool inner = b.Min.Z() > 1 && b.Max.Z() < 7;
-        const bool south = b.Min.Z() < 0.01 && b.Max.Z()<1, north = b.Max.Z()> 7.99;
+    for (const Box& b : SillPlates(s.WithDoors, s.Depth)) {
+        const bool inner = b.Min.Z() > 1 && b.Max.Z() < s.Depth - 1;
+        const bool south = b.Min.Z() < 0.01 && b.Max.Z()<1, north = b.Max.Z()> s.Depth - 0.01;
         const bool west = b.Min.X() < 0.01 && b.Max.X()<1, east = b.Max.X()> 9.99;
         const double lx = b.Max.X() - b.Min.X(), lz = b.Max.Z() - b.Min.Z(), h = b.Max.Y();
         auto sideAndFoundation = [&](P3 a, P3 along, double len, P3 n) {
@@ -176,8 +177,8 @@ std::vector<ScanPoint> Scan(const Scene& s) {
     return out;
 }
 
-ScanTarget Target(bool withDoors) {
-    return ScanTarget::FromTriangles(Triangles(SillPlates(withDoors)), 1.2);
+ScanTarget Target(bool withDoors, double depth = 8) {
+    return ScanTarget::FromTriangles(Triangles(SillPlates(withDoors, depth)), 1.2);
 }
 
 std::string Describe(const Scene& s) {
@@ -221,6 +222,43 @@ TEST(ScanTarget, SamplesTheUprightFacesOnceInPlanAndTheTops) {
         ScanTarget::FromTriangles(Triangles({{{0, 2, 0}, {4, 2.5, 0.2}}, {{0, 0, 0}, {1, 0.1, 1}}}), 1.2);
     for (const auto& u : cut.Upright())
         EXPECT_LE(u.At.Y(), 1.2 + 1e-9);
+}
+
+TEST(ScanTarget, KeepsTheFacesSeenFromOutsideAtEachStage) {
+    // A wall's foot in section: a sill plate 5 cm in from the outer face of a board that stands over it to
+    // a metre, as cladding does. Built in full, the board's face is what a scan meets; the plate's face
+    // behind it is not kept, or the scan's points could be matched to either. At the first stage only the
+    // plate is there, and its face is.
+    const ScanTarget t = ScanTarget::FromTriangles(
+        Triangles({{{0.05, 0, 0}, {0.25, 0.048, 4}}, {{0, 0, 0}, {0.02, 1.0, 4}}}), 1.2);
+    auto facingWest = [](const ScanTarget& target, double x) {
+        int n = 0;
+        for (const auto& u : target.Upright())
+            if (u.Normal.X() < -0.9 && std::abs(u.At.X() - x) < 1e-6) ++n;
+        return n;
+    };
+    struct Case {
+        const char* What;
+        const ScanTarget* Target;
+        double X;
+        bool Kept;
+    };
+    ASSERT_NE(t.FootStage(), nullptr);
+    const Case cases[] = {
+        {"the board's outer face, built in full", &t, 0, true},
+        {"the plate's face behind the board", &t, 0.05, false},
+        {"the plate's face at the first stage", t.FootStage(), 0.05, true},
+    };
+    for (const Case& c : cases) {
+        if (c.Kept)
+            EXPECT_GT(facingWest(*c.Target, c.X), 50) << c.What;
+        else
+            EXPECT_EQ(facingWest(*c.Target, c.X), 0) << c.What;
+    }
+    // The plate's top is covered by nothing at the first stage; the foot of a model that is all plates is
+    // that stage already.
+    EXPECT_FALSE(t.FootStage()->Tops().empty());
+    EXPECT_EQ(Target(true).FootStage(), nullptr);
 }
 
 TEST(ScanFitter, FindsTheHouseWhereTheScanFixesIt) {
@@ -307,17 +345,32 @@ TEST(ScanFitter, RefusesAScanThatDoesNotFixThePlacement) {
     sparse.WithGround = false;
     Scene noGround;
     noGround.WithGround = false;
+    // A square foot without doors seen along two sides: the corner they make fits any of the four corners
+    // as well, a quarter turn apart; two of those are no half turn the person could settle by eye.
+    Scene square;
+    square.WithDoors = false;
+    square.Depth = 10;
+    square.Sides = South | West;
+    square.YawDeg = 25;
+    square.Shift = P3(3, 0, -2);
     const Case cases[] = {
         {"one straight side", oneSide, true, ScanVerdict::OneSide},
         {"too few points", sparse, true, ScanVerdict::TooFewPoints},
         {"no ground", noGround, true, ScanVerdict::NoGround},
+        {"an L of a square foot", square, false, ScanVerdict::Ambiguous},
     };
     for (const Case& c : cases) {
-        const ScanOutcome o = ScanFitter::Fit(Target(c.Doors), Scan(c.S));
+        const ScanOutcome o = ScanFitter::Fit(Target(c.Doors, c.S.Depth), Scan(c.S));
         EXPECT_EQ(o.Verdict, c.Expected) << c.What << ": " << o.TextNo;
         EXPECT_FALSE(o.Fit) << c.What;
         EXPECT_FALSE(o.TextNo.empty()) << c.What;
     }
+    // The same L of a foot whose sides differ in length fixes it (up to the half turn, which is the
+    // person's): what made the square ambiguous is its four like corners, not the L.
+    Scene oblong = square;
+    oblong.Depth = 8;
+    const ScanOutcome found = ScanFitter::Fit(Target(false, 8), Scan(oblong));
+    EXPECT_TRUE(found.Found()) << found.TextNo;
     // Nothing that looks like the house: only the ground and boards lying about.
     Scene rubbish;
     rubbish.Sides = 0;
