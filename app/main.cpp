@@ -78,6 +78,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto& options = parsed.Options;
+    // The browser's AR is the phone build's; the desktop has only the simulated phone.
+    if (options->Ar == app::CommandLine::ArKind::WebXr) {
+        std::fprintf(stderr, "tommerly: --ar webxr is the phone build's (in the browser); the desktop has --ar simulated\n");
+        return 2;
+    }
     if (options->Help) {
         std::fputs(app::CommandLine::Usage().c_str(), stdout);
         return 0;

@@ -13,6 +13,7 @@
 #include "app/work/model_loader.h"
 #include "core/common/invariant_number.h"
 #include "core/model/element_index.h"
+#include "engine/ar/ar_device.h"
 #include "engine/ar/ar_raycast_manager.h"
 #include "engine/physics/box_collider.h"
 #include "engine/platform/platform.h"
@@ -227,6 +228,8 @@ PlacementFlow::Capture PlacementFlow::CapturePoint() {
 }
 
 void PlacementFlow::MarkCorner() {
+    // The person's tap: a browser starts its AR camera only from one.
+    if (engine::ArDevice* ar = GetPlatform().Ar) ar->RequestFromGesture();
     if (!_haveModelPoints) return;
     engine::Log& log = GetPlatform().Log;
     if (!_pending) {

@@ -79,6 +79,14 @@ CommandLineOutcome CommandLine::Parse(const std::vector<std::string>& args) {
                 return refused();
             }
             c.SillPlateSite = v == "sill-plates";
+        } else if (a == "--ar") {
+            std::string v;
+            if (!value(v)) return refused();
+            if (v != "simulated" && v != "webxr") {
+                error = "--ar is simulated or webxr, not \"" + v + "\"";
+                return refused();
+            }
+            c.Ar = v == "webxr" ? ArKind::WebXr : ArKind::Simulated;
         } else if (a == "--sync") {
             if (!optionalValue(c.SyncUrl)) return refused();
         } else if (a == "--token") {
@@ -103,7 +111,7 @@ std::string CommandLine::Usage() {
            "                [--site-pane] [--data-dir DIR] [--assets DIR] [--persona N|NAME] [--open "
            "PROJECT]\n"
            "                [--locale LOCALE] [--site house|sill-plates] [--sync URL --token TOKEN]\n"
-           "                [--slow-frame-ms MS]\n";
+           "                [--slow-frame-ms MS] [--ar simulated|webxr]\n";
 }
 
 std::string CommandLine::DefaultDataDir() {

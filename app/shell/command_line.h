@@ -24,6 +24,10 @@ struct CommandLine {
     std::optional<std::string> Locale;   // the device's locale instead of the environment's
     // The simulated site's house: built in full, or only its sill plates on the foundation.
     bool SillPlateSite = false;
+    // Which AR the phone build stands on: the browser's WebXR (its default) or the simulated device (the
+    // desktop's, and the page's scripted tests that do not bring a test runtime for WebXR).
+    enum class ArKind { Default, Simulated, WebXr };
+    ArKind Ar = ArKind::Default;
     // The sync service's address and this device's token; the two come together or not at all. Without
     // them the data folder's sync settings, if any, decide.
     std::optional<std::string> SyncUrl;
