@@ -216,3 +216,6 @@ set_tests_properties(web_xr.refused_without_webxr PROPERTIES
                      PASS_REGULAR_EXPRESSION "no AR: the browser has no WebXR.*\\[script\\] the drawing works without AR")
 set_tests_properties(web_xr.place_and_check web_xr.record_a_wall_unchanged web_xr.session_ends_mid_placement
                      PROPERTIES TIMEOUT 700)
+# A matched line alone passes a test; a failure the driver reported still fails it.
+set_tests_properties(web_xr.record_a_wall_unchanged web_xr.session_ends_mid_placement web_xr.refused_without_webxr
+                     PROPERTIES FAIL_REGULAR_EXPRESSION "\\[web-test\\] FAILED")
