@@ -80,7 +80,9 @@ int main(int argc, char** argv) {
     const auto& options = parsed.Options;
     // The browser's AR is the phone build's; the desktop has only the simulated phone.
     if (options->Ar == app::CommandLine::ArKind::WebXr) {
-        std::fprintf(stderr, "tommerly: --ar webxr is the phone build's (in the browser); the desktop has --ar simulated\n");
+        std::fprintf(
+            stderr,
+            "tommerly: --ar webxr is the phone build's (in the browser); the desktop has --ar simulated\n");
         return 2;
     }
     if (options->Help) {

@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
         // The browser's AR: the simulated phone stays only as the test runtime's world.
         run->webXr = std::make_unique<engine::WebXrArDevice>(platform);
         platform.Ar = run->webXr.get();
-        if (!options.Script.empty()) run->siteForTests = std::make_unique<engine::WebXrSiteBridge>(ar.Device());
+        if (!options.Script.empty())
+            run->siteForTests = std::make_unique<engine::WebXrSiteBridge>(ar.Device());
     } else if (options.Script.empty()) {
         ar.UseKeys(platform.Input);
     }

@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,10 @@ class ArDevice {
     // The person tapped to see AR. A framework that grants a session only from a user's gesture (a
     // browser) asks for it now; one that runs from the start has nothing to do.
     virtual void RequestFromGesture() {}
+    // Poses stay in one tracking space for as long as this number does. A framework that begins a space
+    // with no relation to the last (a browser's new AR session) counts on, and a point set before means
+    // nothing after.
+    virtual uint64_t TrackingSpace() const { return 1; }
     // Whether the AR is a browser's, so that a refusal can say what to do in one.
     virtual bool InBrowser() const { return false; }
 

@@ -1,11 +1,12 @@
 #include "engine/ar/webxr_ar_device.h"
 
+#include "engine/ar/webxr_axes.h"
+
 #include <emscripten.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
-#include <glm/gtc/type_ptr.hpp>
 
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
@@ -78,27 +79,6 @@ std::vector<float>& Take(int what, std::vector<float>& into) {
 
 }  // namespace
 
-Pose WebXrArDevice::FromXr(const float* v) {
-    return {{v[0], v[1], -v[2]}, glm::normalize(glm::quat(v[6], -v[3], -v[4], v[5]))};
-}
-
-void WebXrArDevice::ToXr(const Pose& p, float* v) {
-    v[0] = p.Position.x;
-    v[1] = p.Position.y;
-    v[2] = -p.Position.z;
-    v[3] = -p.Rotation.x;
-    v[4] = -p.Rotation.y;
-    v[5] = p.Rotation.z;
-    v[6] = p.Rotation.w;
-}
-
-glm::mat4 WebXrArDevice::ProjectionFromXr(const float* m) {
-    // The engine's view space is WebXR's with z mirrored: the projection takes the mirror first.
-    glm::mat4 p = glm::make_mat4(m);
-    p[2] = -p[2];
-    return p;
-}
-
 WebXrArDevice::WebXrArDevice(Platform& platform) : _platform(platform) {
     XrConnect();
 }
@@ -108,8 +88,7 @@ WebXrArDevice::~WebXrArDevice() {
 }
 
 void WebXrArDevice::Go(ArSessionState s, NotTrackingReason r) {
-    if (s != _state || r != _reason)
-        _platform.Log.Info(fmt::format("[ar] {} ({})", ToText(s), ToText(r)));
+    if (s != _state || r != _reason) _platform.Log.Info(fmt::format("[ar] {} ({})", ToText(s), ToText(r)));
     _state = s;
     _reason = r;
 }
@@ -216,7 +195,7 @@ void WebXrArDevice::ReadFrame() {
     if (v.size() < 10) return Go(ArSessionState::SessionInitializing, NotTrackingReason::Initializing);
     const bool tracked = v[0] > 0, emulated = v[1] > 0, visible = v[9] > 0;
     if (tracked) {
-        _pose = FromXr(&v[2]);
+        _pose = WebXrAxes::PoseFromXr(&v[2]);
         _tracked = true;
     }
     if (!visible) {
@@ -240,7 +219,7 @@ void WebXrArDevice::ReadFrame() {
     frame.TimestampNs = std::max(ts, _lastTimestampNs + 1);
     _lastTimestampNs = frame.TimestampNs;
     if (view.size() >= 16 && view[5] != 0) {
-        frame.Projection = ProjectionFromXr(view.data());
+        frame.Projection = WebXrAxes::ProjectionFromXr(view.data());
         frame.VerticalFovDeg = glm::degrees(2 * std::atan(1 / view[5]));
     }
     _frame = frame;
@@ -248,7 +227,7 @@ void WebXrArDevice::ReadFrame() {
     std::vector<float>& hits = Take(Hits, _scratch);
     _hits.clear();
     for (size_t i = 0; i + 7 <= hits.size(); i += 7)
-        _hits.push_back(FromXr(&hits[i]));
+        _hits.push_back(WebXrAxes::PoseFromXr(&hits[i]));
     _hitsFrom = _pose;
     ReadPlanes(Take(PlaneList, _scratch));
     ReadAnchors(Take(AnchorList, _scratch));
@@ -261,7 +240,7 @@ void WebXrArDevice::ReadPlanes(const std::vector<float>& p) {
         for (size_t i = 0; i + 10 <= p.size();) {
             ArPlaneData d;
             d.Id = {PlaneIdBase + uint64_t(p[i])};
-            d.Center = FromXr(&p[i + 1]);
+            d.Center = WebXrAxes::PoseFromXr(&p[i + 1]);
             d.Alignment = p[i + 8] > 0 ? PlaneAlignment::Vertical : PlaneAlignment::HorizontalUp;
             const size_t n = size_t(p[i + 9]);
             i += 10;
@@ -275,7 +254,8 @@ void WebXrArDevice::ReadPlanes(const std::vector<float>& p) {
                 hi = k == 0 ? pt : glm::max(hi, pt);
             }
             d.Size = hi - lo;
-            const auto was = std::find_if(_planes.begin(), _planes.end(), [&](auto& q) { return q.Id == d.Id; });
+            const auto was =
+                std::find_if(_planes.begin(), _planes.end(), [&](auto& q) { return q.Id == d.Id; });
             d.Revision = was == _planes.end() ? 1 : was->Revision;
             if (was != _planes.end() &&
                 (was->Boundary != d.Boundary || was->Center.Position != d.Center.Position))
@@ -292,7 +272,7 @@ void WebXrArDevice::ReadAnchors(const std::vector<float>& p) {
         if (it == _anchors.end() || !it->second.Browser) continue;
         const int state = int(p[i + 1]);
         if (state == 1) {
-            it->second.At = FromXr(&p[i + 2]);
+            it->second.At = WebXrAxes::PoseFromXr(&p[i + 2]);
             it->second.Tracking = TrackingState::Tracking;
         } else {
             it->second.Tracking = TrackingState::None;
@@ -309,7 +289,7 @@ void WebXrArDevice::ReadDepth(const std::vector<float>& p) {
     if (w <= 0 || h <= 0 || p.size() < size_t(25 + w * h)) return;
     ArDepthFrame d;
     d.TimestampNs = _lastTimestampNs;
-    d.Eye = FromXr(&p[2]);
+    d.Eye = WebXrAxes::PoseFromXr(&p[2]);
     d.Width = w;
     d.Height = h;
     const float p00 = p[9], p11 = p[9 + 5];
@@ -387,7 +367,7 @@ void WebXrArDevice::Raycast(const Ray& ray, TrackableType mask, std::vector<ArRa
 std::optional<TrackableId> WebXrArDevice::AddAnchor(const Pose& sessionPose) {
     if (_state != ArSessionState::SessionTracking) return std::nullopt;
     float v[7];
-    ToXr(sessionPose, v);
+    WebXrAxes::PoseToXr(sessionPose, v);
     const uint64_t id = ++_lastId;
     if (!XrFeature("anchors")) {
         // A browser without anchors: the point stays where it was set in the session's space.

@@ -20,20 +20,13 @@ class Platform;
 // its layer over the camera's picture, which the browser composites. Tracking comes from the viewer's pose,
 // the app's ray from a hit-test source at the middle of the screen, planes and depth where the browser
 // offers them, anchors asynchronously (not tracking until the browser has made them). The back key ends the
-// session. WebXR's axes are right-handed (−z ahead); the engine's are left-handed (+z ahead): poses cross
-// with z mirrored.
+// session. Poses cross between WebXR's axes and the engine's with z mirrored (`WebXrAxes`).
 class WebXrArDevice : public ArDevice {
   public:
     explicit WebXrArDevice(Platform& platform);
     ~WebXrArDevice() override;
     WebXrArDevice(const WebXrArDevice&) = delete;
     WebXrArDevice& operator=(const WebXrArDevice&) = delete;
-
-    // The mirror between WebXR's axes and the engine's.
-    static Pose FromXr(const float* sevenNumbers);
-    static void ToXr(const Pose& pose, float* sevenNumbers);
-    // A WebXR view's projection (column-major) as the engine's camera takes it.
-    static glm::mat4 ProjectionFromXr(const float* sixteenNumbers);
 
     // ArDevice
     void StartSession() override;
@@ -49,6 +42,8 @@ class WebXrArDevice : public ArDevice {
     bool PictureComposited() const override { return _running; }
     void RequestFromGesture() override;
     bool InBrowser() const override { return true; }
+    // Each session of the browser's is a space of its own.
+    uint64_t TrackingSpace() const override { return uint64_t(_startedSeen) + 1; }
     bool DepthSupported() const override { return _depthGranted; }
     void SetDepthSensing(bool on) override;
     const ArDepthFrame* LatestDepth() const override { return _depth ? &*_depth : nullptr; }

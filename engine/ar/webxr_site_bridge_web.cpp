@@ -1,7 +1,7 @@
 #include <emscripten.h>
 
 #include "engine/ar/simulated_ar_device.h"
-#include "engine/ar/webxr_ar_device.h"
+#include "engine/ar/webxr_axes.h"
 #include "engine/ar/webxr_site_bridge.h"
 
 namespace tommerly::engine {
@@ -55,24 +55,26 @@ void WebXrSiteBridge::Advance(float dt) {
 
 using tommerly::engine::Offered;
 using tommerly::engine::Pose;
-using tommerly::engine::WebXrArDevice;
+using tommerly::engine::WebXrAxes;
 
 extern "C" EMSCRIPTEN_KEEPALIVE int tommerly_site_raycast(float* io) {
     if (!Offered) return 0;
-    // WebXR's axes mirror the site's z.
-    const glm::vec3 origin(io[0], io[1], -io[2]), dir(io[3], io[4], -io[5]);
+    const glm::vec3 origin = WebXrAxes::PointFromXr({io[0], io[1], io[2]}),
+                    dir = WebXrAxes::PointFromXr({io[3], io[4], io[5]});
     tommerly::engine::SimulatedSite::Hit hit;
     if (!Offered->Device().Site().Raycast({origin, glm::normalize(dir)}, 200, hit)) return 0;
-    io[0] = hit.Point.x;
-    io[1] = hit.Point.y;
-    io[2] = -hit.Point.z;
-    io[3] = hit.Normal.x;
-    io[4] = hit.Normal.y;
-    io[5] = -hit.Normal.z;
+    // The mirror is its own inverse.
+    const glm::vec3 at = WebXrAxes::PointFromXr(hit.Point), normal = WebXrAxes::PointFromXr(hit.Normal);
+    io[0] = at.x;
+    io[1] = at.y;
+    io[2] = at.z;
+    io[3] = normal.x;
+    io[4] = normal.y;
+    io[5] = normal.z;
     return 1;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void tommerly_site_viewer(float* out) {
     if (!Offered) return;
-    WebXrArDevice::ToXr(Offered->Device().TrueCameraPose(), out);
+    WebXrAxes::PoseToXr(Offered->Device().TrueCameraPose(), out);
 }

@@ -4,12 +4,12 @@
 
 #include "app/model/element_bundle.h"
 #include "app/model/element_picker.h"
+#include "app/screens/drawing/ar_readiness.h"
 #include "app/screens/kit/kit.h"
 #include "app/work/identity.h"
 #include "app/work/model_loader.h"
 #include "core/common/invariant_number.h"
 #include "core/org/can.h"
-#include "app/screens/drawing/ar_readiness.h"
 #include "engine/ar/ar_camera_background.h"
 #include "engine/ar/ar_device.h"
 #include "engine/platform/platform.h"
@@ -263,6 +263,10 @@ void DrawingMode::ConfirmPoint() {
             break;
         case Confirmed::FirstSet:
             // Back out to the whole building, to find the corner diagonally across.
+            Frame();
+            break;
+        case Confirmed::FirstAgain:
+            // The whole building again, to find the first corner.
             Frame();
             break;
         case Confirmed::Placed:
