@@ -214,8 +214,15 @@ add_test(NAME web_xr.refused_without_webxr
                  --shots ${CMAKE_BINARY_DIR}/screenshots/xr-refused --timeout 300)
 set_tests_properties(web_xr.refused_without_webxr PROPERTIES
                      PASS_REGULAR_EXPRESSION "no AR: the browser has no WebXR.*\\[script\\] the drawing works without AR")
+# The tour's scan leg, unchanged, over WebXR's depth sensing: the site as the depth camera sees it, fed
+# through the runtime's CPU depth into the device's depth frames, finds the house and a wall is approved.
+add_test(NAME web_xr.scan_with_depth
+         COMMAND ${TOMMERLY_WEB_RUN_PAGE} --xr iwer --script ${CMAKE_SOURCE_DIR}/tools/tour/scan.script
+                 --shots ${CMAKE_BINARY_DIR}/screenshots/xr-scan --timeout 600)
+set_tests_properties(web_xr.scan_with_depth PROPERTIES
+                     PASS_REGULAR_EXPRESSION "runs \\(planes yes, anchors yes, depth yes\\).*the site gave the first depth picture.*run ended with code 0")
 set_tests_properties(web_xr.place_and_check web_xr.record_a_wall_unchanged web_xr.session_ends_mid_placement
-                     PROPERTIES TIMEOUT 700)
+                     web_xr.scan_with_depth PROPERTIES TIMEOUT 700)
 # A matched line alone passes a test; a failure the driver reported still fails it.
 set_tests_properties(web_xr.record_a_wall_unchanged web_xr.session_ends_mid_placement web_xr.refused_without_webxr
-                     PROPERTIES FAIL_REGULAR_EXPRESSION "\\[web-test\\] FAILED")
+                     web_xr.scan_with_depth PROPERTIES FAIL_REGULAR_EXPRESSION "\\[web-test\\] FAILED")

@@ -29,6 +29,16 @@ EM_JS(void, OfferSite, (int on), {
             _tommerly_site_viewer(io);
             return Array.from(HEAPF32.subarray(io >> 2, (io >> 2) + 7));
         },
+        // What a depth camera at `eye` (as viewer() gives it) sees: w × h distances from the view's plane,
+        // row by row from the top, 0 where nothing is in range.
+        depth(eye, tanHalfY, aspect, w, h) {
+            const out = _malloc(w * h * 4);
+            HEAPF32.set(eye, io >> 2);
+            _tommerly_site_depth(io, out, w, h, tanHalfY, aspect);
+            const grid = new Float32Array(HEAPF32.subarray(out >> 2, (out >> 2) + w * h));
+            _free(out);
+            return grid;
+        },
     };
 });
 // clang-format on
@@ -77,4 +87,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tommerly_site_raycast(float* io) {
 extern "C" EMSCRIPTEN_KEEPALIVE void tommerly_site_viewer(float* out) {
     if (!Offered) return;
     WebXrAxes::PoseToXr(Offered->Device().TrueCameraPose(), out);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tommerly_site_depth(const float* eye, float* out, int w, int h,
+                                                         float tanHalfY, float aspect) {
+    if (!Offered) return;
+    const Pose camera = WebXrAxes::PoseFromXr(eye);
+    const tommerly::engine::SimulatedSite& site = Offered->Device().Site();
+    constexpr float RangeM = 8;
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            const float x = ((col + 0.5f) / float(w) * 2 - 1) * tanHalfY * aspect;
+            const float y = (1 - (row + 0.5f) / float(h) * 2) * tanHalfY;
+            const glm::vec3 local(x, y, 1);  // the engine's camera looks along +z
+            const float length = glm::length(local);
+            tommerly::engine::SimulatedSite::Hit hit;
+            const bool seen =
+                site.Raycast({camera.Position, camera.ApplyDirection(local / length)}, RangeM, hit);
+            out[row * w + col] = seen ? hit.Distance / length : 0;
+        }
 }

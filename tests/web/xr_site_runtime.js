@@ -21,7 +21,9 @@
     interactionMode: "screen-space",
     userAgent: navigator.userAgent,
   };
-  const device = new XRDevice(phone, {stereoEnabled: false, fovy: (60 * Math.PI) / 180});
+  // One camera: its view is the viewer, no eye offset.
+  const fovy = (60 * Math.PI) / 180;
+  const device = new XRDevice(phone, {stereoEnabled: false, ipd: 0, fovy});
   device.installRuntime({forceInstall: true});
   window.tommerlyTestXr = device;
 
@@ -34,6 +36,7 @@
   const planes = new Set();
   const meshes = new Set();
   let hitTests = 0;
+  let depthFrames = 0;
 
   function site() {
     return window.Module && Module.tommerlySite;
@@ -76,7 +79,18 @@
       return [new Float32Array([x[0], x[1], x[2], 0, n[0], n[1], n[2], 0, z[0], z[1], z[2], 0,
                                 hit[0], hit[1], hit[2], 1])];
     },
-    computeDepthBuffer() { return null; },
+    // The site as a depth camera sees it from the phone, while the app asks for depth (the scan), on a
+    // coarse grid the runtime scales to the view.
+    computeDepthBuffer(viewMatrix, projectionMatrix, width, height) {
+      const s = site();
+      if (!s || !window.TommerlyXr || !window.TommerlyXr.depthWanted) return null;
+      const aspect = width / height;
+      const w = 48, h = Math.max(1, Math.round(48 / aspect));
+      const v = s.viewer();
+      const grid = s.depth(v, Math.tan(fovy / 2), aspect, w, h);
+      if (++depthFrames === 1) console.log("[xr-test] the site gave the first depth picture (" + w + " × " + h + ")");
+      return {data: grid.buffer, width: w, height: h, rawValueToMeters: 1};
+    },
   };
   device.installSEM(function () { return environment; });
   console.log("[xr-test] iwer " + device.version + " installed with the simulated site as its world");
