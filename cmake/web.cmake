@@ -221,12 +221,14 @@ add_test(NAME web_xr.scan_with_depth
                  --shots ${CMAKE_BINARY_DIR}/screenshots/xr-scan --timeout 600)
 set_tests_properties(web_xr.scan_with_depth PROPERTIES
                      PASS_REGULAR_EXPRESSION "runs \\(planes yes, anchors yes, depth yes\\).*the site gave the first depth picture.*run ended with code 0")
-# The back key during AR ends the browser's session and the page's frames carry on.
+# A finger's touch during AR reaches the app through the session's DOM overlay; the back key ends the
+# browser's session and the page's frames carry on.
 add_test(NAME web_xr.back_key_ends_the_session
          COMMAND ${TOMMERLY_WEB_RUN_PAGE} --xr iwer --script ${CMAKE_SOURCE_DIR}/tests/web/xr_back_key.script
-                 --timeout 300)
+                 --tap-after-log "[script] a finger taps Avbryt|103,797"
+                 --shots ${CMAKE_BINARY_DIR}/screenshots/xr-back --timeout 300)
 set_tests_properties(web_xr.back_key_ends_the_session PROPERTIES
-                     PASS_REGULAR_EXPRESSION "AR session ended: the back key.*\\[script\\] the drawing goes on after AR")
+                     PASS_REGULAR_EXPRESSION "taps 103,797 \\(on #xr-overlay\\).*AR session ended: the back key.*\\[script\\] the drawing goes on after AR")
 set_tests_properties(web_xr.place_and_check web_xr.record_a_wall_unchanged web_xr.session_ends_mid_placement
                      web_xr.scan_with_depth PROPERTIES TIMEOUT 700)
 # A matched line alone passes a test; a failure the driver reported still fails it.

@@ -20,6 +20,8 @@
 // simulated site as iwer's world (xr_site_runtime.js); --xr none takes WebXR out of the browser. Without
 // --xr the page stands the simulated phone in (--ar simulated), as the desktop does.
 // --end-xr-after-log TEXT: once a line contains TEXT, the AR session is ended as the browser would end it.
+// --tap-after-log "LOG|X,Y": once a line contains LOG, a finger taps CSS point X,Y of the page (during AR
+// it lands on the session's DOM overlay).
 import http from "node:http";
 import fs from "node:fs";
 import path from "node:path";
@@ -45,6 +47,7 @@ function parseArgs(argv) {
     else if (a === "--tap-and-type") out.tapAndType = next();
     else if (a === "--xr") out.xr = next();
     else if (a === "--end-xr-after-log") out.endXrAfterLog = next();
+    else if (a === "--tap-after-log") out.tapAfterLog = next();
     else throw new Error("unknown argument " + a);
   }
   if (!out.site) throw new Error("--site DIR is needed");
@@ -224,6 +227,15 @@ async function main() {
         console.log("[web-test] " + (ended ? "the AR session was ended from outside" : "no AR session to end"));
         if (!ended) failures.push("no AR session ran when it was to be ended");
       });
+    if (args.tapAfterLog) {
+      const [log, at] = args.tapAfterLog.split("|");
+      const [x, y] = at.split(",").map(Number);
+      waitLog(log).then(async () => {
+        const target = await page.evaluate(`(document.elementFromPoint(${x}, ${y}) || {}).id || ""`);
+        console.log(`[web-test] a finger taps ${x},${y} (on #${target})`);
+        await page.touchscreen.tap(x, y);
+      });
+    }
     let framesFrom = null;
     if (args.framesAfterLog)
       waitLog(args.framesAfterLog).then(async () => {
