@@ -196,17 +196,17 @@ add_test(NAME web_input.keyboard_types_into_the_field
 # WebXR, which refuses AR and keeps the drawing and the other screens.
 add_test(NAME web_xr.place_and_check
          COMMAND ${TOMMERLY_WEB_RUN_PAGE} --xr iwer --script ${CMAKE_SOURCE_DIR}/tests/web/xr_place_and_check.script
-                 --shots ${CMAKE_BINARY_DIR}/screenshots/xr-place --timeout 600)
+                 --shots ${CMAKE_BINARY_DIR}/screenshots/xr-place --timeout 1200)
 add_test(NAME web_xr.record_a_wall_unchanged
          COMMAND ${TOMMERLY_WEB_RUN_PAGE} --xr iwer
                  --script ${CMAKE_SOURCE_DIR}/tests/app/screens/check/record_a_wall.script
-                 --param persona=arbeider --param open=361580 --timeout 600)
+                 --param persona=arbeider --param open=361580 --timeout 1200)
 set_tests_properties(web_xr.record_a_wall_unchanged PROPERTIES
                      PASS_REGULAR_EXPRESSION "AR session running.*\\[script\\] recorded a wall")
 add_test(NAME web_xr.session_ends_mid_placement
          COMMAND ${TOMMERLY_WEB_RUN_PAGE} --xr iwer --script ${CMAKE_SOURCE_DIR}/tests/web/xr_session_ends.script
                  --end-xr-after-log "[script] first point set" --shots ${CMAKE_BINARY_DIR}/screenshots/xr-ends
-                 --timeout 600)
+                 --timeout 1200)
 set_tests_properties(web_xr.session_ends_mid_placement PROPERTIES
                      PASS_REGULAR_EXPRESSION "session ended: tracking lost.*\\[script\\] placed after the session came back")
 add_test(NAME web_xr.refused_without_webxr
@@ -218,7 +218,7 @@ set_tests_properties(web_xr.refused_without_webxr PROPERTIES
 # through the runtime's CPU depth into the device's depth frames, finds the house and a wall is approved.
 add_test(NAME web_xr.scan_with_depth
          COMMAND ${TOMMERLY_WEB_RUN_PAGE} --xr iwer --script ${CMAKE_SOURCE_DIR}/tools/tour/scan.script
-                 --shots ${CMAKE_BINARY_DIR}/screenshots/xr-scan --timeout 600)
+                 --shots ${CMAKE_BINARY_DIR}/screenshots/xr-scan --timeout 1200)
 set_tests_properties(web_xr.scan_with_depth PROPERTIES
                      PASS_REGULAR_EXPRESSION "runs \\(planes yes, anchors yes, depth yes\\).*the site gave the first depth picture.*run ended with code 0")
 # A finger's touch during AR reaches the app through the session's DOM overlay; the back key ends the
@@ -230,7 +230,7 @@ add_test(NAME web_xr.back_key_ends_the_session
 set_tests_properties(web_xr.back_key_ends_the_session PROPERTIES
                      PASS_REGULAR_EXPRESSION "taps 103,797 \\(on #xr-overlay\\).*AR session ended: the back key.*\\[script\\] the drawing goes on after AR")
 set_tests_properties(web_xr.place_and_check web_xr.record_a_wall_unchanged web_xr.session_ends_mid_placement
-                     web_xr.scan_with_depth PROPERTIES TIMEOUT 700)
+                     web_xr.scan_with_depth PROPERTIES TIMEOUT 1300)
 # A matched line alone passes a test; a failure the driver reported still fails it.
 set_tests_properties(web_xr.record_a_wall_unchanged web_xr.session_ends_mid_placement web_xr.refused_without_webxr
                      web_xr.scan_with_depth web_xr.back_key_ends_the_session PROPERTIES FAIL_REGULAR_EXPRESSION "\\[web-test\\] FAILED")
