@@ -185,7 +185,11 @@ void WebXrArDevice::Advance(double dt) {
         return Go(ArSessionState::Ready, NotTrackingReason::None);
     }
     // The back key closes the camera: the page is back as it was before AR.
-    if (_platform.Input.GetKeyDown(Key::Escape)) XrEnd("the back key");
+    if (_platform.Input.GetKeyDown(Key::Escape)) {
+        // The state follows once the browser has ended it (the next frame).
+        XrEnd("the back key");
+        return;
+    }
 
     ReadFrame();
 }
