@@ -6,6 +6,7 @@
 
 #include "app/desktop/site_marks.h"
 #include "app/model/element_bundle.h"
+#include "app/placement/placement_report.h"
 #include "app/placement/sill_plate_site.h"
 #include "app/screens/check/check_keys.h"
 #include "app/screens/drawing/drawing_commands.h"
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
                           shots);
     }
     // The phone's AR framework: a simulated phone on a site where the package's house stands.
-    engine::DesktopAr ar(platform);
+    engine::DesktopAr ar(platform, options->SiteSeed.value_or(1));
     if (options->SillPlateSite)
         ar.BuildOnlyUpTo(app::SillPlateSite::PlateTopM, app::SillPlateSite::FoundationM);
     std::string arError;
@@ -180,6 +181,12 @@ int main(int argc, char** argv) {
     host.Run();
     if (!shots.empty()) host.CaptureNow(shots + "/last-frame.png");
     if (const int signal = host.StoppedBySignal()) return 128 + signal;
+    if (options->ReportPlacement) {
+        engine::SimulatedArDevice& device = ar.Device();
+        platform.Log.Info(app::PlacementReport::Of(world, device.Site(), [&device](glm::vec3 p) {
+                              return device.SiteToSessionPoint(p);
+                          }).Line());
+    }
     if (script.HasScript()) {
         script.RunEnded();
         if (script.Failure()) platform.Log.Error("[script] " + options->Script + ", " + *script.Failure());

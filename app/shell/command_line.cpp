@@ -79,6 +79,18 @@ CommandLineOutcome CommandLine::Parse(const std::vector<std::string>& args) {
                 return refused();
             }
             c.SillPlateSite = v == "sill-plates";
+        } else if (a == "--site-seed") {
+            std::string v;
+            if (!value(v)) return refused();
+            uint64_t n = 0;
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (ec != std::errc() || end != v.data() + v.size()) {
+                error = "--site-seed needs a whole number, not \"" + v + "\"";
+                return refused();
+            }
+            c.SiteSeed = n;
+        } else if (a == "--report-placement") {
+            c.ReportPlacement = true;
         } else if (a == "--ar") {
             std::string v;
             if (!value(v)) return refused();
@@ -111,7 +123,8 @@ std::string CommandLine::Usage() {
            "                [--site-pane] [--data-dir DIR] [--assets DIR] [--persona N|NAME] [--open "
            "PROJECT]\n"
            "                [--locale LOCALE] [--site house|sill-plates] [--sync URL --token TOKEN]\n"
-           "                [--slow-frame-ms MS] [--ar simulated|webxr]\n";
+           "                [--slow-frame-ms MS] [--ar simulated|webxr] [--site-seed N] "
+           "[--report-placement]\n";
 }
 
 std::string CommandLine::DefaultDataDir() {

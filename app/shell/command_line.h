@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ struct CommandLine {
     // desktop's, and the page's scripted tests that do not bring a test runtime for WebXR).
     enum class ArKind { Default, Simulated, WebXr };
     ArKind Ar = ArKind::Default;
+    // The simulated site's whim (where the house stands, which parts are built off); 1 without it.
+    std::optional<uint64_t> SiteSeed;
+    // At the end, log how far the app put each element from where it stands on the simulated site, against
+    // the placement's own estimate.
+    bool ReportPlacement = false;
     // The sync service's address and this device's token; the two come together or not at all. Without
     // them the data folder's sync settings, if any, decide.
     std::optional<std::string> SyncUrl;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/model/element_bundle.h"
+#include "app/placement/placement_report.h"
 #include "app/screens/drawing/drawing_commands.h"
 #include "app/shell/app_root.h"
 #include "app/shell/command_line.h"
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
     host.Open();
     const std::string shots = options.ScreenshotDir;
 
-    run->ar = std::make_unique<engine::DesktopAr>(platform);
+    run->ar = std::make_unique<engine::DesktopAr>(platform, options.SiteSeed.value_or(1));
     engine::DesktopAr& ar = *run->ar;
     std::string arError;
     if (!ar.StandModel(platform.PackageFolder + "/model.glb", app::ElementBundle::FileUnitsToMetres, arError))
@@ -141,7 +142,16 @@ int main(int argc, char** argv) {
         }
     if (root && options.Open) app::SceneBootstrap::StartInAr(world);
 
-    host.Ended = [run] {
+    host.Ended = [run, report = options.ReportPlacement] {
+        if (report) {
+            // Over WebXR the test runtime tracks the site exactly: its space is the site's.
+            engine::SimulatedArDevice& device = run->ar->Device();
+            const bool webXr = run->webXr != nullptr;
+            run->platform.Log.Info(
+                app::PlacementReport::Of(*run->world, device.Site(), [&device, webXr](glm::vec3 p) {
+                    return webXr ? p : device.SiteToSessionPoint(p);
+                }).Line());
+        }
         if (!run->script.HasScript()) return ReportEnd(0);
         run->script.RunEnded();
         if (run->script.Failure())
