@@ -6,6 +6,7 @@
 
 #include "app/desktop/site_marks.h"
 #include "app/model/element_bundle.h"
+#include "app/placement/placement_report.h"
 #include "app/placement/sill_plate_site.h"
 #include "app/screens/check/check_keys.h"
 #include "app/screens/drawing/drawing_commands.h"
@@ -80,6 +81,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto& options = parsed.Options;
+    // The browser's AR is the phone build's; the desktop has only the simulated phone.
+    if (options->Ar == app::CommandLine::ArKind::WebXr) {
+        std::fprintf(
+            stderr,
+            "tommerly: --ar webxr is the phone build's (in the browser); the desktop has --ar simulated\n");
+        return 2;
+    }
     if (options->Help) {
         std::fputs(app::CommandLine::Usage().c_str(), stdout);
         return 0;
@@ -110,7 +118,7 @@ int main(int argc, char** argv) {
                           shots);
     }
     // The phone's AR framework: a simulated phone on a site where the package's house stands.
-    engine::DesktopAr ar(platform);
+    engine::DesktopAr ar(platform, options->SiteSeed.value_or(1));
     if (options->SillPlateSite)
         ar.BuildOnlyUpTo(app::SillPlateSite::PlateTopM, app::SillPlateSite::FoundationM);
     std::string arError;
@@ -186,6 +194,12 @@ int main(int argc, char** argv) {
     host.Run();
     if (!shots.empty()) host.CaptureNow(shots + "/last-frame.png");
     if (const int signal = host.StoppedBySignal()) return 128 + signal;
+    if (options->ReportPlacement) {
+        engine::SimulatedArDevice& device = ar.Device();
+        platform.Log.Info(app::PlacementReport::Of(world, device.Site(), [&device](glm::vec3 p) {
+                              return device.SiteToSessionPoint(p);
+                          }).Line());
+    }
     if (script.HasScript()) {
         script.RunEnded();
         if (script.Failure()) platform.Log.Error("[script] " + options->Script + ", " + *script.Failure());

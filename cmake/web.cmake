@@ -205,3 +205,50 @@ add_test(NAME web_offline.starts_without_a_network
 add_test(NAME web_input.keyboard_types_into_the_field
          COMMAND ${TOMMERLY_WEB_RUN_PAGE} --script ${CMAKE_SOURCE_DIR}/tests/web/phone_keyboard.script
                  --tap-and-type "keyboard: ready|195,517|text|Garasje" --timeout 120)
+
+# The browser's AR (engine/ar/webxr_ar_device.cpp, web/webxr.js) in headless Chromium with iwer as its
+# WebXR runtime and the simulated site as iwer's world (run_page.mjs --xr iwer): the house placed by its two
+# outer corners from "Åpne i AR" / "Sett 2 punkter", a wall checked and "Godkjent lagret", a picture of each
+# step in build-web/screenshots/xr-place/; the check screen's own placement and verdict script, unchanged;
+# the session ended by the browser half-way through placing and the flow's way back; and a browser without
+# WebXR, which refuses AR and keeps the drawing and the other screens.
+add_test(NAME web_xr.place_and_check
+         COMMAND ${TOMMERLY_WEB_RUN_PAGE} --xr iwer --script ${CMAKE_SOURCE_DIR}/tests/web/xr_place_and_check.script
+                 --shots ${CMAKE_BINARY_DIR}/screenshots/xr-place --timeout 1200)
+add_test(NAME web_xr.record_a_wall_unchanged
+         COMMAND ${TOMMERLY_WEB_RUN_PAGE} --xr iwer
+                 --script ${CMAKE_SOURCE_DIR}/tests/app/screens/check/record_a_wall.script
+                 --param persona=arbeider --param open=361580 --timeout 1200)
+set_tests_properties(web_xr.record_a_wall_unchanged PROPERTIES
+                     PASS_REGULAR_EXPRESSION "AR session running.*\\[script\\] recorded a wall")
+add_test(NAME web_xr.session_ends_mid_placement
+         COMMAND ${TOMMERLY_WEB_RUN_PAGE} --xr iwer --script ${CMAKE_SOURCE_DIR}/tests/web/xr_session_ends.script
+                 --end-xr-after-log "[script] first point set" --shots ${CMAKE_BINARY_DIR}/screenshots/xr-ends
+                 --timeout 1200)
+set_tests_properties(web_xr.session_ends_mid_placement PROPERTIES
+                     PASS_REGULAR_EXPRESSION "session ended: tracking lost.*\\[script\\] placed after the session came back")
+add_test(NAME web_xr.refused_without_webxr
+         COMMAND ${TOMMERLY_WEB_RUN_PAGE} --xr none --script ${CMAKE_SOURCE_DIR}/tests/web/xr_refused.script
+                 --shots ${CMAKE_BINARY_DIR}/screenshots/xr-refused --timeout 300)
+set_tests_properties(web_xr.refused_without_webxr PROPERTIES
+                     PASS_REGULAR_EXPRESSION "no AR: the browser has no WebXR.*\\[script\\] the drawing works without AR")
+# The tour's scan leg, unchanged, over WebXR's depth sensing: the site as the depth camera sees it, fed
+# through the runtime's CPU depth into the device's depth frames, finds the house and a wall is approved.
+add_test(NAME web_xr.scan_with_depth
+         COMMAND ${TOMMERLY_WEB_RUN_PAGE} --xr iwer --script ${CMAKE_SOURCE_DIR}/tools/tour/scan.script
+                 --shots ${CMAKE_BINARY_DIR}/screenshots/xr-scan --timeout 1200)
+set_tests_properties(web_xr.scan_with_depth PROPERTIES
+                     PASS_REGULAR_EXPRESSION "runs \\(planes yes, anchors yes, depth yes\\).*the site gave the first depth picture.*run ended with code 0")
+# A finger's touch during AR reaches the app through the session's DOM overlay; the back key ends the
+# browser's session and the page's frames carry on.
+add_test(NAME web_xr.back_key_ends_the_session
+         COMMAND ${TOMMERLY_WEB_RUN_PAGE} --xr iwer --script ${CMAKE_SOURCE_DIR}/tests/web/xr_back_key.script
+                 --tap-after-log "[script] a finger taps Avbryt|103,797"
+                 --shots ${CMAKE_BINARY_DIR}/screenshots/xr-back --timeout 300)
+set_tests_properties(web_xr.back_key_ends_the_session PROPERTIES
+                     PASS_REGULAR_EXPRESSION "taps 103,797 \\(on #xr-overlay\\).*AR session ended: the back key.*\\[script\\] the drawing goes on after AR")
+set_tests_properties(web_xr.place_and_check web_xr.record_a_wall_unchanged web_xr.session_ends_mid_placement
+                     web_xr.scan_with_depth PROPERTIES TIMEOUT 1300)
+# A matched line alone passes a test; a failure the driver reported still fails it.
+set_tests_properties(web_xr.record_a_wall_unchanged web_xr.session_ends_mid_placement web_xr.refused_without_webxr
+                     web_xr.scan_with_depth web_xr.back_key_ends_the_session PROPERTIES FAIL_REGULAR_EXPRESSION "\\[web-test\\] FAILED")

@@ -4,7 +4,7 @@
 "use strict";
 
 const CACHE = "tommerly-@BUILD@";
-const SHELL = ["./", "index.html", "app.js", "tommerly.js", "tommerly.wasm", "manifest.webmanifest",
+const SHELL = ["./", "index.html", "webxr.js", "app.js", "tommerly.js", "tommerly.wasm", "manifest.webmanifest",
                "package/index.txt"];
 
 self.addEventListener("install", (event) => {

@@ -13,6 +13,7 @@
 #include "app/work/model_loader.h"
 #include "core/common/invariant_number.h"
 #include "core/model/element_index.h"
+#include "engine/ar/ar_device.h"
 #include "engine/ar/ar_raycast_manager.h"
 #include "engine/physics/box_collider.h"
 #include "engine/platform/platform.h"
@@ -28,6 +29,9 @@ PlacementFlow::PlacementFlow(const Deps& deps)
 namespace {
 
 constexpr float MinSecondPointM = 2.0f;
+constexpr const char* FirstLostText =
+    "AR ble startet på nytt, så det første punktet står ikke lenger der det ble satt. Sett det første "
+    "punktet på nytt.";
 constexpr float MarkerSizeM = 0.08f;
 constexpr glm::vec4 MarkerColour{0.18f, 0.8f, 0.25f, 1};
 
@@ -227,6 +231,8 @@ PlacementFlow::Capture PlacementFlow::CapturePoint() {
 }
 
 void PlacementFlow::MarkCorner() {
+    // The person's tap: a browser starts its AR camera only from one.
+    if (engine::ArDevice* ar = GetPlatform().Ar) ar->RequestFromGesture();
     if (!_haveModelPoints) return;
     engine::Log& log = GetPlatform().Log;
     if (!_pending) {
@@ -262,11 +268,16 @@ void PlacementFlow::MarkCorner() {
             _placement->ClearPoints();
             _placement->AddCorrespondence(_modelA, p);
         }
-        _worldA = p;
-        _haveWorldA = true;
+        SetFirstWorldPoint(p);
         log.Info("[plassering] første punkt festet" + Guessed(_guessed));
         Go(Step::SecondCorner);
     } else if (_step == Step::SecondCorner) {
+        if (FirstPointLost()) {
+            log.Info("[plassering] AR begynte på nytt etter det første punktet: det settes på nytt");
+            BeginPicking();
+            Say(FirstLostText);
+            return;
+        }
         const float d = glm::length(_worldA - p);
         log.Info("[plassering] andre punkt: " + core::InvariantNumber::Fixed(d, 2) + " m fra det første" +
                  Guessed(_guessed));
@@ -347,6 +358,18 @@ void PlacementFlow::BeginPicking() {
     Go(_haveModelPoints ? Step::FirstCorner : Step::NotReady);
 }
 
+void PlacementFlow::SetFirstWorldPoint(glm::vec3 world) {
+    _worldA = world;
+    _haveWorldA = true;
+    const engine::ArDevice* ar = GetPlatform().Ar;
+    _spaceOfA = ar ? ar->TrackingSpace() : 0;
+}
+
+bool PlacementFlow::FirstPointLost() const {
+    const engine::ArDevice* ar = GetPlatform().Ar;
+    return _haveWorldA && ar && ar->TrackingSpace() != _spaceOfA;
+}
+
 void PlacementFlow::Restart() {
     BeginPicking();
     if (_loader) _loader->ShowModel(false);
@@ -360,11 +383,15 @@ PickResult PlacementFlow::AddPickedPair(bool first, glm::vec3 modelLocal, glm::v
             _placement->ClearPoints();
             _placement->AddCorrespondence(modelLocal, world);
         }
-        _worldA = world;
-        _haveWorldA = true;
+        SetFirstWorldPoint(world);
         log.Info("[plassering] punkt 1: modell " + VectorText(modelLocal) + ", verden " + VectorText(world));
         Go(Step::SecondCorner);
         return {PickOutcome::FirstSet, {}};
+    }
+    if (FirstPointLost()) {
+        log.Info("[plassering] AR begynte på nytt etter det første punktet: det settes på nytt");
+        BeginPicking();
+        return {PickOutcome::FirstLost, FirstLostText};
     }
     const float d = glm::length(world - _worldA);
     if (d < MinSecondPointM) {

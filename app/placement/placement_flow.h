@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -131,6 +132,10 @@ class PlacementFlow : public engine::Component {
     bool _haveModelPoints = false;
     glm::vec3 _worldA{0};
     bool _haveWorldA = false;
+    uint64_t _spaceOfA = 0;  // the AR's tracking space when the first point was set
+    // Whether AR has begun a new tracking space since the first point was set.
+    bool FirstPointLost() const;
+    void SetFirstWorldPoint(glm::vec3 world);
     bool _guessed = false;
     std::optional<glm::vec3> _pending;
     engine::GameObject* _marker = nullptr;

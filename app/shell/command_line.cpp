@@ -79,6 +79,26 @@ CommandLineOutcome CommandLine::Parse(const std::vector<std::string>& args) {
                 return refused();
             }
             c.SillPlateSite = v == "sill-plates";
+        } else if (a == "--site-seed") {
+            std::string v;
+            if (!value(v)) return refused();
+            uint64_t n = 0;
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (ec != std::errc() || end != v.data() + v.size()) {
+                error = "--site-seed needs a whole number, not \"" + v + "\"";
+                return refused();
+            }
+            c.SiteSeed = n;
+        } else if (a == "--report-placement") {
+            c.ReportPlacement = true;
+        } else if (a == "--ar") {
+            std::string v;
+            if (!value(v)) return refused();
+            if (v != "simulated" && v != "webxr") {
+                error = "--ar is simulated or webxr, not \"" + v + "\"";
+                return refused();
+            }
+            c.Ar = v == "webxr" ? ArKind::WebXr : ArKind::Simulated;
         } else if (a == "--sync") {
             if (!optionalValue(c.SyncUrl)) return refused();
         } else if (a == "--token") {
@@ -106,7 +126,8 @@ std::string CommandLine::Usage() {
            "                [--site-pane] [--data-dir DIR] [--assets DIR] [--persona N|NAME] [--open "
            "PROJECT]\n"
            "                [--locale LOCALE] [--site house|sill-plates] [--sync URL [--token TOKEN]]\n"
-           "                [--gjest CODE] [--slow-frame-ms MS]\n";
+           "                [--gjest CODE] [--slow-frame-ms MS] [--ar simulated|webxr] [--site-seed N]\n"
+           "                [--report-placement]\n";
 }
 
 std::string CommandLine::DefaultDataDir() {

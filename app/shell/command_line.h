@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,15 @@ struct CommandLine {
     std::optional<std::string> Locale;   // the device's locale instead of the environment's
     // The simulated site's house: built in full, or only its sill plates on the foundation.
     bool SillPlateSite = false;
+    // Which AR the phone build stands on: the browser's WebXR (its default) or the simulated device (the
+    // desktop's, and the page's scripted tests that do not bring a test runtime for WebXR).
+    enum class ArKind { Default, Simulated, WebXr };
+    ArKind Ar = ArKind::Default;
+    // The simulated site's whim (where the house stands, which parts are built off); 1 without it.
+    std::optional<uint64_t> SiteSeed;
+    // At the end, log how far the app put each element from where it stands on the simulated site, against
+    // the placement's own estimate.
+    bool ReportPlacement = false;
     // The sync service's address and this device's token. The address alone uses the token the device
     // was given when it signed in there; a token needs an address. Without either the data folder's sync
     // settings, or the device's sign-in, if any, decide.

@@ -1,7 +1,9 @@
 // The phone build's start: the same app as app/main.cpp, in the page. The page's glue (web/tommerly.js)
 // has by now fetched the app package into /package, restored the data folder /data from the browser's
 // storage and turned the address's parameters into the program's arguments (a script given by address is
-// fetched to a file first). A simulated AR device stands in until the browser's own AR comes.
+// fetched to a file first). The AR is the browser's (WebXR); `--ar simulated` stands the desktop's simulated
+// phone in instead. A scripted run over WebXR keeps the simulated site too: a test runtime in the page
+// answers its hit tests from it and moves its device as the script moves the simulated person.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "app/model/element_bundle.h"
+#include "app/placement/placement_report.h"
 #include "app/screens/drawing/drawing_commands.h"
 #include "app/screens/guest/guest_ui.h"
 #include "app/shell/app_root.h"
@@ -23,6 +26,8 @@
 #include "core/common/device_culture.h"
 #include "engine/ar/desktop_ar.h"
 #include "engine/ar/device_commands.h"
+#include "engine/ar/webxr_ar_device.h"
+#include "engine/ar/webxr_site_bridge.h"
 #include "engine/platform/app_host.h"
 #include "engine/platform/device_locale.h"
 #include "engine/platform/platform.h"
@@ -64,6 +69,8 @@ struct Run {
     std::unique_ptr<engine::World> world;
     std::unique_ptr<engine::AppHost> host;
     std::unique_ptr<engine::DesktopAr> ar;
+    std::unique_ptr<engine::WebXrArDevice> webXr;
+    std::unique_ptr<engine::WebXrSiteBridge> siteForTests;
     engine::ScriptRunner script;
     std::unique_ptr<engine::BasicCommands> basics;
     std::unique_ptr<engine::DeviceCommands> person;
@@ -104,12 +111,20 @@ int main(int argc, char** argv) {
     host.Open();
     const std::string shots = options.ScreenshotDir;
 
-    run->ar = std::make_unique<engine::DesktopAr>(platform);
+    run->ar = std::make_unique<engine::DesktopAr>(platform, options.SiteSeed.value_or(1));
     engine::DesktopAr& ar = *run->ar;
     std::string arError;
     if (!ar.StandModel(platform.PackageFolder + "/model.glb", app::ElementBundle::FileUnitsToMetres, arError))
         platform.Log.Warning("[Tommerly] simulated site without the house: " + arError);
-    if (options.Script.empty()) ar.UseKeys(platform.Input);
+    if (options.Ar != app::CommandLine::ArKind::Simulated) {
+        // The browser's AR: the simulated phone stays only as the test runtime's world.
+        run->webXr = std::make_unique<engine::WebXrArDevice>(platform);
+        platform.Ar = run->webXr.get();
+        if (!options.Script.empty())
+            run->siteForTests = std::make_unique<engine::WebXrSiteBridge>(ar.Device());
+    } else if (options.Script.empty()) {
+        ar.UseKeys(platform.Input);
+    }
 
     run->basics = std::make_unique<engine::BasicCommands>(platform.Log);
     run->person = std::make_unique<engine::DeviceCommands>(ar.Device(), platform);
@@ -131,6 +146,7 @@ int main(int argc, char** argv) {
         }
     host.BeforeFrame = [run, frameSeconds = hostOptions.FrameSeconds](long) {
         run->ar->BeforeFrame();
+        if (run->siteForTests) run->siteForTests->Advance(frameSeconds);
         if (run->ar->ModelSettled()) run->script.BeforeFrame(frameSeconds);
         if (run->script.HasScript() && run->script.Ended()) run->host->Quit();
     };
@@ -154,7 +170,16 @@ int main(int argc, char** argv) {
     if (options.GuestCode)
         if (auto* guest = world.FindComponent<app::GuestUi>(true)) guest->Open(*options.GuestCode);
 
-    host.Ended = [run] {
+    host.Ended = [run, report = options.ReportPlacement] {
+        if (report) {
+            // Over WebXR the test runtime tracks the site exactly: its space is the site's.
+            engine::SimulatedArDevice& device = run->ar->Device();
+            const bool webXr = run->webXr != nullptr;
+            run->platform.Log.Info(
+                app::PlacementReport::Of(*run->world, device.Site(), [&device, webXr](glm::vec3 p) {
+                    return webXr ? p : device.SiteToSessionPoint(p);
+                }).Line());
+        }
         if (!run->script.HasScript()) return ReportEnd(0);
         run->script.RunEnded();
         if (run->script.Failure())

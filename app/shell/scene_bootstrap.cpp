@@ -31,6 +31,7 @@
 #include "engine/ar/ar_anchor_manager.h"
 #include "engine/ar/ar_camera_background.h"
 #include "engine/ar/ar_camera_manager.h"
+#include "engine/ar/ar_device.h"
 #include "engine/ar/ar_plane_manager.h"
 #include "engine/ar/ar_raycast_manager.h"
 #include "engine/ar/ar_session.h"
@@ -309,6 +310,8 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
 }
 
 void SceneBootstrap::StartInAr(engine::World& world) {
+    // Opened straight into AR: a browser is asked for its camera now (it may want a tap first).
+    if (engine::ArDevice* ar = world.GetPlatform().Ar) ar->RequestFromGesture();
     if (auto* home = world.FindComponent<HomeUi>(true)) home->Hide();
     if (auto* features = world.FindComponent<FeatureUi>(true)) features->SetChromeVisible(true);
     if (auto* checkUi = world.FindComponent<CheckUi>(true)) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <glm/glm.hpp>
+
+#include <optional>
+
 #include "engine/ar/ar_device.h"
 #include "engine/scene/component.h"
 
@@ -20,6 +24,7 @@ class ArCameraBackground : public Component {
 
   private:
     bool _showing = false;
+    std::optional<glm::vec4> _ownClear;  // the camera's clear colour while it clears transparent
 };
 
 }  // namespace tommerly::engine

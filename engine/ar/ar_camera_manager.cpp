@@ -18,7 +18,10 @@ void ArCameraManager::Update() {
     const auto frame = d->LatestFrame();
     if (!frame || frame->Number == _lastNumber) return;
     _lastNumber = frame->Number;
-    if (auto* cam = Object().GetComponent<Camera>()) cam->FieldOfView = frame->VerticalFovDeg;
+    if (auto* cam = Object().GetComponent<Camera>()) {
+        cam->FieldOfView = frame->VerticalFovDeg;
+        cam->ProjectionOverride = frame->Projection;
+    }
     FrameReceived.Raise(*frame);
 }
 

@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,19 @@ class ArDevice {
     virtual std::optional<ArCameraFrame> LatestFrame() const = 0;
     // What the camera sees, for drawing behind the scene; false when there is no picture.
     virtual bool TryGetCameraView(ArCameraView& out) const = 0;
+    // Whether the system puts the camera's picture under the app's frame itself (a browser's AR session):
+    // the AR camera then clears to transparent instead of drawing a picture.
+    virtual bool PictureComposited() const { return false; }
+
+    // The person tapped to see AR. A framework that grants a session only from a user's gesture (a
+    // browser) asks for it now; one that runs from the start has nothing to do.
+    virtual void RequestFromGesture() {}
+    // Poses stay in one tracking space for as long as this number does. A framework that begins a space
+    // with no relation to the last (a browser's new AR session) counts on, and a point set before means
+    // nothing after.
+    virtual uint64_t TrackingSpace() const { return 1; }
+    // Whether the AR is a browser's, so that a refusal can say what to do in one.
+    virtual bool InBrowser() const { return false; }
 
     // Depth: whether the device can give it at all, asking for it (off at start, since it costs), and the
     // latest picture, valid until the next Advance (none without depth or before the first). A phone build

@@ -115,9 +115,11 @@ ScriptStep DeviceCommands::Run(const ScriptLine& l, const ScriptTick& tick, doub
         return holder.Walking() ? ScriptStep::Wait() : ScriptStep::Done();
     }
     if (v == "until") {
-        // A session that never tracks is not a failure of the script: it goes on, as a person would.
-        const bool there = l.Words[0] == "tracking" ? _device.State() == ArSessionState::SessionTracking
-                                                    : !_device.Planes().empty();
+        // A session that never tracks is not a failure of the script: it goes on, as a person would. The AR
+        // asked is the app's (the browser's, where the simulated phone only stands in for the world).
+        const ArDevice& ar = _platform.Ar ? *_platform.Ar : static_cast<const ArDevice&>(_device);
+        const bool there =
+            l.Words[0] == "tracking" ? ar.State() == ArSessionState::SessionTracking : !ar.Planes().empty();
         return there || tick.Frames + 1 >= UntilLimitFrames ? ScriptStep::Done() : ScriptStep::Wait();
     }
     if (v == "stand") {

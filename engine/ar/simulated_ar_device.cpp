@@ -228,7 +228,7 @@ void SimulatedArDevice::CameraFrame(double period) {
     int64_t ts = BootNs + static_cast<int64_t>(std::llround(_time * 1e9));
     if (ts <= _lastTimestampNs) ts = _lastTimestampNs + 1;
     _lastTimestampNs = ts;
-    _frame = ArCameraFrame{ts, _frames, VerticalFovDeg};
+    _frame = ArCameraFrame{ts, _frames, VerticalFovDeg, std::nullopt};
 
     // What the camera makes out: the ground close enough to find a plane, and anything at all.
     std::vector<glm::vec3> ground;

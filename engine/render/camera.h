@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/physics/ray.h"
 #include "engine/scene/component.h"
@@ -22,6 +23,8 @@ class Camera : public Component {
     uint32_t CullingMask = 0xFFFFFFFFu;
     CameraClear ClearFlags = CameraClear::SolidColor;
     glm::vec4 BackgroundColor{0.19f, 0.3f, 0.47f, 1};
+    // A projection given from outside (an AR device's view) instead of the one made from the field of view.
+    std::optional<glm::mat4> ProjectionOverride;
 
     // The screen the camera draws to, in pixels.
     glm::vec2 PixelSize() const;

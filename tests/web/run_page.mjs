@@ -16,6 +16,12 @@
 // begin with %PDF); it is kept in --shots. --origin opens the page from another server (the sync service's --web) instead; the scripts still come
 // from this one. --then-script loads the page again once the first script's run has ended (the same browser, so what the
 // first run saved in IndexedDB is what the second finds) and runs the second script, with --then-param.
+// --xr iwer runs the page over the browser's WebXR with iwer (tests/web/node_modules) as its AR and the
+// simulated site as iwer's world (xr_site_runtime.js); --xr none takes WebXR out of the browser. Without
+// --xr the page stands the simulated phone in (--ar simulated), as the desktop does.
+// --end-xr-after-log TEXT: once a line contains TEXT, the AR session is ended as the browser would end it.
+// --tap-after-log "LOG|X,Y": once a line contains LOG, a finger taps CSS point X,Y of the page (during AR
+// it lands on the session's DOM overlay).
 import http from "node:http";
 import fs from "node:fs";
 import path from "node:path";
@@ -39,9 +45,13 @@ function parseArgs(argv) {
     else if (a === "--offline-again") out.offlineAgain = true;
     else if (a === "--frames-after-log") out.framesAfterLog = next();
     else if (a === "--tap-and-type") out.tapAndType = next();
+    else if (a === "--xr") out.xr = next();
+    else if (a === "--end-xr-after-log") out.endXrAfterLog = next();
+    else if (a === "--tap-after-log") out.tapAfterLog = next();
     else throw new Error("unknown argument " + a);
   }
   if (!out.site) throw new Error("--site DIR is needed");
+  if (out.xr && out.xr !== "iwer" && out.xr !== "none") throw new Error("--xr is iwer or none");
   return out;
 }
 
@@ -88,6 +98,10 @@ async function main() {
     }
     for (const m of text.matchAll(/^# log: (.*)$/gm)) wantInLog.push(m[1]);
   }
+  // Which AR the page stands on.
+  const ar = args.xr ? "ar=webxr" : "ar=simulated";
+  args.params.push(ar);
+  args.thenParams.push(ar);
   const scripts = {};
   if (args.script) scripts[path.basename(args.script)] = path.resolve(args.script);
   if (args.thenScript) scripts[path.basename(args.thenScript)] = path.resolve(args.thenScript);
@@ -124,6 +138,15 @@ async function main() {
     const page = await browser.newPage();
     // A phone's screen: 390 × 844 CSS pixels at a device pixel ratio of 2, with touch.
     await page.setViewport({width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+    if (args.xr === "iwer") {
+      const here = path.dirname(new URL(import.meta.url).pathname);
+      const runtime = fs.readFileSync(path.join(here, "node_modules/iwer/build/iwer.min.js"), "utf8");
+      const world = fs.readFileSync(path.join(here, "xr_site_runtime.js"), "utf8");
+      await page.evaluateOnNewDocument(runtime + "\n" + world);
+    } else if (args.xr === "none") {
+      // A browser without WebXR at all (as on a phone whose browser has no AR).
+      await page.evaluateOnNewDocument(() => { delete Navigator.prototype.xr; });
+    }
     const lines = [];
     const waiters = [];
     page.on("console", (m) => {
@@ -191,6 +214,26 @@ async function main() {
         } catch (e) {
           failures.push("tap and type: " + e.message);
         }
+      });
+    }
+    if (args.endXrAfterLog)
+      waitLog(args.endXrAfterLog).then(async () => {
+        const ended = await page.evaluate(async () => {
+          const s = window.TommerlyXr && window.TommerlyXr.session;
+          if (!s) return false;
+          await s.end();
+          return true;
+        });
+        console.log("[web-test] " + (ended ? "the AR session was ended from outside" : "no AR session to end"));
+        if (!ended) failures.push("no AR session ran when it was to be ended");
+      });
+    if (args.tapAfterLog) {
+      const [log, at] = args.tapAfterLog.split("|");
+      const [x, y] = at.split(",").map(Number);
+      waitLog(log).then(async () => {
+        const target = await page.evaluate(`(document.elementFromPoint(${x}, ${y}) || {}).id || ""`);
+        console.log(`[web-test] a finger taps ${x},${y} (on #${target})`);
+        await page.touchscreen.tap(x, y);
       });
     }
     let framesFrom = null;

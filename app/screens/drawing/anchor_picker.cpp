@@ -80,6 +80,15 @@ AnchorPicker::Confirmed AnchorPicker::Confirm(PlacementFlow* flow, std::optional
     // The flow's own first corner follows the one picked here, so that the check screen names it alike.
     if (first) flow->RememberFirstModelPoint(model);
     const PickResult result = flow->AddPickedPair(first, model, world);
+    if (result.Outcome == PickOutcome::FirstLost) {
+        // The first corner is picked again, on the drawing and on the site.
+        _markers.HideDot(Dot::FirstAnchor);
+        _aimed.reset();
+        _markers.HideDot(Dot::Aim);
+        _stage = Stage::First;
+        Say(result.TextNo);
+        return Confirmed::FirstAgain;
+    }
     if (!result.Accepted()) {
         Say(result.TextNo);
         return Confirmed::Refused;

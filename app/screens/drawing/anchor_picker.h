@@ -34,6 +34,7 @@ class AnchorPicker {
         NothingAimed,  // no corner tapped yet; nothing changed
         Unable,        // no placement flow or no AR camera to ask; nothing changed
         Refused,       // the card says why; the stage stays
+        FirstAgain,    // AR began a new tracking space since the first point: the card asks for it again
         FirstSet,      // the second point is next
         Placed,        // both points set: the model is placed
     };

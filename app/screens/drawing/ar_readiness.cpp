@@ -2,10 +2,19 @@
 
 namespace tommerly::app {
 
+const char* ArReadiness::BrowserWithoutAr() {
+    return "Denne nettleseren kan ikke vise AR. Åpne siden i Chrome på en Android-telefon med Google "
+           "Play-tjenester for AR for å sette punktene. Tegningen og resten av appen virker her.";
+}
+
 std::optional<std::string> ArReadiness::WhyNot(engine::ArSessionState state, engine::NotTrackingReason reason,
-                                               bool framesBound, std::optional<double> secondsSinceFrame) {
+                                               bool framesBound, std::optional<double> secondsSinceFrame,
+                                               bool inBrowser) {
     using engine::ArSessionState;
     using engine::NotTrackingReason;
+    if (inBrowser && state == ArSessionState::Unsupported) return BrowserWithoutAr();
+    if (inBrowser && state == ArSessionState::Ready)
+        return "Kameraet for AR er ikke åpnet ennå. Trykk igjen, og gi nettleseren lov til å bruke kameraet.";
     switch (state) {
         case ArSessionState::NeedsInstall:
         case ArSessionState::Installing:

@@ -33,7 +33,9 @@ std::optional<std::string> ArWatch::WhyNot(double now, const engine::ArDevice* d
     }
     std::optional<double> since;
     if (_lastFrameAt >= 0) since = now - _lastFrameAt;
-    return ArReadiness::WhyNot(state, reason, _frames.Get() != nullptr, since);
+    const engine::ArDevice* ar = device;
+    if (const engine::ArSession* s = _session.Get()) ar = s->Device();
+    return ArReadiness::WhyNot(state, reason, _frames.Get() != nullptr, since, ar && ar->InBrowser());
 }
 
 }  // namespace tommerly::app

@@ -4,12 +4,14 @@
 
 #include "app/model/element_bundle.h"
 #include "app/model/element_picker.h"
+#include "app/screens/drawing/ar_readiness.h"
 #include "app/screens/kit/kit.h"
 #include "app/work/identity.h"
 #include "app/work/model_loader.h"
 #include "core/common/invariant_number.h"
 #include "core/org/can.h"
 #include "engine/ar/ar_camera_background.h"
+#include "engine/ar/ar_device.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
@@ -68,7 +70,7 @@ void DrawingMode::Build(GameObject& canvas) {
                 {.Layers = [this] { ShowLayers(); },
                  .Measure = [this] { StartMeasuring(); },
                  .Sjekk = [this] { ShowSjekk(); },
-                 .OpenInAr = [this] { ShowPrompt(); }});
+                 .OpenInAr = [this] { OpenInAr(); }});
     _anchors.Build(
         kit, ui, [this] { StopPicking(); }, [this] { ConfirmPoint(); });
     _measure.Build(kit, ui, [this] { StopMeasuring(); });
@@ -86,11 +88,13 @@ void DrawingMode::Build(GameObject& canvas) {
                 return;
             }
             HidePrompt();
+            AskForAr();
             Leave();
             ScanRequested.Raise();
         },
         [this] {
             HidePrompt();
+            AskForAr();
             StartPicking();
         });
 
@@ -221,6 +225,23 @@ void DrawingMode::StopMeasuring() {
 
 // --- Picking the two anchor points ---
 
+void DrawingMode::OpenInAr() {
+    // A browser without AR says so at once; the drawing stays as it was.
+    const engine::ArDevice* ar = GetPlatform().Ar;
+    if (ar && ar->InBrowser() && ar->State() == engine::ArSessionState::Unsupported) {
+        Toast(ArReadiness::BrowserWithoutAr(), 8);
+        GetPlatform().Log.Info("[ar] refused: " + std::string(ArReadiness::BrowserWithoutAr()));
+        return;
+    }
+    AskForAr();
+    ShowPrompt();
+}
+
+void DrawingMode::AskForAr() {
+    // The person's tap: a browser starts its AR camera only from one.
+    if (engine::ArDevice* ar = GetPlatform().Ar) ar->RequestFromGesture();
+}
+
 void DrawingMode::ShowPrompt() {
     _prompt.Show();
 }
@@ -236,6 +257,7 @@ void DrawingMode::StartPicking() {
 }
 
 void DrawingMode::ConfirmPoint() {
+    AskForAr();
     engine::Camera* arCam = _cam.Get();
     std::optional<glm::vec3> phoneAt;
     if (arCam) phoneAt = arCam->GetTransform().Position();
@@ -245,6 +267,10 @@ void DrawingMode::ConfirmPoint() {
             break;
         case Confirmed::FirstSet:
             // Back out to the whole building, to find the corner diagonally across.
+            Frame();
+            break;
+        case Confirmed::FirstAgain:
+            // The whole building again, to find the first corner.
             Frame();
             break;
         case Confirmed::Placed:

@@ -130,6 +130,8 @@ class DrawingMode : public engine::Component {
     void Evicted(const std::string& why);
     // The back key: undoes the topmost thing; false when the mode is off.
     bool TryBack();
+    // Tells the AR that the person tapped to see it (a browser starts its camera only then).
+    void AskForAr();
     bool IsOn() const { return _on; }
 
     // The actions behind the buttons and gestures.
@@ -139,6 +141,8 @@ class DrawingMode : public engine::Component {
     void StartMeasuring();
     void ClearMeasure();
     void StopMeasuring();
+    // "Åpne i AR": the placement prompt, or a browser's refusal where it has no AR.
+    void OpenInAr();
     void ShowPrompt();
     void HidePrompt();
     void StartPicking();

@@ -114,7 +114,21 @@ EM_JS(void, RecordFrameMs, (double ms), {
     frames.push(ms);
     if (frames.length > 1200) frames.shift();
 });
+// While the browser's AR session runs, the program draws into its layer: the layer's framebuffer size
+// stands for the canvas's (web/webxr.js).
+EM_JS(int, XrLayerSize, (int* w, int* h), {
+    const xr = window.TommerlyXr;
+    if (!xr || !xr.session || !xr.layer) return 0;
+    HEAP32[w >> 2] = xr.layer.framebufferWidth;
+    HEAP32[h >> 2] = xr.layer.framebufferHeight;
+    return 1;
+});
+
+// The AR session's DOM overlay takes the touches while it shows; they count as the canvas's.
+EM_JS(int, HasXrOverlay, (), { return document.getElementById("xr-overlay") ? 1 : 0; });
 // clang-format on
+
+constexpr const char* OverlayTarget = "#xr-overlay";
 
 std::optional<Key> KeyFor(const std::string& key) {
     static const std::map<std::string, Key> keys = {
@@ -254,15 +268,24 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     return handled ? EM_TRUE : EM_FALSE;
 }
 
+AppHost* RunningHost = nullptr;
+
 void LoopFrame(void* host) {
     auto* self = static_cast<AppHost*>(host);
     if (!self->Frame()) {
         emscripten_cancel_main_loop();
+        RunningHost = nullptr;
         if (self->Ended) self->Ended();
     }
 }
 
 }  // namespace
+
+// One frame, called by the browser's AR session on its own animation frames while it runs (the page's
+// main loop is paused meanwhile: web/webxr.js).
+extern "C" EMSCRIPTEN_KEEPALIVE void tommerly_host_frame() {
+    if (RunningHost) LoopFrame(RunningHost);
+}
 
 AppHost::AppHost(Platform& platform, World& world, HostOptions options)
     : _platform(platform), _world(world), _options(options), _pointer(std::make_unique<MouseFingers>()) {}
@@ -272,6 +295,13 @@ AppHost::~AppHost() {
     emscripten_set_touchmove_callback(CanvasTarget, nullptr, EM_TRUE, nullptr);
     emscripten_set_touchend_callback(CanvasTarget, nullptr, EM_TRUE, nullptr);
     emscripten_set_touchcancel_callback(CanvasTarget, nullptr, EM_TRUE, nullptr);
+    if (HasXrOverlay()) {
+        emscripten_set_touchstart_callback(OverlayTarget, nullptr, EM_TRUE, nullptr);
+        emscripten_set_touchmove_callback(OverlayTarget, nullptr, EM_TRUE, nullptr);
+        emscripten_set_touchend_callback(OverlayTarget, nullptr, EM_TRUE, nullptr);
+        emscripten_set_touchcancel_callback(OverlayTarget, nullptr, EM_TRUE, nullptr);
+    }
+    if (RunningHost == this) RunningHost = nullptr;
     _platform.SetBackgroundMover(nullptr);
     _platform.Keyboard.SetShower(nullptr);
     _drawing.Reset();
@@ -306,6 +336,12 @@ void AppHost::Open() {
     emscripten_set_touchmove_callback(CanvasTarget, nullptr, EM_TRUE, OnTouch);
     emscripten_set_touchend_callback(CanvasTarget, nullptr, EM_TRUE, OnTouch);
     emscripten_set_touchcancel_callback(CanvasTarget, nullptr, EM_TRUE, OnTouch);
+    if (HasXrOverlay()) {
+        emscripten_set_touchstart_callback(OverlayTarget, nullptr, EM_TRUE, OnTouch);
+        emscripten_set_touchmove_callback(OverlayTarget, nullptr, EM_TRUE, OnTouch);
+        emscripten_set_touchend_callback(OverlayTarget, nullptr, EM_TRUE, OnTouch);
+        emscripten_set_touchcancel_callback(OverlayTarget, nullptr, EM_TRUE, OnTouch);
+    }
     emscripten_set_mousedown_callback(CanvasTarget, nullptr, EM_TRUE, OnMouse);
     // Moves and releases outside the canvas still belong to a drag that began on it.
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, OnMouse);
@@ -354,7 +390,8 @@ bool AppHost::CaptureNow(const std::string& path) {
 
 void AppHost::PumpEvents() {
     Input& in = _platform.Input;
-    const glm::ivec2 px = _gl ? _gl->DrawableSize() : glm::ivec2(_options.Width, _options.Height);
+    glm::ivec2 px = _gl ? _gl->DrawableSize() : glm::ivec2(_options.Width, _options.Height);
+    if (int w = 0, h = 0; _gl && XrLayerSize(&w, &h) && w > 0 && h > 0) px = {w, h};
     const glm::ivec2 css = _gl ? _gl->WindowSize() : px;
     const glm::vec2 toPx = css.x > 0 && css.y > 0 ? glm::vec2(px) / glm::vec2(css) : glm::vec2(1);
     auto pixel = [&](glm::vec2 at) { return glm::vec2(at.x * toPx.x, (float(css.y) - at.y) * toPx.y); };
@@ -490,6 +527,7 @@ void AppHost::ReportFrame(long frame, double seconds) {
 long AppHost::Run() {
     // The browser calls each frame on its animation frames; this returns at once and never comes back to
     // its caller (the page keeps running), so what follows the frames belongs in `Ended`.
+    RunningHost = this;
     emscripten_set_main_loop_arg(LoopFrame, this, 0, EM_TRUE);
     return 0;
 }

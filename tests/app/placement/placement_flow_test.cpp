@@ -11,6 +11,7 @@
 #include "app/support/app_harness.h"
 #include "app/support/model_fixture.h"
 #include "app/work/model_loader.h"
+#include "engine/ar/simulated_ar_device.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
@@ -282,6 +283,52 @@ TEST_F(PlacementFlowTest, AimAgainFlipRestartAndPickedPairs) {
     EXPECT_EQ(flow->Current(), Step::Placed);
     EXPECT_EQ(flow->ModelPointB(), glm::vec3(-10, 0, 8));
     EXPECT_TRUE(app->ModelRoot()->ActiveSelf());
+}
+
+// A browser's AR begins a new tracking space with each session: a first point set in the last one means
+// nothing in the next, so the second point asks for the first again, on the drawing and on the check screen.
+class NewSpaces : public engine::SimulatedArDevice {
+  public:
+    using SimulatedArDevice::SimulatedArDevice;
+    uint64_t Space = 1;
+    uint64_t TrackingSpace() const override { return Space; }
+};
+
+TEST_F(PlacementFlowTest, ASecondPointInANewTrackingSpaceAsksForTheFirstAgain) {
+    Boot(FourWalls());
+    NewSpaces ar(h.Platform, 3);
+    h.Platform.Ar = &ar;
+    const std::string again =
+        "AR ble startet på nytt, så det første punktet står ikke lenger der det ble satt. Sett det første "
+        "punktet på nytt.";
+
+    flow->RememberFirstModelPoint({0, 0, 0});
+    ASSERT_EQ(flow->AddPickedPair(true, {0, 0, 0}, {5, 0, 5}).Outcome, PickOutcome::FirstSet);
+    ar.Space = 2;
+    const glm::vec3 second = glm::vec3(5, 0, 5) + glm::vec3(-10, 0, 8);
+    const PickResult lost = flow->AddPickedPair(false, {-10, 0, 8}, second);
+    EXPECT_EQ(lost.Outcome, PickOutcome::FirstLost);
+    EXPECT_EQ(lost.TextNo, again);
+    EXPECT_FALSE(lost.Accepted());
+    EXPECT_EQ(flow->Current(), Step::FirstCorner);
+    EXPECT_EQ(placement->PointCount(), 0u);
+    // Both set in the new space: placed.
+    ASSERT_EQ(flow->AddPickedPair(true, {0, 0, 0}, {5, 0, 5}).Outcome, PickOutcome::FirstSet);
+    EXPECT_EQ(flow->AddPickedPair(false, {-10, 0, 8}, second).Outcome, PickOutcome::Placed);
+
+    // The check screen's aimed points alike.
+    flow->Restart();
+    Set({0, 0, 0});
+    ASSERT_EQ(flow->Current(), Step::SecondCorner);
+    ar.Space = 3;
+    Set({-10, 0, 8});
+    EXPECT_EQ(flow->Current(), Step::FirstCorner);
+    EXPECT_EQ(hints.back(), again);
+    // Within one space nothing changes.
+    Set({0, 0, 0});
+    Set({-10, 0, 8});
+    EXPECT_EQ(flow->Current(), Step::Placed);
+    h.Platform.Ar = nullptr;
 }
 
 }  // namespace

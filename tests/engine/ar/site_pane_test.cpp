@@ -138,8 +138,9 @@ TEST(SitePaneCommands, ClickSiteWalksThereAsAClickDoesAndRefusesWhatItCannotClic
         }
         EXPECT_TRUE(runner.Ended()) << c.script;
         EXPECT_EQ(runner.Failure().has_value(), !c.arrives) << c.script;
-        if (c.arrives)
+        if (c.arrives) {
             EXPECT_NEAR(glm::length(s.Rig.Device.Holder().Feet() - *c.arrives), 0, 1e-3f) << c.script;
+        }
     }
     for (const char* bad : {"click-site 1", "click-site model 1 2 3", "click-site a b"}) {
         ScriptRunner runner;

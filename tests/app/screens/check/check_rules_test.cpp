@@ -158,7 +158,9 @@ TEST(UncertaintyLine, IsTooLargeAboveSixtyMillimetres) {
     };
     for (const Case& c : cases) {
         const UncertaintyLine l = UncertaintyLine::For(c.mm);
-        if (!c.text.empty()) EXPECT_EQ(l.Text, c.text) << c.mm;
+        if (!c.text.empty()) {
+            EXPECT_EQ(l.Text, c.text) << c.mm;
+        }
         EXPECT_EQ(l.TooLarge, c.tooLarge) << c.mm;
     }
 }
