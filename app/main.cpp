@@ -108,7 +108,10 @@ int main(int argc, char** argv) {
     // The simulated site's pane beside the phone: always in a window, in headless pictures when asked.
     hostOptions.SidePaneShare = SitePaneShare;
     hostOptions.SidePaneInPictures = options->SitePane;
-    if (options->SlowFrameMs) hostOptions.SlowFrameMs = *options->SlowFrameMs;
+    if (options->SlowFrameMs) {
+        hostOptions.SlowFrameMs = *options->SlowFrameMs;
+        hostOptions.NameEverySlowFrame = true;
+    }
     engine::AppHost host(platform, world, hostOptions);
     host.Open();
     std::string shots = options->ScreenshotDir;

@@ -88,7 +88,11 @@ std::optional<Key> KeyFor(SDL_Keycode k) {
 }  // namespace
 
 AppHost::AppHost(Platform& platform, World& world, HostOptions options)
-    : _platform(platform), _world(world), _options(options), _pointer(std::make_unique<MouseFingers>()) {}
+    : _platform(platform),
+      _world(world),
+      _options(options),
+      _slowFrames(options.SlowFrameMs, options.NameEverySlowFrame),
+      _pointer(std::make_unique<MouseFingers>()) {}
 
 AppHost::~AppHost() {
     _platform.SetBackgroundMover(nullptr);
@@ -260,10 +264,10 @@ bool AppHost::Frame() {
         _platform.Log.Info(std::string("[Tommerly] ") + StopSignals::NameOf(_stoppedBy) + ": ending the run");
         _quit = true;
     }
-    if (_quit) return false;
-    if (_options.Frames >= 0 && _frames >= _options.Frames) return false;
+    if (_quit) return Stopping();
+    if (_options.Frames >= 0 && _frames >= _options.Frames) return Stopping();
     PumpEvents();
-    if (_quit) return false;
+    if (_quit) return Stopping();
     if (BeforeFrame) BeforeFrame(_frames);
     float dt = _options.FrameSeconds;
     if (_headless && _options.Paced) {
@@ -332,8 +336,13 @@ void AppHost::ReportFrame(long frame, double seconds) {
     const double ms = seconds * 1000;
     if (frame == 0)
         _platform.Log.Info(fmt::format("[Tommerly] first frame drawn ({:.1f} ms)", ms));
-    else if (ms > _options.SlowFrameMs)
-        _platform.Log.Info(fmt::format("[Tommerly] frame {} took {:.0f} ms", frame, ms));
+    else if (auto line = _slowFrames.Frame(frame, ms))
+        _platform.Log.Info(*line);
+}
+
+bool AppHost::Stopping() {
+    if (auto line = _slowFrames.Flush()) _platform.Log.Info(*line);
+    return false;
 }
 
 long AppHost::Run() {

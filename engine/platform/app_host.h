@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/slow_frames.h"
 #include "engine/scene/event.h"
 
 namespace tommerly::engine {
@@ -40,6 +41,8 @@ struct HostOptions {
     // A frame whose work (not its wait for the frame's turn) takes longer than this is named in the log, so
     // that a run's log shows where it hitched.
     double SlowFrameMs = 100;
+    // Name every frame over SlowFrameMs, not only the first of each stretch (the threshold was asked for).
+    bool NameEverySlowFrame = false;
 };
 
 // Drives the frame loop on the desktop. With a window: a phone-shaped window that shows the 390 × 844 canvas
@@ -95,6 +98,8 @@ class AppHost {
   private:
     void PumpEvents();
     void ReportFrame(long frame, double seconds);
+    // Ends the run's frames: logs what the slow-frame watch still holds; false, for Frame to return.
+    bool Stopping();
     int PhoneWidth(int drawableWidth) const;
     void DrawSidePane(glm::ivec2 drawable);
     void AddSidePane(Texture& picture);
@@ -102,6 +107,7 @@ class AppHost {
     Platform& _platform;
     World& _world;
     HostOptions _options;
+    SlowFrames _slowFrames;
     std::unique_ptr<GlContext> _gl;
     std::unique_ptr<RenderBackend> _backend;
     Subscription _drawing;

@@ -288,7 +288,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tommerly_host_frame() {
 }
 
 AppHost::AppHost(Platform& platform, World& world, HostOptions options)
-    : _platform(platform), _world(world), _options(options), _pointer(std::make_unique<MouseFingers>()) {}
+    : _platform(platform),
+      _world(world),
+      _options(options),
+      _slowFrames(options.SlowFrameMs, options.NameEverySlowFrame),
+      _pointer(std::make_unique<MouseFingers>()) {}
 
 AppHost::~AppHost() {
     emscripten_set_touchstart_callback(CanvasTarget, nullptr, EM_TRUE, nullptr);
@@ -493,8 +497,8 @@ void AppHost::PumpEvents() {
 }
 
 bool AppHost::Frame() {
-    if (_quit) return false;
-    if (_options.Frames >= 0 && _frames >= _options.Frames) return false;
+    if (_quit) return Stopping();
+    if (_options.Frames >= 0 && _frames >= _options.Frames) return Stopping();
     PumpEvents();
     if (BeforeFrame) BeforeFrame(_frames);
     const double workStart = emscripten_get_now();
@@ -520,8 +524,13 @@ void AppHost::ReportFrame(long frame, double seconds) {
     RecordFrameMs(ms);
     if (frame == 0)
         _platform.Log.Info(fmt::format("[Tommerly] first frame drawn ({:.1f} ms)", ms));
-    else if (ms > _options.SlowFrameMs)
-        _platform.Log.Info(fmt::format("[Tommerly] frame {} took {:.0f} ms", frame, ms));
+    else if (auto line = _slowFrames.Frame(frame, ms))
+        _platform.Log.Info(*line);
+}
+
+bool AppHost::Stopping() {
+    if (auto line = _slowFrames.Flush()) _platform.Log.Info(*line);
+    return false;
 }
 
 long AppHost::Run() {
