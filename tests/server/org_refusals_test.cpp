@@ -61,10 +61,12 @@ TEST_P(OrgRefusals, EachRefusalHasItsStatusAndTheRulesSentence) {
     const std::string guest = Field(visit, "token");
     // The guest sees the options the firm shows guests, with their names and guest prices and nothing else.
     std::set<std::string> shown;
-    for (const json& o : json::parse(Asset("tilvalg.json"))["options"])
+    const json priceList = json::parse(Asset("tilvalg.json"));
+    for (const json& o : priceList["options"])
         if (o["guestVisible"] == true) shown.insert(o["id"].get<std::string>());
     std::set<std::string> seen;
-    for (const json& o : json::parse(visit.Body)["options"]) {
+    const json visitBody = json::parse(visit.Body);
+    for (const json& o : visitBody["options"]) {
         seen.insert(o["id"].get<std::string>());
         EXPECT_EQ(o.size(), 3u) << o.dump();  // id, name, price
     }
