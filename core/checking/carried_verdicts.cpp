@@ -34,7 +34,7 @@ const MigrationRow* RowFor(const PublishedMigration& t, const Observation& o) {
 }
 
 CarriedVerdict CarryOne(const ObservationPtr& o, std::string_view version,
-                     const std::vector<PublishedMigration>& tables) {
+                        const std::vector<PublishedMigration>& tables) {
     CarriedVerdict c;
     c.Observation = o;
     if (!o->ModelVersion || *o->ModelVersion == version || o->Verdict == Verdict::None) return c;

@@ -224,7 +224,7 @@ ApiReply OrgApi::File(std::string_view authorization, std::string_view projectId
 }
 
 ApiReply OrgApi::Migration(std::string_view authorization, std::string_view projectId,
-                          std::string_view version) {
+                           std::string_view version) {
     try {
         const core::DateTimeOffset now = _now();
         const core::PrincipalPtr who = Staff(authorization, now);

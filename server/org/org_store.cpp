@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "core/common/date_time_offset.h"
 #include <fmt/format.h>
+#include "core/common/date_time_offset.h"
 
 namespace tommerly::server {
 namespace {
@@ -263,9 +263,9 @@ void OrgStore::AddMigration(const std::string& projectId, const core::PublishedM
 std::optional<core::PublishedMigration> OrgStore::ReadMigration(const std::string& projectId,
                                                                 const std::string& version) {
     return InTransaction(false, [&]() -> std::optional<core::PublishedMigration> {
-        const auto head = _link->Run(
-            "SELECT from_version FROM version_migrations WHERE project_id = $1 AND version = $2",
-            {projectId, version});
+        const auto head =
+            _link->Run("SELECT from_version FROM version_migrations WHERE project_id = $1 AND version = $2",
+                       {projectId, version});
         if (head.empty()) return std::nullopt;
         core::PublishedMigration m;
         m.Version = version;

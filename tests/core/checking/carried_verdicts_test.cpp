@@ -86,10 +86,20 @@ TEST(CarriedVerdicts, AppliesEachTableFromTheVerdictsVersionToTheOneOpened) {
          Carry::Avventer, Verdict::None, CarriedVerdicts::NotComparedNo("2", "3")},
         {"the table's row was for another verdict", Obs(2, Verdict::Avvik, "1"), "2", Tables, Carry::Avventer,
          Verdict::None, notCompared12},
-        {"the table of the version opened is not at hand", Obs(5, Verdict::Godkjent, "1"), "2",
-         {Tables[0], Tables[2]}, Carry::Avventer, Verdict::None, notCompared12},
-        {"a gap in the chain", Obs(1, Verdict::Godkjent, "1"), "3", {Tables[0], Tables[2]}, Carry::Avventer,
-         Verdict::None, CarriedVerdicts::NotComparedNo("1", "3")},
+        {"the table of the version opened is not at hand",
+         Obs(5, Verdict::Godkjent, "1"),
+         "2",
+         {Tables[0], Tables[2]},
+         Carry::Avventer,
+         Verdict::None,
+         notCompared12},
+        {"a gap in the chain",
+         Obs(1, Verdict::Godkjent, "1"),
+         "3",
+         {Tables[0], Tables[2]},
+         Carry::Avventer,
+         Verdict::None,
+         CarriedVerdicts::NotComparedNo("1", "3")},
         {"recorded on a version not in the chain", Obs(5, Verdict::Godkjent, "0"), "2", Tables,
          Carry::Avventer, Verdict::None, CarriedVerdicts::NotComparedNo("0", "2")},
     };
@@ -103,7 +113,7 @@ TEST(CarriedVerdicts, AppliesEachTableFromTheVerdictsVersionToTheOneOpened) {
         EXPECT_EQ(v.Observation, c.recorded);
         EXPECT_EQ(v.Outcome, c.outcome);
         EXPECT_EQ(v.Current(), c.current);
-        EXPECT_EQ(v.Mark(), c.current == Verdict::None     ? Mark::Ukjent
+        EXPECT_EQ(v.Mark(), c.current == Verdict::None    ? Mark::Ukjent
                             : c.current == Verdict::Avvik ? Mark::Avvik
                                                           : Mark::Godkjent);
         EXPECT_EQ(v.ReasonNo, c.reason);
@@ -152,9 +162,10 @@ TEST(PublishedMigrationJson, RoundTripsAndRefusesWhatItCannotRead) {
     const auto first = PublishedMigrationJson::Parse(R"({"version":"1","from":null,"rows":[]})");
     ASSERT_TRUE(first);
     EXPECT_EQ(first->From, std::nullopt);
-    for (const char* bad : {"", "[]", R"({"version":"2","rows":{}})", R"({"version":"2","from":7,"rows":[]})",
-                            R"({"version":"2","rows":[{"elementId":1,"was":"Kanskje","carry":"Carried","reasonNo":""}]})",
-                            R"({"version":"2","rows":[{"elementId":1,"was":"Godkjent","carry":"9","reasonNo":""}]})"}) {
+    for (const char* bad :
+         {"", "[]", R"({"version":"2","rows":{}})", R"({"version":"2","from":7,"rows":[]})",
+          R"({"version":"2","rows":[{"elementId":1,"was":"Kanskje","carry":"Carried","reasonNo":""}]})",
+          R"({"version":"2","rows":[{"elementId":1,"was":"Godkjent","carry":"9","reasonNo":""}]})"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(PublishedMigrationJson::Parse(bad));
     }
