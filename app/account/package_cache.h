@@ -7,7 +7,6 @@
 
 #include "app/account/download_check.h"
 #include "app/account/service_project.h"
-
 #include "core/checking/published_migration.h"
 
 namespace tommerly::engine {
