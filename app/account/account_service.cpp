@@ -4,6 +4,7 @@
 
 #include "app/account/project_list.h"
 #include "app/sync/path_segment.h"
+#include "core/checking/published_migration_json.h"
 #include "core/org/invite_code.h"
 #include "engine/platform/platform.h"
 
@@ -124,7 +125,8 @@ void AccountService::Refresh() {
 void AccountService::Fetch(const ServiceProject& project) {
     if (!project.Published || !_account || _downloads.contains(project.Id)) return;
     if (_cache.IsCurrent(project.Id, project.Published->Version)) {
-        PackageEnded.Raise(project.Id, std::nullopt);
+        FetchMigrations(project.Id, project.Published->Version,
+                        [this, id = project.Id] { PackageEnded.Raise(id, std::nullopt); });
         return;
     }
     const std::string id = project.Id;
@@ -155,8 +157,38 @@ void AccountService::Downloaded(const std::string& projectId) {
     std::optional<std::string> sentence = check.SentenceNo(hasOld);
     if (sentence && check.Problem == DownloadCheck::Fault::Missing && d.CutOff)
         sentence = std::string(NoServiceNo) + (hasOld ? " Den forrige modellpakken åpnes fortsatt." : "");
-    if (sentence) _platform.Log.Warning(std::string(Tag) + projectId + ": " + *sentence);
-    PackageEnded.Raise(projectId, sentence);
+    if (sentence) {
+        _platform.Log.Warning(std::string(Tag) + projectId + ": " + *sentence);
+        PackageEnded.Raise(projectId, sentence);
+        return;
+    }
+    FetchMigrations(projectId, d.List.Version,
+                    [this, projectId] { PackageEnded.Raise(projectId, std::nullopt); });
+}
+
+void AccountService::FetchMigrations(const std::string& projectId, std::optional<std::string> version,
+                                     std::function<void()> done, int left) {
+    // Past the kept ones: each table names the version before it.
+    while (version && left > 0) {
+        const auto kept = _cache.Migration(projectId, *version);
+        if (!kept) break;
+        version = kept->From;
+        --left;
+    }
+    if (!version || left <= 0) return done();
+    const std::string path =
+        "/v1/projects/" + PathSegment(projectId) + "/versions/" + PathSegment(*version) + "/migration";
+    _calls.Run("GET", path, {}, nullptr,
+               [this, projectId, asked = *version, done = std::move(done), left](const SyncAnswer& a) {
+                   const auto table =
+                       a.Status == 200 ? core::PublishedMigrationJson::Parse(a.Body) : std::nullopt;
+                   if (!table || table->Version != asked || !_cache.KeepMigration(projectId, *table)) {
+                       _platform.Log.Warning(std::string(Tag) + projectId + ": no migration table for " +
+                                             asked + " (" + std::to_string(a.Status) + ")");
+                       return done();
+                   }
+                   FetchMigrations(projectId, table->From, done, left - 1);
+               });
 }
 
 void AccountService::ShareGuestLink(const std::string& houseId) {

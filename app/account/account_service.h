@@ -61,6 +61,9 @@ class AccountService : public engine::Component {
     // it and keeps it; PackageEnded(project id, absent or the sentence why the new one was kept out).
     void Fetch(const ServiceProject& project);
     bool Fetching(const std::string& projectId) const { return _downloads.contains(projectId); }
+    // With the package come the migration tables of its version and of those published before it that are
+    // not on the device yet (each kept once: a published table never changes). A table the service cannot
+    // give leaves the package to open all the same; verdicts it would have carried wait for a new check.
     engine::Event<const std::string&, const std::optional<std::string>&> PackageEnded;
 
     // --- Guest links ---
@@ -101,6 +104,10 @@ class AccountService : public engine::Component {
         bool CutOff = false;
     };
     void Downloaded(const std::string& projectId);
+    // Fetches the tables from `version` back to the first one already kept, then runs `done`.
+    void FetchMigrations(const std::string& projectId, std::optional<std::string> version,
+                         std::function<void()> done, int left = MaxTablesAtOnce);
+    static constexpr int MaxTablesAtOnce = 64;
 
     engine::Platform& _platform;
     std::optional<std::string> _url;

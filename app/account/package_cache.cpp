@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <system_error>
 
 #include "app/account/sha256_hex.h"
 #include "app/storage/durable_file.h"
 #include "app/storage/local_store.h"
+#include "core/checking/published_migration_json.h"
 #include "engine/platform/platform.h"
 
 namespace tommerly::app {
@@ -129,6 +131,43 @@ DownloadCheck PackageCache::Accept(const std::string& projectId, const Published
     _platform.Log.Info(std::string(Tag) + projectId + " " + list.Version + " kept (" +
                        std::to_string(list.Files.size()) + " files checked)");
     return {};
+}
+
+bool PackageCache::KeepMigration(const std::string& projectId, const core::PublishedMigration& table) {
+    const fs::path folder = fs::path(ProjectFolder(projectId)) / LocalStore::Safe(table.Version);
+    IoResult r = DurableFile::EnsureFolder(folder.string());
+    if (r.Ok())
+        r = DurableFile::Replace((folder / MigrationFile).string(),
+                                 core::PublishedMigrationJson::Write(table));
+    if (!r.Ok()) _platform.Log.Error(std::string(Tag) + r.Error);
+    return r.Ok();
+}
+
+std::optional<core::PublishedMigration> PackageCache::Migration(const std::string& projectId,
+                                                                const std::string& version) const {
+    const fs::path file = fs::path(ProjectFolder(projectId)) / LocalStore::Safe(version) / MigrationFile;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return std::nullopt;
+    std::string text;
+    if (!DurableFile::Read(file.string(), text).Ok()) return std::nullopt;
+    auto table = core::PublishedMigrationJson::Parse(text);
+    // A table is only that version's own.
+    if (!table || table->Version != version) return std::nullopt;
+    return table;
+}
+
+std::vector<core::PublishedMigration> PackageCache::Migrations(const std::string& projectId,
+                                                               const std::string& version) const {
+    std::vector<core::PublishedMigration> out;
+    std::set<std::string> seen;
+    std::optional<std::string> at = version;
+    while (at && seen.insert(*at).second) {
+        auto table = Migration(projectId, *at);
+        if (!table) break;
+        at = table->From;
+        out.push_back(std::move(*table));
+    }
+    return out;
 }
 
 }  // namespace tommerly::app

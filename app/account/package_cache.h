@@ -3,9 +3,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/account/download_check.h"
 #include "app/account/service_project.h"
+#include "core/checking/published_migration.h"
 
 namespace tommerly::engine {
 class Platform;
@@ -16,6 +18,8 @@ namespace tommerly::app {
 // The project packages downloaded to this device, one folder per project and version:
 //   vezaraz/pakker/<safe project id>/<safe version>/      model.glb, elements.json, tilvalg.json, and
 //                                                          liste.json (the service's list for them)
+//   vezaraz/pakker/<safe project id>/<safe version>/migrering.json   the table its publication decided
+//                                                          (alone in the folder of a version not downloaded)
 //   vezaraz/pakker/<safe project id>/gjeldende.json       {"version":"…"}: the one that opens
 // A new version is checked whole in memory first, written into "<safe version>.ny/", renamed into place
 // and only then named in gjeldende.json, each step durable: a crash or a refused file at any point leaves
@@ -45,6 +49,16 @@ class PackageCache {
     // device and the check says which file is at fault.
     DownloadCheck Accept(const std::string& projectId, const PublishedPackage& list,
                          const std::map<std::string, std::string>& files);
+
+    static constexpr const char* MigrationFile = "migrering.json";
+    // Keeps the migration table of one of the project's versions; false when it could not be written.
+    bool KeepMigration(const std::string& projectId, const core::PublishedMigration& table);
+    std::optional<core::PublishedMigration> Migration(const std::string& projectId,
+                                                      const std::string& version) const;
+    // The kept tables from `version` back through the versions published before it, as far as they are
+    // on the device, newest first.
+    std::vector<core::PublishedMigration> Migrations(const std::string& projectId,
+                                                     const std::string& version) const;
 
     std::string ProjectFolder(const std::string& projectId) const;
 

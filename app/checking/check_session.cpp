@@ -160,16 +160,26 @@ bool CheckSession::TooUncertainToJudge() const {
     return tol->PlusMinusMm < c;
 }
 
+std::optional<core::CarriedVerdict> CheckSession::CarriedOn(int32_t elementId) const {
+    if (!_work) return std::nullopt;
+    const auto carried = core::CarriedVerdicts::On(_work->Log(), ModelVersion, Migrations);
+    const auto it = carried.find(elementId);
+    if (it == carried.end()) return std::nullopt;
+    return it->second;
+}
+
 CheckSession::Count CheckSession::Progress(std::string_view kind) const {
     if (!_work || !_loader || !_loader->Bundle() || !_loader->Bundle()->Index()) return {};
     Count n;
-    const core::ObservationLog& log = _work->Log();
+    // What counts on this version: a verdict the tables ended is not an answer any more.
+    const auto carried = core::CarriedVerdicts::On(_work->Log(), ModelVersion, Migrations);
     for (const core::ElementPtr& e : _loader->Bundle()->Index()->OfKind(kind)) {
         ++n.Total;
-        const core::ObservationPtr o = log.Current(e->Id);
-        if (!o || o->Verdict == core::Verdict::None) continue;
+        const auto it = carried.find(e->Id);
+        const core::Verdict v = it == carried.end() ? core::Verdict::None : it->second.Current();
+        if (v == core::Verdict::None) continue;
         ++n.Answered;
-        if (o->Verdict == core::Verdict::Avvik) ++n.Deviations;
+        if (v == core::Verdict::Avvik) ++n.Deviations;
     }
     return n;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/work/record_outcome.h"
+#include "core/checking/carried_verdicts.h"
 #include "core/checking/delta.h"
 #include "core/checking/observation.h"
 #include "core/checking/tol.h"
@@ -48,6 +51,12 @@ class CheckSession : public engine::Component {
     // Written into every observation: the signed-in person's name, or "meg".
     std::string CurrentUser = "meg";
     std::string ModelVersion = "v1";
+    // The tables of ModelVersion and the versions before it that are on the device: a verdict recorded on
+    // an earlier version counts on this one as they say.
+    std::vector<core::PublishedMigration> Migrations;
+
+    // The element's current verdict as it stands on ModelVersion, or absent when it has none.
+    std::optional<core::CarriedVerdict> CarriedOn(int32_t elementId) const;
 
     const core::ElementPtr& Current() const { return _current; }
     const std::optional<core::Delta>& LastDelta() const { return _lastDelta; }

@@ -95,8 +95,9 @@ void ProjectSwitch::OpenKept(const std::string& projectId) {
     const auto cached = _service.Cache().Current(projectId);
     std::shared_ptr<core::Project> project = _service.Org().Find(projectId);
     if (!cached || !project) return Say(_note.value_or(NoPackageNo));
-    _pending = ProjectSource{project, _service.Org().Firma(), cached->FolderPath, cached->Version,
-                             _service.Org().Konto()};
+    _pending = ProjectSource{
+        project,         _service.Org().Firma(), cached->FolderPath,
+        cached->Version, _service.Org().Konto(), _service.Cache().Migrations(projectId, cached->Version)};
     GetPlatform().Log.Info("[Tommerly] åpner " + projectId + " med modellversjon " + cached->Version);
 }
 

@@ -190,7 +190,10 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
         root->AddComponent<PlacementFlow>(PlacementFlow::Deps{&loader, placement, rig.Raycaster, rig.Camera});
     flow->Bind();
     check->Bind();
-    if (source) check->ModelVersion = source->ModelVersion;
+    if (source) {
+        check->ModelVersion = source->ModelVersion;
+        check->Migrations = source->Migrations;
+    }
     auto* scan = root->AddComponent<ScanFlow>(
         ScanFlow::Deps{rig.Raycaster->Object().GetComponent<engine::XrOrigin>(), placement, flow});
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/checking/published_migration_json.h"
 #include "core/common/date_format.h"
 #include "core/common/enum_text.h"
 #include "core/org/access.h"
@@ -217,6 +218,28 @@ ApiReply OrgApi::File(std::string_view authorization, std::string_view projectId
         auto bytes = _org.ReadFile(project->Id, found->Version, std::string(name));
         if (!bytes) return Refuse(404, "Versjonen har ingen slik fil.");
         return {200, std::move(*bytes), "application/octet-stream"};
+    } catch (const StoreError& e) {
+        return Unavailable(e);
+    }
+}
+
+ApiReply OrgApi::Migration(std::string_view authorization, std::string_view projectId,
+                           std::string_view version) {
+    try {
+        const core::DateTimeOffset now = _now();
+        const core::PrincipalPtr who = Staff(authorization, now);
+        if (!who) return NoToken();
+        const auto project = _directory.Current()->Project(projectId);
+        if (!project) return Refuse(404, "Det finnes ikke noe prosjekt " + std::string(projectId) + ".");
+        if (!core::Access::AllowsOn(who, core::Can::ViewProject, project.get(), now))
+            return Refuse(403, "Du har ikke tilgang til dette prosjektet.");
+        const core::ModelVersion* found = nullptr;
+        for (const auto& v : project->Versions)
+            if (v.Version == version) found = &v;
+        if (!found || found->IsDraft) return Refuse(404, "Prosjektet har ingen slik publisert versjon.");
+        const auto table = _org.ReadMigration(project->Id, found->Version);
+        if (!table) return Refuse(404, "Versjonen har ingen migreringstabell.");
+        return {200, core::PublishedMigrationJson::Write(*table), {}};
     } catch (const StoreError& e) {
         return Unavailable(e);
     }

@@ -33,6 +33,10 @@ class OrgApi {
     // GET /v1/projects/{id}/versions/{version}/files/{name}
     ApiReply File(std::string_view authorization, std::string_view projectId, std::string_view version,
                   std::string_view name);
+    // GET /v1/projects/{id}/versions/{version}/migration: the table the version's publication decided,
+    // {"version","from","rows"} (PublishedMigrationJson). For the project's members as its files are;
+    // guests never (it holds the verdicts).
+    ApiReply Migration(std::string_view authorization, std::string_view projectId, std::string_view version);
     // GET /v1/projects/{id}/draft
     ApiReply Draft(std::string_view authorization, std::string_view projectId);
     // POST /v1/projects/{id}/draft/publish {"reviewed"}

@@ -257,6 +257,8 @@ struct HttpServer::Impl {
             if (n == 4 && s[2] == "draft" && s[3] == "publish" && post) return Org->Publish(auth, s[1], body);
             if (n == 6 && s[2] == "versions" && s[4] == "files" && get && !s[3].empty())
                 return Org->File(auth, s[1], s[3], s[5]);
+            if (n == 5 && s[2] == "versions" && s[4] == "migration" && get && !s[3].empty())
+                return Org->Migration(auth, s[1], s[3]);
         }
         return {404, ErrorBody("no such address"), {}};
     }

@@ -32,6 +32,12 @@ namespace tommerly::server {
     "NOT NULL, size " BIG " NOT NULL, sha256 TEXT NOT NULL, bytes " BLOB                                    \
     " NOT NULL, PRIMARY KEY "                                                                               \
     "(project_id, version, name));\n"                                                                       \
+    "CREATE TABLE IF NOT EXISTS version_migrations (project_id TEXT NOT NULL, version TEXT NOT NULL, "      \
+    "from_version TEXT, PRIMARY KEY (project_id, version));\n"                                              \
+    "CREATE TABLE IF NOT EXISTS migration_rows (project_id TEXT NOT NULL, version TEXT NOT NULL, position " \
+    "INTEGER NOT NULL, element_id INTEGER NOT NULL, element_name TEXT NOT NULL, was INTEGER NOT NULL, "     \
+    "outcome INTEGER NOT NULL, moved_mm TEXT NOT NULL, resized INTEGER NOT NULL, reason TEXT NOT NULL, "    \
+    "decided_by TEXT NOT NULL, PRIMARY KEY (project_id, version, position));\n"                             \
     "CREATE TABLE IF NOT EXISTS showhouses (id TEXT PRIMARY KEY, firm_id TEXT NOT NULL, project_id TEXT "   \
     "NOT NULL, name TEXT NOT NULL, address TEXT NOT NULL, is_public INTEGER NOT NULL, seq " BIG             \
     " NOT NULL);\n"                                                                                         \

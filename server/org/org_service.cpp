@@ -383,12 +383,20 @@ OrgService::Published OrgService::Publish(const core::PrincipalPtr& by, const st
         out.Report = std::move(r);
     }
     if (result.Outcome != core::PublishOutcome::Ok) return out;
-    for (const auto& v : p->Versions)
-        if (v.Version == draft->Version) {
-            _org.SaveVersion(p->Id, v);
-            out.Version = v.Version;
-            out.PublishedAt = v.PublishedAt;
-        }
+    // The table goes with the publication, so that devices opening the version later apply the same one.
+    core::PublishedMigration migration;
+    migration.Version = draft->Version;
+    if (const core::ModelVersion* previous = project->Published()) migration.From = previous->Version;
+    migration.Rows = result.Rows.value_or(std::vector<core::MigrationRow>{});
+    _org.Atomically([&] {
+        for (const auto& v : p->Versions)
+            if (v.Version == draft->Version) {
+                _org.SaveVersion(p->Id, v);
+                _org.AddMigration(p->Id, migration);
+                out.Version = v.Version;
+                out.PublishedAt = v.PublishedAt;
+            }
+    });
     return out;
 }
 

@@ -1,8 +1,10 @@
 #include "server/org/org_store.h"
 
+#include <charconv>
 #include <filesystem>
 #include <string_view>
 
+#include <fmt/format.h>
 #include "core/common/date_time_offset.h"
 
 namespace tommerly::server {
@@ -236,6 +238,55 @@ void OrgStore::SaveVersion(const std::string& projectId, const core::ModelVersio
             {Ticks(v.PublishedAt), v.PublishedBy, int64_t{v.IsDraft ? 1 : 0}, OptText(v.NoteNo), projectId,
              v.Version});
         Bump();
+    });
+}
+
+void OrgStore::AddMigration(const std::string& projectId, const core::PublishedMigration& m) {
+    InTransaction(true, [&] {
+        _link->Run("INSERT INTO version_migrations (project_id, version, from_version) VALUES ($1, $2, $3)",
+                   {projectId, m.Version, OptText(m.From)});
+        int64_t position = 0;
+        for (const core::MigrationRow& r : m.Rows)
+            // The distance as the shortest text that reads back to the same double (the largest one for
+            // an element without a position).
+            _link->Run(
+                "INSERT INTO migration_rows (project_id, version, position, element_id, element_name, was, "
+                "outcome, moved_mm, resized, reason, decided_by) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, "
+                "$10, $11)",
+                {projectId, m.Version, position++, int64_t{r.ElementId}, r.ElementName,
+                 static_cast<int64_t>(r.Was), static_cast<int64_t>(r.Outcome), fmt::format("{}", r.MovedMm),
+                 int64_t{r.Resized ? 1 : 0}, r.ReasonNo, r.DecidedBy});
+        Bump();
+    });
+}
+
+std::optional<core::PublishedMigration> OrgStore::ReadMigration(const std::string& projectId,
+                                                                const std::string& version) {
+    return InTransaction(false, [&]() -> std::optional<core::PublishedMigration> {
+        const auto head =
+            _link->Run("SELECT from_version FROM version_migrations WHERE project_id = $1 AND version = $2",
+                       {projectId, version});
+        if (head.empty()) return std::nullopt;
+        core::PublishedMigration m;
+        m.Version = version;
+        m.From = head[0][0];
+        for (const auto& r : _link->Run(
+                 "SELECT element_id, element_name, was, outcome, moved_mm, resized, reason, decided_by FROM "
+                 "migration_rows WHERE project_id = $1 AND version = $2 ORDER BY position",
+                 {projectId, version})) {
+            core::MigrationRow row;
+            row.ElementId = static_cast<int32_t>(Int(r[0]));
+            row.ElementName = Str(r[1]);
+            row.Was = static_cast<core::Verdict>(Int(r[2]));
+            row.Outcome = static_cast<core::Carry>(Int(r[3]));
+            const std::string moved = Str(r[4]);
+            std::from_chars(moved.data(), moved.data() + moved.size(), row.MovedMm);
+            row.Resized = Int(r[5]) != 0;
+            row.ReasonNo = Str(r[6]);
+            row.DecidedBy = Str(r[7]);
+            m.Rows.push_back(std::move(row));
+        }
+        return m;
     });
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/checking/published_migration.h"
 #include "core/org/firma.h"
 #include "core/org/konto.h"
 #include "core/org/model_version.h"
@@ -79,6 +80,11 @@ class OrgStore {
                     const std::string& summary, const std::vector<PackageFile>& files);
     // Writes a version's state (draft or published, when and by whom).
     void SaveVersion(const std::string& projectId, const core::ModelVersion& version);
+    // Keeps the migration table of a version's publication (once: a version is published once).
+    void AddMigration(const std::string& projectId, const core::PublishedMigration& migration);
+    // The table kept for the version, rows in their order; absent when none is kept.
+    std::optional<core::PublishedMigration> ReadMigration(const std::string& projectId,
+                                                          const std::string& version);
     void AddHouse(const core::Showcase& house, const std::string& projectId);
     std::optional<std::string> ReadFile(const std::string& projectId, const std::string& version,
                                         const std::string& name);

@@ -271,6 +271,35 @@ TEST_P(AdminCommands, AFirmFromNothingToASecondPublishedVersion) {
     EXPECT_EQ(http.Get("/v1/projects/hus-1/versions/v1/files/elements.json", workerToken).second,
               largeElements);
 
+    // The service kept the table it published v2 by, and hands it to the project's members as it hands
+    // them the version's files; v1, the first, came from nothing.
+    const auto kept = http.Get("/v1/projects/hus-1/versions/v2/migration", workerToken);
+    ASSERT_EQ(kept.first, 200) << kept.second;
+    const json carried = json::parse(kept.second);
+    EXPECT_EQ(carried["version"], "v2");
+    EXPECT_EQ(carried["from"], "v1") << kept.second;
+    ASSERT_EQ(carried["rows"].size(), 1u) << kept.second;
+    EXPECT_EQ(carried["rows"][0]["elementId"], movedId);
+    EXPECT_EQ(carried["rows"][0]["was"], "Godkjent");
+    EXPECT_EQ(carried["rows"][0]["carry"], "Avventer");
+    EXPECT_EQ(carried["rows"][0]["reasonNo"], "Flyttet 20 mm — må kontrolleres på nytt.");
+    EXPECT_EQ(carried["rows"][0]["movedMm"], draft["migration"][0]["movedMm"]);
+    EXPECT_EQ(carried["rows"][0]["decidedBy"], "regel");
+    const auto first = http.Get("/v1/projects/hus-1/versions/v1/migration", leaderToken);
+    ASSERT_EQ(first.first, 200) << first.second;
+    EXPECT_TRUE(json::parse(first.second)["from"].is_null()) << first.second;
+    EXPECT_TRUE(json::parse(first.second)["rows"].empty()) << first.second;
+    // Another firm's leader is refused; so is a version never published, and a request without a token.
+    run({"firm", "add", "--id", "998877665", "--name", "Annen Bygg AS"}, 0);
+    const std::string otherOut =
+        run({"account", "invite", "--firm", "998877665", "--name", "Ola Annen", "--role", "leader"}, 0);
+    const std::string otherToken = signIn(After(otherOut, "kode"))["token"];
+    const auto foreign = http.Get("/v1/projects/hus-1/versions/v2/migration", otherToken);
+    EXPECT_EQ(foreign.first, 403) << foreign.second;
+    EXPECT_EQ(json::parse(foreign.second)["error"], "Du har ikke tilgang til dette prosjektet.");
+    EXPECT_EQ(http.Get("/v1/projects/hus-1/versions/v3/migration", workerToken).first, 404);
+    EXPECT_EQ(http.Get("/v1/projects/hus-1/versions/v2/migration", "").first, 401);
+
     // A show house of the project, and a guest link to it that opens once.
     refused({"--as", worker, "showhouse", "add", "--firm", "912345678", "--project", "hus-1", "--id", "vis-1",
              "--name", "Storgata 1"},

@@ -87,9 +87,17 @@ void ElementCard::Fill(const core::ElementPtr& e) {
     Kit::SetText(_facts.Get(), ElementCardText::FactsLine(spec.Source, session->ToleranceFor(e)));
     if (engine::InputField* field = _valueField.Get()) field->SetTextWithoutNotify("");
     ShowDeviation(NoDeviation, palette::CameraDim);
-    std::string prices;
-    if (_work) prices = ElementCardText::PriceLine(_work->Prices(), e.get(), _work->ChosenTilvalg());
-    Kit::SetText(_priceLine.Get(), prices);
+    // A verdict from an earlier version that a new one moved, ended or tagged says why, above the prices.
+    std::string lines;
+    if (const auto carried = session->CarriedOn(e->Id);
+        carried && carried->ReasonNo && carried->Outcome != core::Carry::Carried)
+        lines = *carried->ReasonNo;
+    if (_work) {
+        const std::string prices =
+            ElementCardText::PriceLine(_work->Prices(), e.get(), _work->ChosenTilvalg());
+        if (!prices.empty()) lines += (lines.empty() ? "" : "\n") + prices;
+    }
+    Kit::SetText(_priceLine.Get(), lines);
 }
 
 void ElementCard::Show(bool on) {

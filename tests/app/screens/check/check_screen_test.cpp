@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/checking/check_session.h"
 #include "app/placement/placement_flow.h"
 #include "app/screens/check/check_ui.h"
 #include "app/screens/check/screen_driver.h"
@@ -555,6 +556,57 @@ TEST_F(CheckScreen, AVerdictGoesToTheOutboxFileAndTheProjectLogAndIsReadBackAtTh
     ScreenDriver secondScreen(*again.World, again.Platform);
     EXPECT_TRUE(secondScreen.TextContaining("Ikke sendt: 1")) << secondScreen.Screen();
     again.World.reset();
+}
+
+// The scene works on version 2 of the model, whose table moved the south wall: its approval on version 1
+// no longer counts and its card says why. The box beside the house, kept but tagged, says it moved; carried
+// unchanged, it says nothing of the table.
+TEST_F(CheckScreen, TheCardSaysWhyAVerdictOfAnEarlierVersionNoLongerCountsOrMoved) {
+    Load();
+    Place();
+    WorkerOnTheProject();
+    auto* session = h.World->FindComponent<CheckSession>(true);
+    const auto row = [](int32_t id, core::Carry c, std::string reason) {
+        core::MigrationRow r;
+        r.ElementId = id;
+        r.Was = core::Verdict::Godkjent;
+        r.Outcome = c;
+        r.ReasonNo = std::move(reason);
+        return r;
+    };
+    for (const int32_t id : {1, 5}) {
+        core::Observation o;
+        o.ElementId = id;
+        o.Verdict = core::Verdict::Godkjent;
+        o.ModelVersion = "1";
+        o.At = h.Platform.Clock.Now();
+        ASSERT_EQ(app->Work().Record(o).Status, RecordStatus::Saved);
+    }
+    const glm::vec3 wall = Model(1200, 1250, 0), box = Model(3400, 150, 1500);
+    const struct {
+        core::Carry Box;
+        const char* BoxReason;
+        bool BoxSays;
+    } cases[] = {
+        {core::Carry::CarriedTagged, "Flyttet 3 mm — beholdt, men merket.", true},
+        {core::Carry::Carried, "Uendret.", false},
+    };
+    for (const auto& c : cases) {
+        // What the scene is built with when it opens version 2 (the tables kept with the package).
+        session->ModelVersion = "2";
+        session->Migrations = {{"2",
+                                "1",
+                                {row(1, core::Carry::Avventer, "Flyttet 12 mm — må kontrolleres på nytt."),
+                                 row(5, c.Box, c.BoxReason)}}};
+        AimAt(wall);
+        ASSERT_TRUE(Shows("Card")) << screen.Screen();
+        EXPECT_EQ(Text("Card/Label"), "Yttervegg");
+        EXPECT_TRUE(screen.TextContaining("Flyttet 12 mm — må kontrolleres på nytt.")) << screen.Screen();
+        AimAt(box);
+        ASSERT_TRUE(Shows("Card")) << screen.Screen();
+        EXPECT_EQ(bool(screen.TextContaining(c.BoxReason)), c.BoxSays) << screen.Screen();
+        EXPECT_FALSE(screen.TextContaining("Flyttet 12 mm")) << screen.Screen();
+    }
 }
 
 TEST_F(CheckScreen, AValueTypedWhileTheAimDriftsIsRecordedOnTheElementWhoseCardWasShown) {
