@@ -24,7 +24,8 @@ std::string Str(const json& j, const char* key) {
 // One row of a draft's migration table; absent for a row without an element id. A verdict or carry the
 // client does not know reads as none and as "carried", and shows so with its reason sentence.
 std::optional<core::MigrationRow> MigrationRowOf(const json& r) {
-    if (!r.is_object() || !r.contains("elementId") || !r["elementId"].is_number_integer()) return std::nullopt;
+    if (!r.is_object() || !r.contains("elementId") || !r["elementId"].is_number_integer())
+        return std::nullopt;
     core::MigrationRow row;
     const auto id = r["elementId"].get<int64_t>();
     if (id < INT32_MIN || id > INT32_MAX) return std::nullopt;

@@ -35,9 +35,8 @@ void Workspace::Open() {
     LocalStore::LoadLog(_platform, _project.get());
     LocalStore::LoadOutbox(_platform, &_outbox);
     BringLogUpToOutbox();
-    _prices = _packageFolder.empty()
-                  ? PriceStore::LoadPrices(_platform)
-                  : PriceStore::LoadProjectPrices(_platform, _project->Id, _packageFolder);
+    _prices = _packageFolder.empty() ? PriceStore::LoadPrices(_platform)
+                                     : PriceStore::LoadProjectPrices(_platform, _project->Id, _packageFolder);
     Changed.Raise();
 }
 

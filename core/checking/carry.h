@@ -15,6 +15,7 @@ enum class Carry : int32_t {
 };
 
 // The members' names as the service's draft report writes them.
-inline constexpr std::string_view CarryNames[] = {"Carried", "CarriedTagged", "Avventer", "Foreldet", "Borte"};
+inline constexpr std::string_view CarryNames[] = {"Carried", "CarriedTagged", "Avventer", "Foreldet",
+                                                  "Borte"};
 
 }  // namespace tommerly::core

@@ -68,9 +68,12 @@ bool DraftUi::TryBack() {
 
 std::string DraftUi::WasNo(core::Verdict v) {
     switch (v) {
-        case core::Verdict::Godkjent: return "Godkjent";
-        case core::Verdict::Avvik: return "Avvik";
-        default: return "Ingen kontroll";
+        case core::Verdict::Godkjent:
+            return "Godkjent";
+        case core::Verdict::Avvik:
+            return "Avvik";
+        default:
+            return "Ingen kontroll";
     }
 }
 
@@ -88,7 +91,8 @@ float DraftUi::RenderTable(Kit& kit, GameObject& content, float y) const {
     for (const core::MigrationRow& r : rows) {
         const float top = list.Y();
         list.Add(RowHeight);
-        const std::string name = r.ElementName.empty() ? "Element " + std::to_string(r.ElementId) : r.ElementName;
+        const std::string name =
+            r.ElementName.empty() ? "Element " + std::to_string(r.ElementId) : r.ElementName;
         kit.Text(content, name, {16, top + 8, 250, 20},
                  {.Size = 15, .Bold = true, .Color = palette::Ink, .Truncate = true, .Rich = false});
         kit.Text(content, WasNo(r.Was), {266, top + 8, 107, 20},
@@ -99,7 +103,8 @@ float DraftUi::RenderTable(Kit& kit, GameObject& content, float y) const {
                                                               : palette::Dim,
                   .Align = engine::TextAnchor::UpperRight,
                   .Wrap = false});
-        kit.Text(content, "Utfall: " + std::string(core::Migration::CarryNo(r.Outcome)), {16, top + 31, 357, 18},
+        kit.Text(content, "Utfall: " + std::string(core::Migration::CarryNo(r.Outcome)),
+                 {16, top + 31, 357, 18},
                  {.Size = 13, .Color = r.Outcome == core::Carry::Carried ? palette::Dim : palette::Timber});
         kit.Text(content, r.ReasonNo, {16, top + 51, 357, 36},
                  {.Size = 13, .Color = palette::Dim, .Truncate = true, .Rich = false});

@@ -224,7 +224,8 @@ core::PriceList OneOption(const std::string& id, int amount) {
 }
 
 // A project of the service opened from a downloaded package folder, as the project switch makes it.
-std::unique_ptr<Workspace> ServiceWorkspace(Device& d, const std::string& projectId, const std::string& folder) {
+std::unique_ptr<Workspace> ServiceWorkspace(Device& d, const std::string& projectId,
+                                            const std::string& folder) {
     auto project = std::make_shared<core::Project>();
     project->Id = projectId;
     auto work = std::make_unique<Workspace>(d.platform, *d.identity, project, std::nullopt, folder);

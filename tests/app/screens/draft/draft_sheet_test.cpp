@@ -35,8 +35,8 @@ using testing::OrgStandIn;
 
 json Row(int id, const std::string& name, const char* was, const char* carry, double movedMm,
          const std::string& reason) {
-    return {{"elementId", id}, {"elementName", name}, {"was", was},          {"carry", carry},
-            {"movedMm", movedMm}, {"resized", false}, {"reasonNo", reason}, {"decidedBy", "regel"}};
+    return {{"elementId", id},    {"elementName", name}, {"was", was},         {"carry", carry},
+            {"movedMm", movedMm}, {"resized", false},    {"reasonNo", reason}, {"decidedBy", "regel"}};
 }
 
 // The draft as the service reports it: one row of each carry, then enough unchanged walls that the table
@@ -51,10 +51,11 @@ json Draft() {
     });
     for (int i = 6; i <= 14; ++i)
         rows.push_back(Row(i, "Vegg V" + std::to_string(i), "Godkjent", "Carried", 0, "Uendret."));
-    return {{"version", "2"},
-            {"summary", "9 beholdt, 1 beholdt og merket, 1 til ny kontroll, 1 foreldet, 1 borte i ny versjon."},
-            {"datum", {{"ok", true}, {"shiftMm", 0}, {"text", ""}}},
-            {"migration", rows}};
+    return {
+        {"version", "2"},
+        {"summary", "9 beholdt, 1 beholdt og merket, 1 til ny kontroll, 1 foreldet, 1 borte i ny versjon."},
+        {"datum", {{"ok", true}, {"shiftMm", 0}, {"text", ""}}},
+        {"migration", rows}};
 }
 
 class DraftSheet : public engine::testing::GlFixture {
@@ -79,9 +80,9 @@ class DraftSheet : public engine::testing::GlFixture {
         const char* dir = std::getenv("TOMMERLY_SHOTS");
         shots = dir ? std::string(dir) : data.File("shots");
         std::filesystem::create_directories(shots);
-        commands = std::make_unique<engine::ScreenCommands>(engine::ScreenCommands::Deps{
-            *world, platform, shots, [] { return true; },
-            [this](const std::string& path) { capture = path; }});
+        commands = std::make_unique<engine::ScreenCommands>(
+            engine::ScreenCommands::Deps{*world, platform, shots, [] { return true; },
+                                         [this](const std::string& path) { capture = path; }});
         runner.Add(*commands);
         ASSERT_TRUE(ProjectSwitch::AddTo(*world, service.Url(), std::nullopt));
         SceneBootstrap::Boot(*world);
@@ -153,9 +154,10 @@ TEST_F(DraftSheet, TheLeaderReadsEveryRowOfTheTableBeforeThePublishButton) {
     // why; the button is below the table, out of sight until the leader has scrolled through it.
     EXPECT_TRUE(Do("expect", "Kladd: versjon 2"));
     EXPECT_TRUE(Do("expect", DraftUi::TableHeadNo(14)));
-    for (const char* shown : {"Yttervegg akse A", "Utfall: til ny kontroll", "Flyttet 20 mm — må kontrolleres på nytt.",
-                              "Bjelke B3", "Utfall: beholdt og merket", "Stender S12", "Avvik beholdt.",
-                              "Takstol T4", "Utfall: foreldet"})
+    for (const char* shown :
+         {"Yttervegg akse A", "Utfall: til ny kontroll", "Flyttet 20 mm — må kontrolleres på nytt.",
+          "Bjelke B3", "Utfall: beholdt og merket", "Stender S12", "Avvik beholdt.", "Takstol T4",
+          "Utfall: foreldet"})
         EXPECT_TRUE(Do("expect", shown));
     EXPECT_TRUE(Do("expect-not", DraftUi::PublishNo("2")));
     EXPECT_TRUE(Do("shot", "draft-table"));
@@ -167,7 +169,7 @@ TEST_F(DraftSheet, TheLeaderReadsEveryRowOfTheTableBeforeThePublishButton) {
     EXPECT_EQ(draft->Draft()->Rows[4].Outcome, core::Carry::Borte);
     EXPECT_DOUBLE_EQ(draft->Draft()->Rows[3].MovedMm, 45);
 
-    ASSERT_TRUE(Do("scroll", "20"));
+    ASSERT_TRUE(Do("scroll", "60"));
     EXPECT_TRUE(Do("expect", "Vegg V14"));
     EXPECT_TRUE(Do("expect-not", "Yttervegg akse A"));
     EXPECT_TRUE(Do("expect", DraftUi::PublishNo("2")));
