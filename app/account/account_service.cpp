@@ -2,9 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+
 #include "app/account/project_list.h"
 #include "app/sync/path_segment.h"
 #include "core/checking/published_migration_json.h"
+#include "core/common/enum_text.h"
 #include "core/org/invite_code.h"
 #include "engine/platform/platform.h"
 
@@ -17,6 +20,27 @@ constexpr const char* Tag = "[Tommerly] tjeneste: ";
 
 std::string Str(const json& j, const char* key) {
     return j.is_object() && j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : std::string();
+}
+
+// One row of a draft's migration table; absent for a row without an element id. A verdict or carry the
+// client does not know reads as none and as "carried", and shows so with its reason sentence.
+std::optional<core::MigrationRow> MigrationRowOf(const json& r) {
+    if (!r.is_object() || !r.contains("elementId") || !r["elementId"].is_number_integer())
+        return std::nullopt;
+    core::MigrationRow row;
+    const auto id = r["elementId"].get<int64_t>();
+    if (id < INT32_MIN || id > INT32_MAX) return std::nullopt;
+    row.ElementId = static_cast<int32_t>(id);
+    row.ElementName = Str(r, "elementName");
+    if (auto was = core::EnumText::Parse(Str(r, "was"), core::VerdictNames))
+        row.Was = static_cast<core::Verdict>(*was);
+    if (auto carry = core::EnumText::Parse(Str(r, "carry"), core::CarryNames))
+        row.Outcome = static_cast<core::Carry>(*carry);
+    if (r.contains("movedMm") && r["movedMm"].is_number()) row.MovedMm = r["movedMm"].get<double>();
+    row.Resized = r.contains("resized") && r["resized"].is_boolean() && r["resized"].get<bool>();
+    row.ReasonNo = Str(r, "reasonNo");
+    row.DecidedBy = Str(r, "decidedBy");
+    return row;
 }
 
 std::string Trimmed(std::string url) {
@@ -270,7 +294,8 @@ void AccountService::LoadDraft(const std::string& projectId) {
                            out.DatumNo = Str(d, "text");
                        }
                        if (j.contains("migration") && j["migration"].is_array())
-                           out.Rows = static_cast<int>(j["migration"].size());
+                           for (const json& r : j["migration"])
+                               if (auto row = MigrationRowOf(r)) out.Rows.push_back(std::move(*row));
                    }
                    DraftLoaded.Raise(out);
                });

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/checking/migration_row.h"
+
 namespace tommerly::app {
 
 // A single-use guest link the service issued for a show house, or why not.
@@ -40,7 +42,9 @@ struct DraftOutcome {
     std::string SummaryNo;
     bool DatumOk = true;
     std::string DatumNo;
-    int Rows = 0;  // rows of the migration table
+    // The migration table, row by row as the service planned it; a row it sent without an element id is
+    // left out.
+    std::vector<core::MigrationRow> Rows;
     std::optional<std::string> RefusalNo;
 };
 

@@ -9,6 +9,7 @@
 
 #include "app/storage/durable_file.h"
 #include "app/storage/exception_text.h"
+#include "app/storage/local_store.h"
 #include "app/storage/package_file.h"
 #include "core/pricing/price_list_json.h"
 #include "engine/platform/platform.h"
@@ -41,6 +42,45 @@ std::optional<core::PriceList> ReadCopy(engine::Platform& platform, const std::s
     return list;
 }
 
+// Writes `list` whole to `path` through the crash-safe replace, its folder made first.
+PriceSaveResult SaveTo(engine::Platform& platform, const std::string& path, const core::PriceList& list) {
+    PriceSaveResult result;
+    result.Path = path;
+    IoResult r;
+    try {
+        const std::string text = PriceStore::ToJson(list);
+        r = DurableFile::EnsureFolder(fs::path(path).parent_path().string());
+        if (r.Ok()) r = DurableFile::Replace(result.Path, text);
+    } catch (...) {
+        r.Error = ExceptionText(std::current_exception());
+    }
+    if (r.Ok()) {
+        result.Saved = true;
+        result.NoteNo = PriceStore::SavedNoteNo;
+        platform.Log.Info("[Tommerly] price list saved to " + result.Path);
+    } else {
+        result.NoteNo = std::string(PriceStore::FailedNoteNo) + r.Error;
+        platform.Log.Error("[Tommerly] " + r.Error);
+    }
+    return result;
+}
+
+// The edited copy at `edited` when it reads, else the other copy.
+std::optional<core::PriceList> EditedOr(engine::Platform& platform, const std::string& edited,
+                                        const std::string& other, Copy otherCopy) {
+    try {
+        if (auto list = ReadCopy(platform, edited, Copy::Edited)) {
+            platform.Log.Info("[Tommerly] using the edited price list");
+            return list;
+        }
+        // Without an edited copy, or with one that does not read, the other list serves.
+        return ReadCopy(platform, other, otherCopy);
+    } catch (...) {
+        platform.Log.Warning(std::string(Unreadable) + ExceptionText(std::current_exception()));
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 std::string PriceStore::EditedPath(const engine::Platform& platform) {
@@ -65,50 +105,29 @@ std::string PriceStore::ToJson(const core::PriceList& list) {
     return core::PriceListJson::ToJson(list);
 }
 
-std::optional<core::PriceList> PriceStore::LoadPrices(engine::Platform& platform) {
-    try {
-        if (auto edited = ReadCopy(platform, EditedPath(platform), Copy::Edited)) {
-            platform.Log.Info("[Tommerly] using the edited price list");
-            return edited;
-        }
-        // Without an edited copy, or with one that does not read, the packaged list serves.
-        return ReadCopy(platform, PackagedPath(platform), Copy::Packaged);
-    } catch (...) {
-        platform.Log.Warning(std::string(Unreadable) + ExceptionText(std::current_exception()));
-        return std::nullopt;
-    }
+std::string PriceStore::EditedPathOf(const engine::Platform& platform, const std::string& projectId) {
+    return (fs::path(LocalStore::LogPath(platform, projectId)).parent_path() / FileName).string();
 }
 
-std::optional<core::PriceList> PriceStore::LoadPackageOf(engine::Platform& platform,
-                                                         const std::string& folder) {
-    try {
-        return ReadCopy(platform, (fs::path(folder) / FileName).string(), Copy::Edited);
-    } catch (...) {
-        platform.Log.Warning(std::string(Unreadable) + ExceptionText(std::current_exception()));
-        return std::nullopt;
-    }
+std::optional<core::PriceList> PriceStore::LoadPrices(engine::Platform& platform) {
+    return EditedOr(platform, EditedPath(platform), PackagedPath(platform), Copy::Packaged);
+}
+
+std::optional<core::PriceList> PriceStore::LoadProjectPrices(engine::Platform& platform,
+                                                             const std::string& projectId,
+                                                             const std::string& folder) {
+    // The downloaded package is the app's own data, read as the edited copy is.
+    return EditedOr(platform, EditedPathOf(platform, projectId), (fs::path(folder) / FileName).string(),
+                    Copy::Edited);
 }
 
 PriceSaveResult PriceStore::SavePrices(engine::Platform& platform, const core::PriceList& list) {
-    PriceSaveResult result;
-    result.Path = EditedPath(platform);
-    IoResult r;
-    try {
-        const std::string text = ToJson(list);
-        r = DurableFile::EnsureFolder(platform.DataFolder);
-        if (r.Ok()) r = DurableFile::Replace(result.Path, text);
-    } catch (...) {
-        r.Error = ExceptionText(std::current_exception());
-    }
-    if (r.Ok()) {
-        result.Saved = true;
-        result.NoteNo = SavedNoteNo;
-        platform.Log.Info("[Tommerly] price list saved to " + result.Path);
-    } else {
-        result.NoteNo = std::string(FailedNoteNo) + r.Error;
-        platform.Log.Error("[Tommerly] " + r.Error);
-    }
-    return result;
+    return SaveTo(platform, EditedPath(platform), list);
+}
+
+PriceSaveResult PriceStore::SaveProjectPrices(engine::Platform& platform, const std::string& projectId,
+                                              const core::PriceList& list) {
+    return SaveTo(platform, EditedPathOf(platform, projectId), list);
 }
 
 }  // namespace tommerly::app

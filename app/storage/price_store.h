@@ -41,16 +41,24 @@ class PriceStore {
     // reason. A broken edited copy is left as it is (the next save replaces it) and the packaged list is used
     // meanwhile, so a bad edit never leaves the app without prices.
     static std::optional<core::PriceList> LoadPrices(engine::Platform& platform);
-    // A downloaded project's own list, from its package folder alone: the device's edited copy belongs to
-    // the bundled project. Absent when the package has none.
-    static std::optional<core::PriceList> LoadPackageOf(engine::Platform& platform,
-                                                        const std::string& folder);
+    // A downloaded project's edited copy: beside the project's log, vezaraz/prosjekt/<safe project id>/
+    // tilvalg.json, outside the package folder (which a new version replaces). The device-wide copy above
+    // stays the bundled project's.
+    static std::string EditedPathOf(const engine::Platform& platform, const std::string& projectId);
+    // A downloaded project's list: its edited copy when that exists and reads (logging as LoadPrices does),
+    // else the list in its package folder; absent when neither gives one.
+    static std::optional<core::PriceList> LoadProjectPrices(engine::Platform& platform,
+                                                            const std::string& projectId,
+                                                            const std::string& folder);
 
     // Replaces the edited copy with `list` whole, through the same crash-safe replace as the outbox: after a
     // crash at any moment the file holds either the old list or the new one. Logs "[Tommerly] price list
     // saved to " and the path, or "[Tommerly] " and the reason as an error. `list` is never changed, so a
     // failed save keeps the amounts as they were edited.
     static PriceSaveResult SavePrices(engine::Platform& platform, const core::PriceList& list);
+    // The same for a downloaded project's edited copy, its folder made when missing.
+    static PriceSaveResult SaveProjectPrices(engine::Platform& platform, const std::string& projectId,
+                                             const core::PriceList& list);
 
     // The file text of `list`: the option list's keys in their order, with the base price after "version".
     static std::string ToJson(const core::PriceList& list);

@@ -36,7 +36,7 @@ void Workspace::Open() {
     LocalStore::LoadOutbox(_platform, &_outbox);
     BringLogUpToOutbox();
     _prices = _packageFolder.empty() ? PriceStore::LoadPrices(_platform)
-                                     : PriceStore::LoadPackageOf(_platform, _packageFolder);
+                                     : PriceStore::LoadProjectPrices(_platform, _project->Id, _packageFolder);
     Changed.Raise();
 }
 
@@ -148,7 +148,10 @@ void Workspace::UsePrices(std::optional<core::PriceList> list) {
 
 std::optional<PriceSaveResult> Workspace::SavePrices() {
     if (!_prices) return std::nullopt;
-    PriceSaveResult saved = PriceStore::SavePrices(_platform, *_prices);
+    // A downloaded project keeps its edits apart: the device-wide copy is the bundled project's.
+    PriceSaveResult saved = _packageFolder.empty()
+                                ? PriceStore::SavePrices(_platform, *_prices)
+                                : PriceStore::SaveProjectPrices(_platform, _project->Id, *_prices);
     Changed.Raise();
     return saved;
 }

@@ -96,7 +96,8 @@ class Workspace {
     // The list in use from now on, or none (a list that came from elsewhere; only SavePrices writes the
     // device's copy).
     void UsePrices(std::optional<core::PriceList> list);
-    // Writes the current list to the device's edited copy.
+    // Writes the current list to the device's edited copy: the device-wide one for the bundled project, the
+    // project's own one for a downloaded project.
     std::optional<PriceSaveResult> SavePrices();
 
     // --- The KS report ---

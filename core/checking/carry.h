@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace tommerly::core {
 
@@ -12,5 +13,9 @@ enum class Carry : int32_t {
     Foreldet = 3,       // the approval is stale and no longer counts
     Borte = 4,          // the element is gone from the new model
 };
+
+// The members' names as the service's draft report writes them.
+inline constexpr std::string_view CarryNames[] = {"Carried", "CarriedTagged", "Avventer", "Foreldet",
+                                                  "Borte"};
 
 }  // namespace tommerly::core

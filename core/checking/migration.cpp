@@ -106,15 +106,20 @@ std::string Migration::Summary(const std::vector<MigrationRow>& rows) {
         const auto i = static_cast<size_t>(r.Outcome);
         if (i < counts.size()) ++counts[i];
     }
-    static constexpr const char* Labels[] = {"beholdt", "beholdt og merket", "til ny kontroll", "foreldet",
-                                             "borte i ny versjon"};
     std::string out;
     for (size_t i = 0; i < counts.size(); ++i) {
         if (counts[i] == 0) continue;
         if (!out.empty()) out += ", ";
-        out += std::to_string(counts[i]) + " " + Labels[i];
+        out += std::to_string(counts[i]) + " " + std::string(CarryNo(static_cast<Carry>(i)));
     }
     return out + ".";
+}
+
+std::string_view Migration::CarryNo(Carry c) {
+    static constexpr std::string_view Labels[] = {"beholdt", "beholdt og merket", "til ny kontroll",
+                                                  "foreldet", "borte i ny versjon"};
+    const auto i = static_cast<size_t>(c);
+    return i < std::size(Labels) ? Labels[i] : std::string_view();
 }
 
 double Migration::Distance(const std::vector<double>& a, const std::vector<double>& b) {

@@ -25,6 +25,9 @@ class Migration {
     // A median shift above 500 mm almost always means the file was exported with another origin.
     static DatumCheckResult DatumCheck(const ElementIndex& before, const ElementIndex& after);
     static std::string Summary(const std::vector<MigrationRow>& rows);
+    // What happens to the verdict, as the summary counts it: "beholdt", "beholdt og merket", "til ny
+    // kontroll", "foreldet", "borte i ny versjon"; empty for a value without a name.
+    static std::string_view CarryNo(Carry c);
 
     // Euclidean distance of two centre points; the largest finite double when either has fewer than three
     // values, so that anything without a position counts as moved beyond every threshold.

@@ -9,9 +9,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr std::string_view VerdictNames[] = {"None", "Godkjent", "Avvik"};
-constexpr std::string_view CarryNames[] = {"Carried", "CarriedTagged", "Avventer", "Foreldet", "Borte"};
-
 bool IsText(const Json& j, const char* key) {
     return j.contains(key) && j[key].is_string();
 }

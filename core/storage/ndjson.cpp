@@ -12,7 +12,6 @@
 namespace tommerly::core {
 namespace {
 
-constexpr std::string_view VerdictNames[] = {"None", "Godkjent", "Avvik"};
 constexpr std::string_view SendStateNames[] = {"Pending", "Sent", "Failed"};
 
 // A hand-written scanner over one line. It walks UTF-8 bytes but decides everything as the per-UTF-16-unit

@@ -73,16 +73,13 @@ json Files(const OrgSnapshot& org, std::string_view project, std::string_view ve
     return files;
 }
 
-constexpr std::string_view VerdictNames[] = {"None", "Godkjent", "Avvik"};
-constexpr std::string_view CarryNames[] = {"Carried", "CarriedTagged", "Avventer", "Foreldet", "Borte"};
-
 json ReportJson(const OrgService::DraftReport& r) {
     json rows = json::array();
     for (const auto& m : r.Rows)
         rows.push_back({{"elementId", m.ElementId},
                         {"elementName", m.ElementName},
-                        {"was", core::EnumText::Name(static_cast<int>(m.Was), VerdictNames)},
-                        {"carry", core::EnumText::Name(static_cast<int>(m.Outcome), CarryNames)},
+                        {"was", core::EnumText::Name(static_cast<int>(m.Was), core::VerdictNames)},
+                        {"carry", core::EnumText::Name(static_cast<int>(m.Outcome), core::CarryNames)},
                         {"movedMm", m.MovedMm},
                         {"resized", m.Resized},
                         {"reasonNo", m.ReasonNo},

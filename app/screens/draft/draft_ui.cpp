@@ -2,6 +2,8 @@
 
 #include "app/account/account_service.h"
 #include "app/screens/kit/kit.h"
+#include "app/screens/kit/row_list.h"
+#include "core/checking/migration.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -64,6 +66,52 @@ bool DraftUi::TryBack() {
     return true;
 }
 
+std::string DraftUi::WasNo(core::Verdict v) {
+    switch (v) {
+        case core::Verdict::Godkjent:
+            return "Godkjent";
+        case core::Verdict::Avvik:
+            return "Avvik";
+        default:
+            return "Ingen kontroll";
+    }
+}
+
+std::string DraftUi::TableHeadNo(size_t rows) {
+    return "Migreringstabellen: " + std::to_string(rows) + (rows == 1 ? " rad" : " rader");
+}
+
+float DraftUi::RenderTable(Kit& kit, GameObject& content, float y) const {
+    const std::vector<core::MigrationRow>& rows = _draft->Rows;
+    kit.Text(content, TableHeadNo(rows.size()), {16, y, 357, 22}, {.Size = 15, .Bold = true});
+    y += 30;
+    // Each row as the rule decided it: the element, the verdict it had, what the new version does to it and
+    // why. The sheet scrolls, so a long table is read to its end before the button under it.
+    RowList list(kit, content, y, {.Name = "Migreringsrad", .Left = 8, .Right = 8});
+    for (const core::MigrationRow& r : rows) {
+        const float top = list.Y();
+        list.Add(RowHeight);
+        const std::string name =
+            r.ElementName.empty() ? "Element " + std::to_string(r.ElementId) : r.ElementName;
+        kit.Text(content, name, {16, top + 8, 250, 20},
+                 {.Size = 15, .Bold = true, .Color = palette::Ink, .Truncate = true, .Rich = false});
+        kit.Text(content, WasNo(r.Was), {266, top + 8, 107, 20},
+                 {.Size = 13,
+                  .Bold = true,
+                  .Color = r.Was == core::Verdict::Avvik      ? palette::Bad
+                           : r.Was == core::Verdict::Godkjent ? palette::Ok
+                                                              : palette::Dim,
+                  .Align = engine::TextAnchor::UpperRight,
+                  .Wrap = false});
+        kit.Text(content, "Utfall: " + std::string(core::Migration::CarryNo(r.Outcome)),
+                 {16, top + 31, 357, 18},
+                 {.Size = 13, .Color = r.Outcome == core::Carry::Carried ? palette::Dim : palette::Timber});
+        kit.Text(content, r.ReasonNo, {16, top + 51, 357, 36},
+                 {.Size = 13, .Color = palette::Dim, .Truncate = true, .Rich = false});
+    }
+    return list.Y() + 16;
+}
+
 void DraftUi::Render() {
     Kit* kit = _kit.Get();
     if (!_sheet.Content || !kit) return;
@@ -84,9 +132,7 @@ void DraftUi::Render() {
         line(_draft->DatumOk ? "Datumkontrollen er i orden."
                              : "Datumkontrollen stemmer ikke: " + _draft->DatumNo,
              _draft->DatumOk ? palette::Dim : palette::Timber, 40);
-        line("Migreringstabellen har " + std::to_string(_draft->Rows) +
-                 (_draft->Rows == 1 ? " rad." : " rader."),
-             palette::Dim, 22);
+        y = RenderTable(*kit, content, y);
         if (_published && !_published->RefusalNo) {
             line("Versjon " + _published->Version + " er publisert. " + _published->SummaryNo,
                  palette::Timber, 60);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 #include "app/account/service_outcomes.h"
 #include "app/screens/kit/sheet.h"
+#include "core/checking/verdict.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
 #include "engine/scene/weak_ref.h"
@@ -19,15 +21,21 @@ class AccountService;
 class Kit;
 
 // The sheet "Modellversjon" over the drawing, for a project leader: the project's draft model version as
-// the service compared it with the published one (its summary sentence, the datum check, the size of the
-// migration table), and publishing it once the leader has gone through that review; publishing without the
-// review is never asked for. Main thread only.
+// the service compared it with the published one (its summary sentence, the datum check, the migration
+// table row by row: the element, the verdict it had, what happens to it and why), and under the table the
+// button that publishes it once the leader has gone through that review; publishing without the review is
+// never asked for. Main thread only.
 class DraftUi : public engine::Component {
   public:
     static constexpr const char* LoadingNo = "Henter kladden …";
     static constexpr const char* PublishingNo = "Publiserer …";
     // The button, after the review: "Jeg har gått gjennom tabellen – publiser 2"
     static std::string PublishNo(const std::string& version);
+    // Over the table: "Migreringstabellen: 3 rader"
+    static std::string TableHeadNo(size_t rows);
+    // The verdict a row had: "Godkjent", "Avvik", or "Ingen kontroll".
+    static std::string WasNo(core::Verdict v);
+    static constexpr float RowHeight = 92;
 
     explicit DraftUi(AccountService& service) : _service(service) {}
 
@@ -45,6 +53,8 @@ class DraftUi : public engine::Component {
 
   private:
     void Render();
+    // The migration table's rows from `y` down; returns the y under them.
+    float RenderTable(Kit& kit, engine::GameObject& content, float y) const;
 
     AccountService& _service;
     engine::WeakRef<Kit> _kit;

@@ -79,10 +79,10 @@ TEST(DraftEndToEnd, ALeaderReviewsAndPublishesTheDraftFromTheDrawing) {
     ASSERT_TRUE(screen.Tap("Modell"));
     ASSERT_TRUE(until([&] { return !accounts->Busy(); }));
     EXPECT_TRUE(screen.Expect("Kladd: versjon 2"));
-    EXPECT_TRUE(screen.Expect("Migreringstabellen har"));
     const auto* draft = screen.World->FindComponent<DraftUi>(true);
     ASSERT_TRUE(draft->Draft());
     ASSERT_FALSE(draft->Draft()->RefusalNo) << *draft->Draft()->RefusalNo;
+    EXPECT_TRUE(screen.Expect(DraftUi::TableHeadNo(draft->Draft()->Rows.size())));
     EXPECT_FALSE(draft->Draft()->SummaryNo.empty());
     EXPECT_TRUE(screen.Expect(draft->Draft()->SummaryNo));
 

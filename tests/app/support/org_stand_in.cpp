@@ -62,6 +62,18 @@ OrgStandIn::OrgStandIn() : _server(std::make_unique<httplib::Server>()) {
                      }
                      res.set_content(bytes, "application/octet-stream");
                  });
+    _server->Get(R"(/v1/projects/([^/]+)/draft)",
+                 [this](const httplib::Request& req, httplib::Response& res) {
+                     if (req.get_header_value("Authorization") != std::string("Bearer ") + Token) {
+                         res.status = 401;
+                         return;
+                     }
+                     if (std::string(req.matches[1]) != ProjectId || Draft.is_null()) {
+                         res.status = 404;
+                         return;
+                     }
+                     res.set_content(Draft.dump(), "application/json");
+                 });
     _port = _server->bind_to_any_port("127.0.0.1");
     _thread = std::thread([this] { _server->listen_after_bind(); });
     while (!_server->is_running())
@@ -87,9 +99,11 @@ json OrgStandIn::List() const {
            {"name", ProjectName},
            {"address", "Fjellveien 7, 3800 Bø"},
            {"firmId", "912345678"},
-           {"leader", false},
+           {"leader", Leader},
            {"published", {{"version", Version}, {"publishedAt", "2027-01-02T10:00:00Z"}, {"files", listed}}},
-           {"draft", nullptr}}}}};
+           {"draft", Draft.is_null() ? json(nullptr)
+                                     : json{{"version", Draft.value("version", "")},
+                                            {"summary", Draft.value("summary", "")}}}}}}};
 }
 
 }  // namespace tommerly::testing

@@ -34,6 +34,10 @@ class OrgStandIn {
     std::atomic<bool> Corrupt{false};  // model.glb served with one bit flipped
     std::atomic<bool> CutOff{false};   // model.glb's connection closed half-way
     std::atomic<int> FileRequests{0};
+    // The project's draft report as GET …/draft answers it ("version", "summary", "datum", "migration");
+    // while it is null there is no draft. The signed-in person leads the project when Leader is set.
+    nlohmann::json Draft;
+    bool Leader = false;
 
     nlohmann::json List() const;
 

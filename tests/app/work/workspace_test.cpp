@@ -11,6 +11,7 @@
 
 #include "app/documents/ks_pdf.h"
 #include "app/storage/local_store.h"
+#include "app/storage/price_store.h"
 #include "app/work/identity.h"
 #include "core/checklists/ks.h"
 #include "core/storage/ndjson.h"
@@ -198,6 +199,90 @@ TEST(WorkspaceKs, TheReportNamesTheProjectsFirmInTextAndPdf) {
     const std::string pdf = PdfText(KsPdf::PathFor(d.platform, report));
     EXPECT_NE(pdf.find("Vensa Bygg AS"), std::string::npos) << pdf;
     EXPECT_NE(pdf.find("Linbakken 15"), std::string::npos) << pdf;
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+core::PriceList OneOption(const std::string& id, int amount) {
+    core::TilvalgOption o;
+    o.Id = id;
+    o.GroupId = "g";
+    o.LabelNo = "Tilvalg " + id;
+    o.Kind = core::PriceKind::Fast;
+    o.Amount = core::Decimal(amount);
+    o.GuestVisible = true;
+    core::PriceList l;
+    l.Id = "liste";
+    l.BusinessId = "firma-1";
+    l.Version = "1";
+    l.BasePriceExMva = core::Decimal(1'000'000);
+    l.Options = {o};
+    return l;
+}
+
+// A project of the service opened from a downloaded package folder, as the project switch makes it.
+std::unique_ptr<Workspace> ServiceWorkspace(Device& d, const std::string& projectId,
+                                            const std::string& folder) {
+    auto project = std::make_shared<core::Project>();
+    project->Id = projectId;
+    auto work = std::make_unique<Workspace>(d.platform, *d.identity, project, std::nullopt, folder);
+    work->Open();
+    return work;
+}
+
+std::string WritePackage(const std::string& folder, const core::PriceList& list) {
+    fs::create_directories(folder);
+    const std::string path = (fs::path(folder) / PriceStore::FileName).string();
+    std::ofstream(path, std::ios::binary) << PriceStore::ToJson(list);
+    return path;
+}
+
+TEST(WorkspacePrices, AServiceProjectsEditIsKeptForItAloneAndOutlivesTheRunAndANewPackage) {
+    testing::TempDir data;
+    const std::string pakker = (fs::path(data.Path()) / LocalStore::Folder / "pakker").string();
+    const std::string v2 = WritePackage(pakker + "/p-7/2", OneOption("dor", 20'000));
+    WritePackage(pakker + "/p-7/3", OneOption("dor", 30'000));
+    WritePackage(pakker + "/p-8/1", OneOption("dor", 40'000));
+    const std::string packageBefore = FileText(v2);
+
+    std::string bundledPath, bundledBefore;
+    {
+        Device d(data.Path());
+        // The bundled project's edited copy, from an earlier run.
+        d.work->UsePrices(OneOption("tak", 5'000));
+        ASSERT_TRUE(d.work->SavePrices()->Saved);
+        bundledPath = PriceStore::EditedPath(d.platform);
+        bundledBefore = FileText(bundledPath);
+
+        auto work = ServiceWorkspace(d, "p-7", pakker + "/p-7/2");
+        ASSERT_NE(work->Prices(), nullptr);
+        EXPECT_EQ(work->Prices()->Options.at(0).Amount, core::Decimal(20'000));
+        ASSERT_TRUE(work->SetAmount(0, core::Decimal(25'500)));
+        const std::optional<PriceSaveResult> saved = work->SavePrices();
+        ASSERT_TRUE(saved && saved->Saved) << (saved ? saved->NoteNo : "");
+        EXPECT_EQ(saved->Path, PriceStore::EditedPathOf(d.platform, "p-7"));
+        EXPECT_EQ(saved->Path.find(pakker), std::string::npos) << saved->Path;
+    }
+    // A new run: the edit wins over the package it came from and over the next version's package.
+    Device again(data.Path());
+    for (const std::string& folder : {pakker + "/p-7/2", pakker + "/p-7/3"}) {
+        auto work = ServiceWorkspace(again, "p-7", folder);
+        ASSERT_NE(work->Prices(), nullptr) << folder;
+        EXPECT_EQ(work->Prices()->Options.at(0).Amount, core::Decimal(25'500)) << folder;
+    }
+    // Another service project keeps its package's list; the package and the bundled project's file are
+    // as they were, and the bundled project reads its own edit.
+    auto eight = ServiceWorkspace(again, "p-8", pakker + "/p-8/1");
+    ASSERT_NE(eight->Prices(), nullptr);
+    EXPECT_EQ(eight->Prices()->Options.at(0).Amount, core::Decimal(40'000));
+    EXPECT_EQ(FileText(v2), packageBefore);
+    EXPECT_EQ(FileText(bundledPath), bundledBefore);
+    ASSERT_NE(again.work->Prices(), nullptr);
+    EXPECT_EQ(again.work->Prices()->Options.at(0).Id, "tak");
+    EXPECT_EQ(again.work->Prices()->Options.at(0).Amount, core::Decimal(5'000));
 }
 
 }  // namespace

@@ -32,18 +32,19 @@ TEST(GlbBuffers, FindsTheFirstBufferOfTheTopLevelArrayOnly) {
          std::nullopt},
         {"length too large", R"({"buffers":[{"byteLength":99999999999999999999999}]})", true, 1, false,
          std::nullopt},
-        {"no buffers", R"({"asset":{}})", false},
-        {"buffers named twice", R"({"buffers":[{"byteLength":4}],"buffers":[{"byteLength":8}]})", false},
-        {"unterminated string", R"({"buffers":[{"byteLength":4}],"x":"abc)", false},
-        {"missing bracket", R"({"buffers":[{"byteLength":4})", false},
-        {"not an object", R"([{"buffers":[]}])", false},
-        {"trailing text", R"({"buffers":[{"byteLength":4}]} x)", false},
+        {"no buffers", R"({"asset":{}})", false, 0, false, std::nullopt},
+        {"buffers named twice", R"({"buffers":[{"byteLength":4}],"buffers":[{"byteLength":8}]})", false, 0,
+         false, std::nullopt},
+        {"unterminated string", R"({"buffers":[{"byteLength":4}],"x":"abc)", false, 0, false, std::nullopt},
+        {"missing bracket", R"({"buffers":[{"byteLength":4})", false, 0, false, std::nullopt},
+        {"not an object", R"([{"buffers":[]}])", false, 0, false, std::nullopt},
+        {"trailing text", R"({"buffers":[{"byteLength":4}]} x)", false, 0, false, std::nullopt},
         // Other members are passed over by their brackets, however deep; the buffers are read closely.
         {"deep elsewhere", "{\"x\":" + std::string(5000, '[') + std::string(5000, ']') + ",\"buffers\":[]}",
-         true},
+         true, 0, false, std::nullopt},
         {"deep in the buffer",
          "{\"buffers\":[{\"x\":" + std::string(5000, '[') + std::string(5000, ']') + ",\"byteLength\":4}]}",
-         false},
+         false, 0, false, std::nullopt},
     };
     for (const auto& c : cases) {
         const auto b = GlbBuffers::Find(c.json);
@@ -57,9 +58,10 @@ TEST(GlbBuffers, FindsTheFirstBufferOfTheTopLevelArrayOnly) {
             ASSERT_GT(b->FirstMembersAt, 0u) << c.what;
             EXPECT_EQ(c.json[b->FirstMembersAt - 1], '{') << c.what;
         }
-        if (c.length)  // and the length is found where it is written
+        if (c.length) {  // and the length is found where it is written
             EXPECT_EQ(c.json.substr(b->FirstByteLengthAt, b->FirstByteLengthSize), std::to_string(*c.length))
                 << c.what;
+        }
         EXPECT_FALSE(b->NamesImages) << c.what;
     }
 }
