@@ -8,7 +8,7 @@
 #include "app/model/element_bundle.h"
 #include "app/placement/placement_controller.h"
 #include "app/placement/placement_flow.h"
-#include "app/shell/app_root.h"
+#include "app/work/model_loader.h"
 #include "core/model/element_index.h"
 #include "engine/ar/simulated_site.h"
 #include "engine/scene/game_object.h"
@@ -19,7 +19,7 @@ namespace tommerly::app {
 PlacementReport PlacementReport::Of(engine::World& world, const engine::SimulatedSite& site,
                                     const std::function<glm::vec3(glm::vec3)>& siteToSession) {
     PlacementReport r;
-    auto* root = world.FindComponent<AppRoot>(true);
+    auto* root = world.FindComponent<ModelLoader>(true);
     auto* flow = world.FindComponent<PlacementFlow>(true);
     auto* placement = world.FindComponent<PlacementController>(true);
     if (!root || !flow || !placement || !root->ModelRoot() || !root->Bundle() || site.ModelCount() == 0)
