@@ -1,0 +1,95 @@
+#include "app/screens/guest/guest_house_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/model/element_bundle.h"
+#include "app/work/model_loader.h"
+#include "engine/render/camera.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+
+namespace tommerly::app {
+namespace {
+
+constexpr float FieldOfViewDeg = 55;
+
+void SetLayerBelow(engine::GameObject& o, int layer) {
+    o.SetLayer(layer);
+    for (const auto& c : o.Children())
+        SetLayerBelow(*c, layer);
+}
+
+}  // namespace
+
+GuestHouseView* GuestHouseView::Make(engine::World& world, const std::string& folder) {
+    engine::GameObject* o = world.CreateObject("Visningshus");
+    o->AddComponent<ElementBundle>();
+    auto* loader = o->AddComponent<ModelLoader>();
+    loader->Folder = folder;
+    auto* view = o->AddComponent<GuestHouseView>();
+    view->_loader = loader;
+
+    engine::GameObject* camObject = o->CreateChild("VisningshusKamera");
+    auto* cam = camObject->AddComponent<engine::Camera>();
+    cam->ClearFlags = engine::CameraClear::SolidColor;
+    cam->BackgroundColor = Background;
+    cam->CullingMask = 1u << Layer;
+    cam->NearClipPlane = 0.05f;
+    cam->FarClipPlane = 500;
+    cam->FieldOfView = FieldOfViewDeg;
+    // Over the AR camera and the drawing's: while it clears the screen, they are not drawn at all.
+    cam->Depth = 50;
+    cam->SetEnabled(false);
+    view->_camera = cam;
+    return view;
+}
+
+void GuestHouseView::Start() {
+    if (!_loader) return;
+    engine::WeakRef<GuestHouseView> self(this);
+    _loader->Ready.Add([self] {
+        if (self) self->Loaded();
+    });
+    _loader->Failed.Add([self](const std::string& why) {
+        if (!self || self->_failure) return;
+        self->_failure = why;
+        self->Changed.Raise();
+    });
+}
+
+void GuestHouseView::Loaded() {
+    engine::GameObject* model = _loader->ModelRoot();
+    if (!model) return;
+    // Only this view's camera draws the house: the AR camera never puts it on the site.
+    SetLayerBelow(*model, Layer);
+    model->SetActive(true);
+    engine::Bounds box;
+    if (engine::OrbitView::BoundsOf(*model, box)) {
+        engine::Camera* cam = _camera.Get();
+        _view.FrameToFit(box, FieldOfViewDeg, cam ? cam->Aspect() : 1.0f);
+        if (cam) cam->FarClipPlane = std::max(500.0f, _view.Distance + 1.1f * glm::length(box.Extents));
+    }
+    model->SetActive(_shown);
+    _ready = true;
+    Apply();
+    Show(_shown);
+    Changed.Raise();
+}
+
+void GuestHouseView::Show(bool on) {
+    _shown = on;
+    if (engine::GameObject* model = _loader ? _loader->ModelRoot() : nullptr) model->SetActive(on && _ready);
+    if (engine::Camera* cam = _camera.Get()) cam->SetEnabled(on && _ready);
+}
+
+void GuestHouseView::Turn(float degrees) {
+    _view.Yaw = std::fmod(_view.Yaw + degrees, 360.0f);
+    Apply();
+}
+
+void GuestHouseView::Apply() {
+    if (engine::Camera* cam = _camera.Get()) _view.Apply(cam->GetTransform());
+}
+
+}  // namespace tommerly::app

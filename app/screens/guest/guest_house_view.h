@@ -1,0 +1,63 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <optional>
+#include <string>
+
+#include "engine/render/orbit_view.h"
+#include "engine/scene/component.h"
+#include "engine/scene/event.h"
+#include "engine/scene/weak_ref.h"
+
+namespace tommerly::engine {
+class Camera;
+class World;
+}  // namespace tommerly::engine
+
+namespace tommerly::app {
+
+class ModelLoader;
+
+// A show house's 3D model for its guest: the kept package read by a model loader of its own, on an object
+// of its own beside the app's scene (the app's project and its model are never touched), drawn by a camera
+// of its own on a layer of its own, orbiting the house as the drawing does. The camera clears the screen
+// while the view is shown, so nothing of the site or the check shows behind the house. Main thread only.
+class GuestHouseView : public engine::Component {
+  public:
+    static constexpr int Layer = 8;
+    static constexpr glm::vec4 Background{0.86f, 0.88f, 0.90f, 1};
+    static constexpr float TurnStepDeg = 45;
+
+    // The view of the package in `folder` (model.glb and elements.json), loading from the next frame, hidden.
+    static GuestHouseView* Make(engine::World& world, const std::string& folder);
+
+    bool Ready() const { return _ready; }
+    const std::optional<std::string>& Failure() const { return _failure; }
+    // Ready or failed: the view has something to say.
+    engine::Event<> Changed;
+
+    // Draws the house (once it has loaded) over everything behind the screens, or stops drawing it.
+    void Show(bool on);
+    bool Shown() const { return _shown; }
+    // Turns the view round the house, to see its other sides.
+    void Turn(float degrees);
+    const engine::OrbitView& View() const { return _view; }
+    engine::Camera* Camera() const { return _camera.Get(); }
+
+  protected:
+    void Start() override;
+
+  private:
+    void Loaded();
+    void Apply();
+
+    ModelLoader* _loader = nullptr;
+    engine::WeakRef<engine::Camera> _camera;
+    engine::OrbitView _view;
+    bool _ready = false;
+    bool _shown = false;
+    std::optional<std::string> _failure;
+};
+
+}  // namespace tommerly::app
