@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "app/model/element_bundle.h"
 #include "app/work/model_loader.h"
 #include "engine/render/camera.h"
@@ -63,18 +65,35 @@ void GuestHouseView::Loaded() {
     if (!model) return;
     // Only this view's camera draws the house: the AR camera never puts it on the site.
     SetLayerBelow(*model, Layer);
+    _ready = true;
+    Frame();
+    Show(_shown);
+    Changed.Raise();
+}
+
+void GuestHouseView::FitInto(float bottom, float top) {
+    if (!(top > bottom) || bottom < 0 || top > 1) return;
+    _bottom = bottom;
+    _top = top;
+    if (_ready) Frame();
+}
+
+void GuestHouseView::Frame() {
+    engine::GameObject* model = _loader ? _loader->ModelRoot() : nullptr;
+    engine::Camera* cam = _camera.Get();
+    if (!model || !cam) return;
+    const float band = _top - _bottom;
+    // Framed as if the band were the whole screen: a narrower field of view, a wider picture.
+    const float bandFov = glm::degrees(2 * std::atan(std::tan(glm::radians(FieldOfViewDeg) / 2) * band));
+    const bool shown = model->ActiveSelf();
     model->SetActive(true);
     engine::Bounds box;
     if (engine::OrbitView::BoundsOf(*model, box)) {
-        engine::Camera* cam = _camera.Get();
-        _view.FrameToFit(box, FieldOfViewDeg, cam ? cam->Aspect() : 1.0f);
-        if (cam) cam->FarClipPlane = std::max(500.0f, _view.Distance + 1.1f * glm::length(box.Extents));
+        _view.FrameToFit(box, bandFov, cam->Aspect() / band);
+        cam->FarClipPlane = std::max(500.0f, _view.Distance + 1.1f * glm::length(box.Extents));
     }
-    model->SetActive(_shown);
-    _ready = true;
+    model->SetActive(shown);
     Apply();
-    Show(_shown);
-    Changed.Raise();
 }
 
 void GuestHouseView::Show(bool on) {
@@ -89,7 +108,13 @@ void GuestHouseView::Turn(float degrees) {
 }
 
 void GuestHouseView::Apply() {
-    if (engine::Camera* cam = _camera.Get()) _view.Apply(cam->GetTransform());
+    engine::Camera* cam = _camera.Get();
+    if (!cam) return;
+    _view.Apply(cam->GetTransform());
+    // The centre of the view moved to the middle of the band: a shift of the picture, not a turn.
+    cam->ProjectionOverride.reset();
+    const float centre = _top + _bottom - 1;
+    cam->ProjectionOverride = glm::translate(glm::mat4(1), glm::vec3(0, centre, 0)) * cam->ProjectionMatrix();
 }
 
 }  // namespace tommerly::app

@@ -40,6 +40,9 @@ class GuestHouseView : public engine::Component {
     // Draws the house (once it has loaded) over everything behind the screens, or stops drawing it.
     void Show(bool on);
     bool Shown() const { return _shown; }
+    // The band of the screen the house is seen through, as shares of the screen's height from its bottom
+    // edge: the house is framed to fit that band and drawn centred in it (the whole screen to begin with).
+    void FitInto(float bottom, float top);
     // Turns the view round the house, to see its other sides.
     void Turn(float degrees);
     const engine::OrbitView& View() const { return _view; }
@@ -50,11 +53,13 @@ class GuestHouseView : public engine::Component {
 
   private:
     void Loaded();
+    void Frame();
     void Apply();
 
     ModelLoader* _loader = nullptr;
     engine::WeakRef<engine::Camera> _camera;
     engine::OrbitView _view;
+    float _bottom = 0, _top = 1;
     bool _ready = false;
     bool _shown = false;
     std::optional<std::string> _failure;

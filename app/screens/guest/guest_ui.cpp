@@ -3,7 +3,9 @@
 #include "app/account/account_service.h"
 #include "app/screens/kit/kit.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/transform.h"
 #include "engine/scene/world.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -41,6 +43,7 @@ void GuestUi::Build(GameObject& canvas) {
 }
 
 void GuestUi::OnDestroy() {
+    Cover(false);
     _backKey.Reset();
     _redeemed.Reset();
     _modelEnded.Reset();
@@ -84,9 +87,29 @@ void GuestUi::ModelCame(const std::optional<std::string>& sentence) {
     Render();
 }
 
+void GuestUi::Cover(bool on) {
+    if (!on) {
+        for (const auto& o : _covered)
+            if (GameObject* g = o.Get()) g->SetActive(true);
+        _covered.clear();
+        return;
+    }
+    GameObject* sheet = _sheet.Root.Get();
+    engine::Transform* parent = sheet ? sheet->GetTransform().Parent() : nullptr;
+    if (!parent) return;
+    for (const auto& child : parent->Object().Children())
+        // What takes the touches stays, or the sheet's own buttons would take none.
+        if (child.get() != sheet && child->ActiveSelf() &&
+            !child->GetComponentInChildren<engine::EventSystem>()) {
+            child->SetActive(false);
+            _covered.emplace_back(child.get());
+        }
+}
+
 bool GuestUi::TryBack() {
     if (!IsOpen()) return false;
     _sheet.Hide();
+    Cover(false);
     if (GuestHouseView* house = _house.Get()) house->Show(false);
     return true;
 }
@@ -101,6 +124,7 @@ void GuestUi::Render() {
     if (auto* ground = _sheet.Root->GetComponent<engine::Image>())
         ground->Color = model ? palette::Clear : kit->Colors().Ground;
     if (house) house->Show(model && IsOpen());
+    Cover(model && IsOpen());
 
     float y = 16;
     if (_waiting || !_visit) {
@@ -120,7 +144,8 @@ void GuestUi::Render() {
     GameObject* body = &content;
     engine::RectTransform* panel = nullptr;
     if (model) {
-        GameObject& window = kit->Area(content, "Modell", Place::Across(0, WindowHeight))->Object();
+        engine::RectTransform* windowRect = kit->Area(content, "Modell", Place::Across(0, WindowHeight));
+        GameObject& window = windowRect->Object();
         engine::WeakRef<GuestUi> self(this);
         kit->Button(window, TurnNo, {253, WindowHeight - 52, 120, 40},
                     {.Fill = palette::Ground, .Ink = palette::Ink}, [self] {
@@ -129,6 +154,11 @@ void GuestUi::Render() {
                     });
         panel = kit->Block(content, "Panel", Place::Across(WindowHeight, 100), kit->Colors().Ground);
         body = &panel->Object();
+        // The house in the middle of the window, framed to fit it.
+        const engine::UiRect at = windowRect->CanvasRect();
+        const engine::UiRect all = _sheet.Root->GetComponent<engine::RectTransform>()->CanvasRect();
+        if (!at.Empty() && !all.Empty())
+            house->FitInto((at.Min.y - all.Min.y) / all.Size().y, (at.Max.y - all.Min.y) / all.Size().y);
     }
     kit->Text(*body, _visit->Name, {16, y, 357, 28}, {.Size = 20, .Bold = true, .Color = palette::Ink});
     y += 34;
@@ -152,11 +182,12 @@ void GuestUi::Render() {
         y += 34;
     }
     for (const GuestVisitOutcome::Option& o : _visit->Options) {
-        GameObject& card = kit->Card(*body, {16, y, 357, 56})->Object();
-        kit->Text(card, o.Name, {14, 8, 330, 22}, {.Size = 15, .Bold = true, .Color = palette::Ink});
-        kit->Text(card, o.PriceNo.value_or(NoPriceNo), {14, 30, 330, 18},
+        // Room for a name of two lines above the price.
+        GameObject& card = kit->Card(*body, {16, y, 357, 72})->Object();
+        kit->Text(card, o.Name, {14, 8, 330, 40}, {.Size = 15, .Bold = true, .Color = palette::Ink});
+        kit->Text(card, o.PriceNo.value_or(NoPriceNo), {14, 48, 330, 18},
                   {.Size = 13, .Font = FontRole::Mono, .Color = o.PriceNo ? palette::Timber : palette::Dim});
-        y += 64;
+        y += 80;
     }
     if (panel) {
         panel->SizeDelta.y = y + 40;

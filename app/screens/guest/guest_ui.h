@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/account/service_outcomes.h"
 #include "app/screens/guest/guest_house_view.h"
@@ -54,6 +55,9 @@ class GuestUi : public engine::Component {
   private:
     void Render();
     void ModelCame(const std::optional<std::string>& sentence);
+    // While the house shows through the sheet, the other screens on the canvas step aside (they would show
+    // through the window onto it); they come back as they were.
+    void Cover(bool on);
     void DropHouse();
 
     AccountService& _service;
@@ -62,6 +66,7 @@ class GuestUi : public engine::Component {
     bool _waiting = false;
     std::optional<GuestVisitOutcome> _visit;
     engine::WeakRef<GuestHouseView> _house;
+    std::vector<engine::WeakRef<engine::GameObject>> _covered;
     bool _fetching = false;
     std::optional<std::string> _modelNote;
     engine::Subscription _backKey;

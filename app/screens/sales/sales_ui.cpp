@@ -198,7 +198,7 @@ void SalesUi::Render() {
         if (fromService) {
             // A tap chooses the house the link is for.
             const bool isChosen = h.Id == chosen;
-            RectTransform* frame = kit->Framed(content, "Card " + h.Id, {16, y, 357, 84},
+            RectTransform* frame = kit->Framed(content, "Card " + h.Id, {16, y, 357, 100},
                                                isChosen ? palette::Timber : palette::Line, palette::Panel, 1);
             GameObject& card = frame->Object();
             engine::WeakRef<SalesUi> self(this);
@@ -218,9 +218,9 @@ void SalesUi::Render() {
             kit->Text(card, h.AdresseNo, {14, 38, 330, 20}, {.Size = 13, .Color = palette::Dim});
             const auto it = served.find(h.Id);
             const bool hasModel = it != served.end() && it->second->Version;
-            kit->Text(card, hasModel ? ModelNo : NoModelNo, {14, 60, 330, 18},
+            kit->Text(card, hasModel ? ModelNo : NoModelNo, {14, 60, 330, 36},
                       {.Size = 12, .Color = hasModel ? palette::Dim : palette::Timber});
-            y += 94;
+            y += 110;
             continue;
         }
         GameObject& card = kit->Card(content, {16, y, 357, 104})->Object();
