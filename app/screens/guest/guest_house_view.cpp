@@ -44,20 +44,17 @@ GuestHouseView* GuestHouseView::Make(engine::World& world, const std::string& fo
     cam->Depth = 50;
     cam->SetEnabled(false);
     view->_camera = cam;
-    return view;
-}
-
-void GuestHouseView::Start() {
-    if (!_loader) return;
-    engine::WeakRef<GuestHouseView> self(this);
-    _loader->Ready.Add([self] {
+    // Told from the first frame on: the loader may be done before this view's own first frame.
+    engine::WeakRef<GuestHouseView> self(view);
+    loader->Ready.Add([self] {
         if (self) self->Loaded();
     });
-    _loader->Failed.Add([self](const std::string& why) {
+    loader->Failed.Add([self](const std::string& why) {
         if (!self || self->_failure) return;
         self->_failure = why;
         self->Changed.Raise();
     });
+    return view;
 }
 
 void GuestHouseView::Loaded() {

@@ -48,9 +48,6 @@ class GuestHouseView : public engine::Component {
     const engine::OrbitView& View() const { return _view; }
     engine::Camera* Camera() const { return _camera.Get(); }
 
-  protected:
-    void Start() override;
-
   private:
     void Loaded();
     void Frame();

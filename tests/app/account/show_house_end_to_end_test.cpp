@@ -238,6 +238,8 @@ TEST_F(ShowHouseEndToEnd, TheSellerSharesTheFirmsOwnHouseAndTheGuestSeesItsModel
     EXPECT_TRUE(Do("expect", "Lenken til " + std::string(HouseName) + " kan åpnes én gang"));
     const std::string linkCode = SharedCode();
     ASSERT_FALSE(linkCode.empty());
+    // The sheet lists the link it issued, with its state.
+    EXPECT_TRUE(Do("expect", "aktiv til"));
     ASSERT_TRUE(Do("back"));
 
     // The customer's phone: the options and their guest prices, then the model, fetched under the guest's
