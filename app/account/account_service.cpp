@@ -315,7 +315,9 @@ void AccountService::FetchGuestModel(const GuestVisitOutcome& visit) {
         return;
     }
     if (_downloads.contains(key) || !_url) return;
-    // The guest's token is the house's key and nothing else's: it goes with these requests alone.
+    // The guest's token is the house's key and nothing else's: it goes with these requests alone. A visit
+    // before it (another link) is over: what its requests would still bring goes nowhere.
+    std::erase_if(_downloads, [](const auto& d) { return d.first.starts_with(GuestModelKey("")); });
     _guest = std::make_unique<ServiceCalls>(SyncSettings{*_url, visit.Token});
     Download& d = _downloads[key];
     d.List = *visit.Model;

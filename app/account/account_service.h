@@ -73,7 +73,6 @@ class AccountService : public engine::Component {
     // HousesOffline() true when the service cannot be reached.
     void RefreshHouses();
     const std::vector<ServiceHouse>& Houses() const { return _houses.Houses; }
-    bool MayShareLinks() const { return _houses.MayShare; }
     bool HousesOffline() const { return _housesOffline; }
     // The list has been asked for and has not come yet.
     bool RefreshingHouses() const { return _housesAsked > 0; }
