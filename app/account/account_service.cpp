@@ -110,7 +110,9 @@ void AccountService::SignIn(const std::string& typedCode) {
                                // A list kept from before is not this person's: theirs follows.
                                _account = std::move(account);
                                _projects.clear();
+                               // Nor are the houses kept from before: offline, theirs would show.
                                _houses = {};
+                               HouseList::Keep(_platform, R"({"showhouses":[]})");
                                _org.Update(*_account, _projects);
                            }
                        } else {
