@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/model/element_bundle.h"
+#include "app/screens/drawing/orbit_gesture.h"
 #include "app/work/model_loader.h"
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
@@ -101,6 +102,13 @@ void GuestHouseView::Show(bool on) {
 
 void GuestHouseView::Turn(float degrees) {
     _view.Yaw = std::fmod(_view.Yaw + degrees, 360.0f);
+    Apply();
+}
+
+void GuestHouseView::Orbit(glm::vec2 pixels) {
+    _view.Yaw = std::fmod(_view.Yaw + OrbitGesture::YawDegPerPx * pixels.x, 360.0f);
+    _view.Pitch = std::clamp(_view.Pitch - OrbitGesture::PitchDegPerPx * pixels.y, MinPitchDeg,
+                             OrbitGesture::MaxPitchDeg);
     Apply();
 }
 

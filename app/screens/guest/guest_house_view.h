@@ -28,6 +28,8 @@ class GuestHouseView : public engine::Component {
     static constexpr int Layer = 8;
     static constexpr glm::vec4 Background{0.86f, 0.88f, 0.90f, 1};
     static constexpr float TurnStepDeg = 45;
+    // Never from below the ground: a guest looks at the house, not under it.
+    static constexpr float MinPitchDeg = 5;
 
     // The view of the package in `folder` (model.glb and elements.json), loading from the next frame, hidden.
     static GuestHouseView* Make(engine::World& world, const std::string& folder);
@@ -45,6 +47,8 @@ class GuestHouseView : public engine::Component {
     void FitInto(float bottom, float top);
     // Turns the view round the house, to see its other sides.
     void Turn(float degrees);
+    // A finger's drag of `pixels` (y up) turns and tilts the view as the drawing's orbit does.
+    void Orbit(glm::vec2 pixels);
     const engine::OrbitView& View() const { return _view; }
     engine::Camera* Camera() const { return _camera.Get(); }
 

@@ -7,12 +7,31 @@
 #include "engine/scene/world.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
+#include "engine/ui/pointer_event.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
 namespace tommerly::app {
 
 using engine::GameObject;
+
+namespace {
+
+// A finger dragged over the window onto the house turns it, instead of scrolling the sheet.
+class WindowDrag : public engine::Component, public engine::DragHandler {
+  public:
+    explicit WindowDrag(engine::WeakRef<GuestHouseView> house) : _house(std::move(house)) {}
+    void OnBeginDrag(const engine::PointerEvent&) override {}
+    void OnDrag(const engine::PointerEvent& e) override {
+        if (GuestHouseView* h = _house.Get()) h->Orbit(e.Delta);
+    }
+    void OnEndDrag(const engine::PointerEvent&) override {}
+
+  private:
+    engine::WeakRef<GuestHouseView> _house;
+};
+
+}  // namespace
 
 void GuestUi::Build(GameObject& canvas) {
     if (_sheet.Root) return;
@@ -144,8 +163,10 @@ void GuestUi::Render() {
     GameObject* body = &content;
     engine::RectTransform* panel = nullptr;
     if (model) {
-        engine::RectTransform* windowRect = kit->Area(content, "Modell", Place::Across(0, WindowHeight));
+        engine::RectTransform* windowRect =
+            kit->Block(content, "Modell", Place::Across(0, WindowHeight), palette::Invisible);
         GameObject& window = windowRect->Object();
+        window.AddComponent<WindowDrag>(engine::WeakRef<GuestHouseView>(house));
         engine::WeakRef<GuestUi> self(this);
         kit->Button(window, TurnNo, {253, WindowHeight - 52, 120, 40},
                     {.Fill = palette::Ground, .Ink = palette::Ink}, [self] {

@@ -7,7 +7,9 @@
 // the pictures into TOMMERLY_SHOTS when that names a folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,7 @@
 #include "app/shell/app_root.h"
 #include "app/shell/project_switch.h"
 #include "app/shell/scene_bootstrap.h"
+#include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_fixture.h"
 #include "engine/script/screen_commands.h"
@@ -163,6 +166,21 @@ class ShowHouseEndToEnd : public engine::testing::GlFixture {
         if (auto scrolled = Do("scroll", "20"); !scrolled) return scrolled;
         return Do("tap", "Salg");
     }
+    // One finger from `from` to `to` (pixels, y up) in ten frames.
+    void Drag(glm::vec2 from, glm::vec2 to) {
+        glm::vec2 last = from;
+        for (int i = 0; i <= 11; ++i) {
+            const glm::vec2 at = i == 0 ? from : from + (to - from) * (float(std::min(i, 10)) / 10);
+            const auto phase = i == 0    ? engine::TouchPhase::Began
+                               : i == 11 ? engine::TouchPhase::Ended
+                                         : engine::TouchPhase::Moved;
+            platform.Input.SetTouches({engine::Touch{0, at, at - last, phase}});
+            last = at;
+            Frame();
+        }
+        platform.Input.SetTouches({});
+        Frame();
+    }
     AppRoot* Root() const { return world->FindComponent<AppRoot>(true); }
     AccountService& Accounts() const { return *world->FindComponent<AccountService>(true); }
     GuestUi& Guest() const { return *world->FindComponent<GuestUi>(true); }
@@ -274,6 +292,12 @@ TEST_F(ShowHouseEndToEnd, TheSellerSharesTheFirmsOwnHouseAndTheGuestSeesItsModel
     const Window turned = DrawnWindow();
     EXPECT_GT(turned.Drawn, 0.05);
     EXPECT_GT(Differing(front, turned), 0.02);
+    // A finger dragged across the window turns it too (as the drawing's orbit does), and the sheet stays.
+    const float beforeDrag = Guest().House()->View().Yaw;
+    Drag({500 * Px / 2, (844 - 246) * Px}, {300 * Px / 2, (844 - 246) * Px});
+    EXPECT_NEAR(Guest().House()->View().Yaw, std::fmod(beforeDrag - 0.35f * 100 * Px, 360.0f), 1.0f);
+    EXPECT_TRUE(Do("expect", "Besøket gjelder til"));
+    EXPECT_GT(Differing(turned, DrawnWindow()), 0.02);
     ASSERT_TRUE(Do("back"));
     EXPECT_FALSE(Guest().House()->Camera()->Enabled());
     // The screens the house's window covered are back.
