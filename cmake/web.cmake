@@ -182,9 +182,10 @@ if(EXISTS "${TOMMERLY_WEB_SYNC_PROGRAM}")
                        "kept \\(3 files checked\\).*signed in and opened the downloaded project.*kept sign-in and package opened again")
   # A guest link redeemed by the page, then refused the second time.
   add_test(NAME web_guest.link_opens_once
-           COMMAND ${CMAKE_SOURCE_DIR}/tests/web/guest_link.sh ${TOMMERLY_WEB_SYNC_PROGRAM} ${TOMMERLY_WEB_SITE})
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/web/guest_link.sh ${TOMMERLY_WEB_SYNC_PROGRAM} ${TOMMERLY_WEB_SITE}
+                   ${CMAKE_BINARY_DIR}/screenshots/guest)
   set_tests_properties(web_guest.link_opens_once PROPERTIES TIMEOUT 700
-                       PASS_REGULAR_EXPRESSION "guest link opened the show house.*used guest link was refused")
+                       PASS_REGULAR_EXPRESSION "guest link opened the show house with its model.*used guest link was refused")
 else()
   message(STATUS "No ${TOMMERLY_WEB_SYNC_PROGRAM}: the browser's sync round is not registered (build the desktop first)")
 endif()

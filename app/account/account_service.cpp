@@ -65,6 +65,8 @@ AccountService::AccountService(engine::Platform& platform, std::optional<std::st
     _anonymous.Use({_url.value_or(""), {}});
     if (auto cached = ProjectList::Cached(platform)) _projects = std::move(*cached);
     if (_account) _org.Update(*_account, _projects);
+    if (_account)
+        if (auto cached = HouseList::Cached(platform)) _houses = std::move(*cached);
 }
 
 std::string AccountService::RefusalNo(const SyncAnswer& a) {
@@ -108,6 +110,9 @@ void AccountService::SignIn(const std::string& typedCode) {
                                // A list kept from before is not this person's: theirs follows.
                                _account = std::move(account);
                                _projects.clear();
+                               // Nor are the houses kept from before: offline, theirs would show.
+                               _houses = {};
+                               HouseList::Keep(_platform, R"({"showhouses":[]})");
                                _org.Update(*_account, _projects);
                            }
                        } else {
@@ -143,6 +148,29 @@ void AccountService::Refresh() {
                                   "); the kept one is shown");
         }
         ProjectsChanged.Raise();
+    });
+}
+
+void AccountService::RefreshHouses() {
+    if (!_account) return;
+    ++_housesAsked;
+    _calls.Run("GET", "/v1/me/showhouses", {}, nullptr, [this](const SyncAnswer& a) {
+        --_housesAsked;
+        std::optional<HouseList::Listed> list;
+        if (a.Status == 200) list = HouseList::Parse(a.Body);
+        if (list) {
+            _houses = std::move(*list);
+            _housesOffline = false;
+            HouseList::Keep(_platform, a.Body);
+            _platform.Log.Info(std::string(Tag) + std::to_string(_houses.Houses.size()) +
+                               " show houses listed");
+        } else {
+            _housesOffline = true;
+            _platform.Log.Warning(std::string(Tag) + "the show houses did not come (" +
+                                  (a.Status == 0 ? a.Error : "HTTP " + std::to_string(a.Status)) +
+                                  "); the kept list is shown");
+        }
+        HousesChanged.Raise();
     });
 }
 
@@ -260,6 +288,9 @@ void AccountService::Redeem(const std::string& code) {
                        out.Name = Str(j, "name");
                        out.ProjectId = Str(j, "projectId");
                        out.Version = Str(j, "version");
+                       if (!out.Version.empty() && j.contains("files"))
+                           out.Model = ProjectList::ParsePackage(
+                               json{{"version", out.Version}, {"files", j["files"]}}.dump());
                        out.ExpiresAt = Str(j, "expiresAt");
                        if (j.contains("options") && j["options"].is_array())
                            for (const json& o : j["options"]) {
@@ -272,6 +303,55 @@ void AccountService::Redeem(const std::string& code) {
                                           out.ExpiresAt);
                        GuestRedeemed.Raise(out);
                    });
+}
+
+void AccountService::FetchGuestModel(const GuestVisitOutcome& visit) {
+    const std::string house = visit.HouseId;
+    if (!visit.Model || visit.Token.empty()) {
+        GuestModelEnded.Raise(house, std::optional<std::string>(NoGuestModelNo));
+        return;
+    }
+    const std::string key = GuestModelKey(house);
+    if (_cache.IsCurrent(key, visit.Model->Version)) {
+        GuestModelEnded.Raise(house, std::nullopt);
+        return;
+    }
+    if (_downloads.contains(key) || !_url) return;
+    // The guest's token is the house's key and nothing else's: it goes with these requests alone. A visit
+    // before it (another link) is over: what its requests would still bring goes nowhere.
+    std::erase_if(_downloads, [](const auto& d) { return d.first.starts_with(GuestModelKey("")); });
+    _guest = std::make_unique<ServiceCalls>(SyncSettings{*_url, visit.Token});
+    Download& d = _downloads[key];
+    d.List = *visit.Model;
+    d.Waiting = d.List.Files.size();
+    _platform.Log.Info(std::string(Tag) + "downloading the model of show house " + house);
+    for (const PackageFileEntry& f : d.List.Files) {
+        const std::string path = "/v1/projects/" + PathSegment(visit.ProjectId) + "/versions/" +
+                                 PathSegment(d.List.Version) + "/files/" + PathSegment(f.Name);
+        _guest->Run("GET", path, {}, nullptr, [this, key, house, name = f.Name](const SyncAnswer& a) {
+            auto it = _downloads.find(key);
+            if (it == _downloads.end()) return;
+            if (a.Status == 200)
+                it->second.Files[name] = a.Body;
+            else
+                it->second.CutOff = true;
+            if (--it->second.Waiting > 0) return;
+            Download done = std::move(it->second);
+            _downloads.erase(it);
+            const DownloadCheck check = _cache.Accept(key, done.List, done.Files);
+            std::optional<std::string> sentence = check.SentenceNo(false);
+            if (sentence && check.Problem == DownloadCheck::Fault::Missing && done.CutOff)
+                sentence = NoServiceNo;
+            if (sentence) _platform.Log.Warning(std::string(Tag) + "show house " + house + ": " + *sentence);
+            GuestModelEnded.Raise(house, sentence);
+        });
+    }
+}
+
+std::optional<std::string> AccountService::GuestModelFolder(const std::string& houseId) const {
+    const auto kept = _cache.Current(GuestModelKey(houseId));
+    if (!kept) return std::nullopt;
+    return kept->FolderPath;
 }
 
 void AccountService::LoadDraft(const std::string& projectId) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/account/device_account.h"
+#include "app/account/house_list.h"
 #include "app/account/package_cache.h"
 #include "app/account/service_calls.h"
 #include "app/account/service_org.h"
@@ -66,6 +68,16 @@ class AccountService : public engine::Component {
     // give leaves the package to open all the same; verdicts it would have carried wait for a new check.
     engine::Event<const std::string&, const std::optional<std::string>&> PackageEnded;
 
+    // --- The firm's show houses (for the sales sheet) ---
+    // Asks the service for them; HousesChanged follows with the fresh list, or with the device's copy and
+    // HousesOffline() true when the service cannot be reached.
+    void RefreshHouses();
+    const std::vector<ServiceHouse>& Houses() const { return _houses.Houses; }
+    bool HousesOffline() const { return _housesOffline; }
+    // The list has been asked for and has not come yet.
+    bool RefreshingHouses() const { return _housesAsked > 0; }
+    engine::Event<> HousesChanged;
+
     // --- Guest links ---
     // Asks for a single-use guest invite of the show house (the signed-in person's right decides).
     void ShareGuestLink(const std::string& houseId);
@@ -73,6 +85,17 @@ class AccountService : public engine::Component {
     // Redeems a guest link's code; needs no sign-in.
     void Redeem(const std::string& code);
     engine::Event<const GuestVisitOutcome&> GuestRedeemed;
+    // Downloads the house's model (the visit's files, under the guest's own token) when that version is
+    // not on the device yet, checks it whole as a project's package is and keeps it apart from the
+    // person's projects; GuestModelEnded(house id, absent or the sentence why there is no model to show).
+    void FetchGuestModel(const GuestVisitOutcome& visit);
+    engine::Event<const std::string&, const std::optional<std::string>&> GuestModelEnded;
+    // The folder the house's kept model is read from; absent before it has come.
+    std::optional<std::string> GuestModelFolder(const std::string& houseId) const;
+    // The cache's key for a show house's model: never a project id, so it never replaces a project's.
+    static std::string GuestModelKey(const std::string& houseId) { return "visningshus/" + houseId; }
+    static constexpr const char* NoGuestModelNo =
+        "Huset har ingen publisert modell ennå, så det kan ikke vises i 3D.";
 
     // --- Drafts (leaders) ---
     void LoadDraft(const std::string& projectId);
@@ -90,8 +113,9 @@ class AccountService : public engine::Component {
     void Poll() {
         _calls.Poll();
         _anonymous.Poll();
+        if (_guest) _guest->Poll();
     }
-    bool Busy() const { return _calls.Busy() || _anonymous.Busy(); }
+    bool Busy() const { return _calls.Busy() || _anonymous.Busy() || (_guest && _guest->Busy()); }
 
   protected:
     void Update() override { Poll(); }
@@ -120,6 +144,10 @@ class AccountService : public engine::Component {
     ServiceOrg _org;
     bool _offline = false;
     std::map<std::string, Download> _downloads;
+    HouseList::Listed _houses;
+    bool _housesOffline = false;
+    int _housesAsked = 0;
+    std::unique_ptr<ServiceCalls> _guest;  // the guest session's token goes with these alone
 };
 
 }  // namespace tommerly::app

@@ -78,6 +78,12 @@ std::optional<std::vector<ServiceProject>> ProjectList::Parse(const std::string&
     return out;
 }
 
+std::optional<PublishedPackage> ProjectList::ParsePackage(const std::string& text) {
+    const json j = json::parse(text, nullptr, false);
+    if (j.is_discarded()) return std::nullopt;
+    return Package(j);
+}
+
 bool ProjectList::Keep(engine::Platform& platform, const std::string& body) {
     IoResult r = DurableFile::EnsureFolder(LocalStore::Root(platform));
     if (r.Ok()) r = DurableFile::Replace(FilePath(platform), body);

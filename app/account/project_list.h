@@ -23,6 +23,9 @@ class ProjectList {
     // published files name anything but the three package files, or give no usable size or SHA-256, is
     // listed without a package, so that nothing outside its folder is ever written or read for it.
     static std::optional<std::vector<ServiceProject>> Parse(const std::string& body);
+    // A package list {"version","publishedAt","files"} as text, checked as Parse checks a project's: the
+    // three names only, each once, with a size and a SHA-256; model.glb and elements.json must be there.
+    static std::optional<PublishedPackage> ParsePackage(const std::string& text);
     // Keeps `body` (which Parse read) as the device's copy; false after one error line.
     static bool Keep(engine::Platform& platform, const std::string& body);
     // The device's copy; absent when there is none or (after one error line) it cannot be read.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/account/service_project.h"
 #include "core/checking/migration_row.h"
 
 namespace tommerly::app {
@@ -30,6 +31,9 @@ struct GuestVisitOutcome {
     std::string Name;
     std::string ProjectId;
     std::string Version;
+    // The model files of that version as the service lists them (model.glb and elements.json); absent when
+    // the house's project has no published version or the list is not one the device can check against.
+    std::optional<PublishedPackage> Model;
     std::string ExpiresAt;
     std::vector<Option> Options;
     std::optional<std::string> RefusalNo;

@@ -8,6 +8,7 @@
 #include "core/org/access.h"
 #include "core/pricing/guest_view.h"
 #include "core/pricing/price_list_json.h"
+#include "core/pricing/sales_view.h"
 #include "server/access/device_token.h"
 
 namespace tommerly::server {
@@ -178,6 +179,37 @@ ApiReply OrgApi::Projects(std::string_view authorization) {
     }
 }
 
+ApiReply OrgApi::Showhouses(std::string_view authorization) {
+    try {
+        const core::DateTimeOffset now = _now();
+        const core::PrincipalPtr who = Staff(authorization, now);
+        if (!who) return NoToken();
+        const auto org = _directory.Current();
+        std::vector<const core::Showcase*> houses;
+        for (const auto& h : org->Houses)
+            houses.push_back(h.get());
+        // The sales sheet's own rule picks the houses: staff of the house's firm with the showcase and
+        // price rights; anyone else gets an empty list, never another firm's house.
+        const auto view = core::SalesView::For(who, houses, nullptr, {}, now);
+        json list = json::array();
+        if (view)
+            for (const core::SalesHouse& h : view->Houses) {
+                const auto projectIt = org->HouseProject.find(h.Id);
+                const auto project =
+                    projectIt == org->HouseProject.end() ? nullptr : org->Project(projectIt->second);
+                const core::ModelVersion* published = project ? project->Published() : nullptr;
+                list.push_back({{"id", h.Id},
+                                {"name", h.NavnNo},
+                                {"address", h.AdresseNo},
+                                {"projectId", project ? project->Id : ""},
+                                {"version", published ? json(published->Version) : json(nullptr)}});
+            }
+        return {200, Text(json{{"showhouses", list}, {"mayShare", view && view->MayShareLink}}), {}};
+    } catch (const StoreError& e) {
+        return Unavailable(e);
+    }
+}
+
 ApiReply OrgApi::File(std::string_view authorization, std::string_view projectId, std::string_view version,
                       std::string_view name) {
     // Only the three names: nothing else of the database or the disk can be asked for this way.
@@ -336,6 +368,8 @@ ApiReply OrgApi::RedeemGuest(std::string_view body) {
                           {"name", house ? house->NavnNo : ""},
                           {"projectId", project ? project->Id : ""},
                           {"version", published ? json(published->Version) : json(nullptr)},
+                          {"files",
+                           published ? Files(*org, project->Id, published->Version, false) : json::array()},
                           {"expiresAt", core::DateFormat::RoundTrip(g.ExpiresAt)},
                           {"options", options}}),
                 {}};

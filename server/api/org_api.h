@@ -30,6 +30,10 @@ class OrgApi {
     ApiReply Me(std::string_view authorization);
     // GET /v1/me/projects
     ApiReply Projects(std::string_view authorization);
+    // GET /v1/me/showhouses: the show houses of the person's firm that the sales rules let them present,
+    // {"showhouses":[{"id","name","address","projectId","version"}],"mayShare"}; "version" is the
+    // published version of the house's project, null while it has none.
+    ApiReply Showhouses(std::string_view authorization);
     // GET /v1/projects/{id}/versions/{version}/files/{name}
     ApiReply File(std::string_view authorization, std::string_view projectId, std::string_view version,
                   std::string_view name);
@@ -43,7 +47,8 @@ class OrgApi {
     ApiReply Publish(std::string_view authorization, std::string_view projectId, std::string_view body);
     // POST /v1/showhouses/{id}/guest-invites; `baseUrl` begins the link.
     ApiReply IssueGuest(std::string_view authorization, std::string_view houseId, std::string_view baseUrl);
-    // POST /v1/guest/redeem {"code"}
+    // POST /v1/guest/redeem {"code"}: the guest token, the house, its options with guest prices, and the
+    // model files of the published version ("files": model.glb and elements.json with size and SHA-256).
     ApiReply RedeemGuest(std::string_view body);
 
     // The three names a package file may have.

@@ -246,6 +246,7 @@ struct HttpServer::Impl {
         if (n == 1 && s[0] == "signin" && post) return Org->SignIn(body);
         if (n == 1 && s[0] == "me" && get) return Org->Me(auth);
         if (n == 2 && s[0] == "me" && s[1] == "projects" && get) return Org->Projects(auth);
+        if (n == 2 && s[0] == "me" && s[1] == "showhouses" && get) return Org->Showhouses(auth);
         if (n == 2 && s[0] == "guest" && s[1] == "redeem" && post) return Org->RedeemGuest(body);
         if (n == 3 && s[0] == "showhouses" && s[2] == "guest-invites" && post && !s[1].empty()) {
             const std::string_view host(req[http::field::host].data(), req[http::field::host].size());

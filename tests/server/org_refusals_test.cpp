@@ -188,6 +188,79 @@ TEST_P(OrgRefusals, TheProjectListHoldsOnlyThePersonsOwnProjects) {
     }
 }
 
+// The show houses the sales sheet lists: those of the person's own firm that the sales rules let them
+// present, each with its project's published version (null while it has none); a worker, a guest and no
+// token get none of them, and another firm's house is never listed. A guest's visit lists the model files
+// of the published version, which the guest token then reads as listed.
+TEST_P(OrgRefusals, TheShowHouseListHoldsOnlyTheFirmsOwnHousesForThoseWhoSell) {
+    ServiceUnderTest s(GetParam());
+    TOMMERLY_NEED_SERVICE(s);
+    server::OrgService service(s.Store(), s.Org(), s.Directory());
+    ASSERT_TRUE(
+        service.AddHouse("leder", "dev-firma", "demo-garasje", "garasje-hus", "Garasjen", s.Now()).Ok);
+    ASSERT_TRUE(service.AddHouse("annen", "dev-annet", "demo-lager", "lager-hus", "Lagerhuset", s.Now()).Ok);
+    struct Case {
+        const char* Account;
+        std::vector<std::string> Houses;
+        bool MayShare;
+    };
+    const std::vector<Case> cases{
+        {"leder", {"361580", "garasje-hus"}, true},
+        {"firma", {"361580", "garasje-hus"}, true},
+        {"arbeider", {}, false},
+        {"annen", {"lager-hus"}, true},
+    };
+    for (const Case& c : cases) {
+        const auto reply = s.Call("GET", "/v1/me/showhouses", "", s.Token(c.Account));
+        ASSERT_EQ(reply.Status, 200) << c.Account << ": " << reply.Body;
+        const json j = json::parse(reply.Body);
+        std::vector<std::string> ids;
+        for (const json& h : j["showhouses"])
+            ids.push_back(h["id"]);
+        EXPECT_EQ(ids, c.Houses) << c.Account << ": " << reply.Body;
+        EXPECT_EQ(j["mayShare"], c.MayShare) << c.Account;
+        for (const json& h : j["showhouses"]) {
+            if (h["id"] == "361580") {
+                EXPECT_EQ(h["projectId"], "361580");
+                EXPECT_EQ(h["version"], "v1");
+                EXPECT_EQ(h["name"], "Linbakken 15");
+            }
+            if (h["id"] == "garasje-hus") {
+                EXPECT_EQ(h["projectId"], "demo-garasje");
+                EXPECT_TRUE(h["version"].is_null()) << h.dump();
+            }
+        }
+    }
+
+    const auto link = s.Call("POST", "/v1/showhouses/361580/guest-invites", "", s.Token("leder"));
+    ASSERT_EQ(link.Status, 200) << link.Body;
+    const auto visit =
+        s.Call("POST", "/v1/guest/redeem", json{{"code", Field(link, "code")}}.dump(), std::nullopt);
+    ASSERT_EQ(visit.Status, 200) << visit.Body;
+    const std::string guest = Field(visit, "token");
+    EXPECT_EQ(s.Call("GET", "/v1/me/showhouses", "", guest).Status, 401);
+    EXPECT_EQ(s.Call("GET", "/v1/me/showhouses", "", std::nullopt).Status, 401);
+    const json files = json::parse(visit.Body)["files"];
+    std::vector<std::string> names;
+    for (const json& f : files) {
+        names.push_back(f["name"]);
+        const auto bytes =
+            s.Call("GET", "/v1/projects/361580/versions/v1/files/" + f["name"].get<std::string>(), "", guest);
+        ASSERT_EQ(bytes.Status, 200) << f.dump();
+        EXPECT_EQ(bytes.Body.size(), f["size"].get<size_t>()) << f.dump();
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"model.glb", "elements.json"})) << visit.Body;
+
+    // A house whose project has nothing published: the visit says so by listing no version and no files.
+    const auto bare = s.Call("POST", "/v1/showhouses/garasje-hus/guest-invites", "", s.Token("leder"));
+    ASSERT_EQ(bare.Status, 200) << bare.Body;
+    const auto bareVisit =
+        s.Call("POST", "/v1/guest/redeem", json{{"code", Field(bare, "code")}}.dump(), std::nullopt);
+    ASSERT_EQ(bareVisit.Status, 200) << bareVisit.Body;
+    EXPECT_TRUE(json::parse(bareVisit.Body)["version"].is_null()) << bareVisit.Body;
+    EXPECT_TRUE(json::parse(bareVisit.Body)["files"].empty()) << bareVisit.Body;
+}
+
 // A version exported with another origin (every element and node 600 mm off) is taken as a draft, but its
 // datum check fails and publishing it is refused with the check's sentence, reviewed or not.
 TEST_P(OrgRefusals, ADraftWhoseDatumMovedIsNotPublished) {

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # A guest link in the browser: the sync service (its demo organisation) serves the phone build; the project
 # leader's token asks it for a single-use guest invite of the show house; the page opened with the link's
-# code shows the house's guest view, and opened again with the same code shows why it is refused.
-#   guest_link.sh SYNC_PROGRAM SITE
+# code shows the house's guest view with its model, and opened again with the same code shows why it is
+# refused. The pictures go into SHOTS when given.
+#   guest_link.sh SYNC_PROGRAM SITE [SHOTS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-program=$1 site=$2
+program=$1 site=$2 shots=${3:-}
 work=$(mktemp -d)
 service=""
 cleanup() {
@@ -34,5 +35,5 @@ echo "guest_link: service at $url, an invite issued"
 
 for script in guest_view.script guest_refused.script; do
   node "$here/run_page.mjs" --site "$site" --origin "$url" --timeout 300 --param "gjest=$code" \
-    --script "$here/$script"
+    --script "$here/$script" ${shots:+--shots "$shots"}
 done

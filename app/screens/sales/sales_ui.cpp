@@ -1,11 +1,13 @@
 #include "app/screens/sales/sales_ui.h"
 
+#include <map>
 #include <vector>
 
 #include "app/account/account_service.h"
 #include "app/screens/kit/kit.h"
 #include "app/work/identity.h"
 #include "app/work/workspace.h"
+#include "core/common/date_format.h"
 #include "core/org/guest_invite.h"
 #include "core/org/showcase.h"
 #include "core/pricing/price_list.h"
@@ -13,6 +15,7 @@
 #include "core/pricing/sales_view.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/game_object.h"
+#include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
@@ -45,26 +48,75 @@ void SalesUi::Build(GameObject& canvas) {
     });
     _sheet.Hide();
     _backKey = kit.Back().Register(BackSlot::Sales, [self] { return self && self->TryBack(); });
-    if (_service)
+    if (_service) {
         _linked = _service->GuestLinkEnded.Subscribe([self](const GuestLinkOutcome& out) {
             if (!self || out.HouseId != self->_asked) return;
             std::string house = out.HouseId;
-            if (self->_identity)
+            if (self->_service->SignedIn()) {
+                for (const ServiceHouse& h : self->_service->Houses())
+                    if (h.Id == out.HouseId) house = h.Name;
+            } else if (self->_identity) {
                 for (const auto& h : self->_identity->Dev().Houses)
                     if (h->Id == out.HouseId) house = h->NavnNo;
+            }
             self->_note = out.Link ? LinkNo(house, out.ExpiresAt, *out.Link) : *out.RefusalNo;
+            const auto expires = core::DateFormat::ParseRoundTrip(out.ExpiresAt);
+            if (out.Link && expires && self->_service->Account()) {
+                const core::DateTimeOffset now = self->GetPlatform().Clock.Now();
+                self->_issued.push_back(core::GuestInvite::Issue(out.Code, self->_service->Account()->FirmId,
+                                                                 out.HouseId, now, *expires - now));
+            }
             if (self->IsOpen()) self->Render();
         });
+        _housesChanged = _service->HousesChanged.Subscribe([self] {
+            if (!self) return;
+            if (self->_shareWhenListed) {
+                self->_shareWhenListed = false;
+                self->Share();
+            }
+            if (self->IsOpen()) self->Render();
+        });
+    }
+}
+
+std::string SalesUi::HouseToShare() const {
+    if (!_service) return {};
+    const auto& houses = _service->Houses();
+    for (const ServiceHouse& h : houses)
+        if (h.Id == _chosen) return h.Id;
+    return houses.empty() ? std::string() : houses.front().Id;
+}
+
+void SalesUi::Share() {
+    // The service issues the invite, under the signed-in person's right.
+    if (!_service || !_service->SignedIn()) {
+        _note = ShareNoteNo;
+        return;
+    }
+    const std::string house = HouseToShare();
+    if (house.empty() && _service->RefreshingHouses()) {
+        _shareWhenListed = true;
+        _note = AskingNo;
+    } else if (house.empty()) {
+        _note = NoHouseNo;
+    } else {
+        _asked = house;
+        _note = AskingNo;
+        _service->ShareGuestLink(house);
+    }
 }
 
 void SalesUi::OnDestroy() {
     _backKey.Reset();
     _linked.Reset();
+    _housesChanged.Reset();
 }
 
 void SalesUi::Show(std::function<void()> back) {
     _back = std::move(back);
     _note.reset();
+    _shareWhenListed = false;
+    if (_service && _service->SignedIn()) _service->RefreshHouses();
     Render();
     _sheet.Show();
 }
@@ -87,15 +139,35 @@ void SalesUi::Render() {
     RectTransform& size = *_sheet.Content;
 
     Identity* app = _identity;
+    // Signed in at a service, the firm's houses are the service's; the demo's only without one.
+    const bool fromService = _service && _service->SignedIn();
+    std::vector<core::Showcase> listed;
+    std::map<std::string, const ServiceHouse*, std::less<>> served;
     std::vector<const core::Showcase*> houses;
     std::vector<const core::GuestInvite*> invites;
-    if (app) {
+    if (fromService) {
+        for (const ServiceHouse& h : _service->Houses()) {
+            core::Showcase s;
+            s.Id = h.Id;
+            s.FirmaId = _service->Account()->FirmId;
+            s.NavnNo = h.Name;
+            s.AdresseNo = h.Address;
+            listed.push_back(std::move(s));
+            served.emplace(h.Id, &h);
+        }
+        for (const core::Showcase& s : listed)
+            houses.push_back(&s);
+        for (const core::GuestInvite& i : _issued)
+            invites.push_back(&i);
+    } else if (app) {
         for (const auto& h : app->Dev().Houses)
             houses.push_back(h.get());
         for (const core::GuestInvite& i : app->Dev().Invitations)
             invites.push_back(&i);
     }
-    const core::PriceList* prices = _work ? _work->Prices() : nullptr;
+    // The workspace's price list is the open project's, not a service house's: a service's house shows
+    // no from-price it would not be sold at.
+    const core::PriceList* prices = _work && !fromService ? _work->Prices() : nullptr;
     const std::optional<core::SalesView> view =
         core::SalesView::For(app ? app->Who() : nullptr, houses, prices, invites, GetPlatform().Clock.Now());
 
@@ -110,12 +182,47 @@ void SalesUi::Render() {
 
     kit->Eyebrow(content, "Visningshus", y);
     y += 30;
+    if (fromService && _service->HousesOffline()) {
+        kit->Text(content, OfflineNo, {16, y, 357, 40}, {.Size = 13, .Color = palette::Timber}, "Offline");
+        y += 50;
+    }
     if (view->Houses.empty()) {
         kit->Text(content, "Firmaet har ingen visningshus ennå.", {18, y, 340, 22},
                   {.Size = 13, .Color = palette::Dim});
         y += 34;
     }
+    std::string chosen = view->Houses.empty() ? std::string() : view->Houses.front().Id;
+    for (const core::SalesHouse& h : view->Houses)
+        if (h.Id == _chosen) chosen = h.Id;
     for (const core::SalesHouse& h : view->Houses) {
+        if (fromService) {
+            // A tap chooses the house the link is for.
+            const bool isChosen = h.Id == chosen;
+            RectTransform* frame = kit->Framed(content, "Card " + h.Id, {16, y, 357, 100},
+                                               isChosen ? palette::Timber : palette::Line, palette::Panel, 1);
+            GameObject& card = frame->Object();
+            engine::WeakRef<SalesUi> self(this);
+            card.AddComponent<engine::Button>()->OnClick.Add([self, id = h.Id] {
+                if (!self) return;
+                self->_chosen = id;
+                self->_note.reset();
+                self->Render();
+            });
+            kit->Text(card, h.NavnNo, {14, 14, 260, 22}, {.Size = 17, .Bold = true, .Color = palette::Ink});
+            if (isChosen)
+                kit->Text(card, ChosenNo, {270, 14, 74, 20},
+                          {.Size = 12,
+                           .Bold = true,
+                           .Color = palette::Timber,
+                           .Align = engine::TextAnchor::UpperRight});
+            kit->Text(card, h.AdresseNo, {14, 38, 330, 20}, {.Size = 13, .Color = palette::Dim});
+            const auto it = served.find(h.Id);
+            const bool hasModel = it != served.end() && it->second->Version;
+            kit->Text(card, hasModel ? ModelNo : NoModelNo, {14, 60, 330, 36},
+                      {.Size = 12, .Color = hasModel ? palette::Dim : palette::Timber});
+            y += 110;
+            continue;
+        }
         GameObject& card = kit->Card(content, {16, y, 357, 104})->Object();
         kit->Text(card, h.NavnNo, {14, 14, 330, 22}, {.Size = 17, .Bold = true, .Color = palette::Ink});
         kit->Text(card, h.AdresseNo, {14, 38, 330, 20}, {.Size = 13, .Color = palette::Dim});
@@ -139,20 +246,10 @@ void SalesUi::Render() {
 
     if (view->MayShareLink) {
         engine::WeakRef<SalesUi> self(this);
-        const std::string first = view->Houses.empty() ? std::string() : view->Houses.front().Id;
         kit->Button(content, "Del AR-lenke", {16, y, 357, 52},
-                    {.Fill = palette::Timber, .Ink = palette::OnTimber}, [self, first] {
+                    {.Fill = palette::Timber, .Ink = palette::OnTimber}, [self] {
                         if (!self) return;
-                        // The service issues the invite, under the signed-in person's right.
-                        if (self->_service && self->_service->SignedIn() && first.empty()) {
-                            self->_note = NoHouseNo;
-                        } else if (self->_service && self->_service->SignedIn()) {
-                            self->_asked = first;
-                            self->_note = AskingNo;
-                            self->_service->ShareGuestLink(first);
-                        } else {
-                            self->_note = ShareNoteNo;
-                        }
+                        self->Share();
                         self->Render();
                     });
         y += 62;

@@ -5,10 +5,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/screens/kit/sheet.h"
 #include "app/screens/palette.h"
 #include "core/common/decimal.h"
+#include "core/org/guest_invite.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
 #include "engine/scene/weak_ref.h"
@@ -43,13 +45,21 @@ class SalesUi : public engine::Component {
         "Logg inn hos tjenesten for å lage en AR-lenke til visningshuset.";
     static constexpr const char* AskingNo = "Lager lenken …";
     static constexpr const char* NoHouseNo = "Firmaet har ingen visningshus å dele en lenke til.";
+    // Over the kept list of the firm's houses when the service did not answer.
+    static constexpr const char* OfflineNo =
+        "Tjenesten svarer ikke – lista over visningshus er den som sist ble hentet til enheten.";
+    static constexpr const char* ChosenNo = "Valgt";
+    static constexpr const char* NoModelNo = "Ingen publisert modell ennå – gjesten ser bare tilvalgene.";
+    static constexpr const char* ModelNo = "Gjesten ser huset i 3D med tilvalgene.";
     // "Lenken til Linbakken 15 kan åpnes én gang, til 2027-01-10 14:00:\n<link>"
     static std::string LinkNo(const std::string& house, const std::string& expiresAt,
                               const std::string& link);
 
     // Without an identity nobody is signed in and the sheet shows the refusal; without a workspace the
-    // houses have no from-price (the workspace's price list is the one the settings tab saves); with a
-    // service signed in, "Del AR-lenke" asks it for a single-use guest invite of the first house.
+    // houses have no from-price (the workspace's price list is the one the settings tab saves). With a
+    // service signed in, the houses are the firm's from the service (the kept list when it does not
+    // answer), a tap on one chooses it, and "Del AR-lenke" asks the service for a single-use guest invite
+    // of the chosen house; otherwise the demo organisation's houses show.
     explicit SalesUi(Identity* signedIn = nullptr, const Workspace* work = nullptr,
                      AccountService* service = nullptr);
 
@@ -71,12 +81,18 @@ class SalesUi : public engine::Component {
     static std::string Kr(const core::Decimal& v);
 
     const std::optional<std::string>& Note() const { return _note; }
+    // The house "Del AR-lenke" shares (a service's house); empty: the first one.
+    const std::string& Chosen() const { return _chosen; }
     engine::GameObject* Root() const { return _sheet.Root.Get(); }
 
   protected:
     void OnDestroy() override;
 
   private:
+    // The service's house "Del AR-lenke" shares now: the chosen one while it is listed, else the first.
+    std::string HouseToShare() const;
+    void Share();
+
     Identity* _identity = nullptr;
     const Workspace* _work = nullptr;
     engine::WeakRef<Kit> _kit;
@@ -85,8 +101,13 @@ class SalesUi : public engine::Component {
     std::optional<std::string> _note;
     AccountService* _service = nullptr;
     std::string _asked;  // the house whose link was asked for
+    std::string _chosen;
+    bool _shareWhenListed = false;  // tapped before the service's list came
+    // The links issued from this sheet in this run, for the service's houses.
+    std::vector<core::GuestInvite> _issued;
     engine::Subscription _backKey;
     engine::Subscription _linked;
+    engine::Subscription _housesChanged;
 };
 
 }  // namespace tommerly::app

@@ -187,5 +187,81 @@ TEST_F(AccountServiceTest, DownloadsAreCheckedWholeBeforeTheyReplaceTheKeptOne) 
     }
 }
 
+// A guest's device (signed in nowhere) redeems a link and downloads the house's model with the guest's
+// token, checked whole as a project's package is: a wrong hash or a cut-off download keeps nothing and says
+// why, a house with nothing published says that, and the whole model is kept apart from any project and
+// not fetched again. The guest's token is in no log line.
+TEST_F(AccountServiceTest, TheGuestsModelIsCheckedWholeAndKeptApart) {
+    OrgStandIn service;
+    AccountService s(platform, service.Url());
+    ASSERT_FALSE(s.SignedIn());
+    std::optional<GuestVisitOutcome> visit;
+    auto redeemed = s.GuestRedeemed.Subscribe([&](const GuestVisitOutcome& v) { visit = v; });
+    std::vector<std::optional<std::string>> ended;
+    auto sub =
+        s.GuestModelEnded.Subscribe([&](const std::string& house, const std::optional<std::string>& why) {
+            EXPECT_EQ(house, "fjell-hus");
+            ended.push_back(why);
+        });
+    const std::string key = AccountService::GuestModelKey("fjell-hus");
+
+    struct Case {
+        const char* what;
+        bool corrupt, cutOff, unpublished;
+        const char* says;
+    } cases[] = {
+        {"wrong hash", true, false, false, "model.glb stemmer ikke med sjekksummen"},
+        {"cut off", false, true, false, AccountService::NoServiceNo},
+        {"nothing published", false, false, true, AccountService::NoGuestModelNo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service.Corrupt = c.corrupt;
+        service.CutOff = c.cutOff;
+        service.Version = c.unpublished ? "" : "1";
+        visit.reset();
+        ended.clear();
+        s.Redeem(OrgStandIn::GuestCode);
+        Settle(s);
+        ASSERT_TRUE(visit && !visit->RefusalNo);
+        EXPECT_EQ(visit->Model.has_value(), !c.unpublished);
+        s.FetchGuestModel(*visit);
+        Settle(s);
+        ASSERT_EQ(ended.size(), 1u);
+        ASSERT_TRUE(ended[0]);
+        EXPECT_NE(ended[0]->find(c.says), std::string::npos) << *ended[0];
+        EXPECT_FALSE(s.Cache().Current(key));
+        EXPECT_FALSE(s.GuestModelFolder("fjell-hus"));
+    }
+
+    service.Corrupt = false;
+    service.CutOff = false;
+    service.Version = "1";
+    const int before = service.GuestFileRequests;
+    ended.clear();
+    s.Redeem(OrgStandIn::GuestCode);
+    Settle(s);
+    ASSERT_TRUE(visit && visit->Model);
+    s.FetchGuestModel(*visit);
+    Settle(s);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0], std::nullopt);
+    EXPECT_EQ(service.GuestFileRequests - before, 2);
+    const auto kept = s.Cache().Current(key);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Version, "1");
+    ASSERT_TRUE(s.GuestModelFolder("fjell-hus"));
+    EXPECT_EQ(*s.GuestModelFolder("fjell-hus"), kept->FolderPath);
+    EXPECT_FALSE(s.Cache().Current(OrgStandIn::ProjectId));
+    // Kept: the next visit opens it from the device.
+    s.FetchGuestModel(*visit);
+    Settle(s);
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_EQ(ended[1], std::nullopt);
+    EXPECT_EQ(service.GuestFileRequests - before, 2);
+    for (const std::string& line : log)
+        EXPECT_EQ(line.find(OrgStandIn::GuestToken), std::string::npos) << line;
+}
+
 }  // namespace
 }  // namespace tommerly::app

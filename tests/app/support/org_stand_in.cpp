@@ -31,6 +31,30 @@ OrgStandIn::OrgStandIn() : _server(std::make_unique<httplib::Server>()) {
                             "application/json");
         }
     });
+    _server->Post("/v1/guest/redeem", [this](const httplib::Request& req, httplib::Response& res) {
+        const json body = json::parse(req.body, nullptr, false);
+        if (!body.is_object() || body.value("code", "") != "GJSTGJSTGJSTGJSTGJSTGJ") {
+            res.status = 404;
+            res.set_content(R"({"error":"Ukjent lenke."})", "application/json");
+            return;
+        }
+        json files = json::array();
+        for (const char* name : {"model.glb", "elements.json"})
+            if (Files.contains(name))
+                files.push_back({{"name", name},
+                                 {"size", Files.at(name).size()},
+                                 {"sha256", app::Sha256Hex(Files.at(name))}});
+        res.set_content(json{{"token", GuestToken},
+                             {"showhouseId", "fjell-hus"},
+                             {"name", "Visningshus Fjellveien"},
+                             {"projectId", ProjectId},
+                             {"version", Version.empty() ? json(nullptr) : json(Version)},
+                             {"files", Version.empty() ? json::array() : files},
+                             {"expiresAt", "2027-01-10T14:00:00.0000000+00:00"},
+                             {"options", json::array()}}
+                            .dump(),
+                        "application/json");
+    });
     _server->Get("/v1/me/projects", [this](const httplib::Request& req, httplib::Response& res) {
         if (req.get_header_value("Authorization") != std::string("Bearer ") + Token) {
             res.status = 401;
@@ -41,11 +65,15 @@ OrgStandIn::OrgStandIn() : _server(std::make_unique<httplib::Server>()) {
     _server->Get(R"(/v1/projects/([^/]+)/versions/([^/]+)/files/([^/]+))",
                  [this](const httplib::Request& req, httplib::Response& res) {
                      ++FileRequests;
-                     if (req.get_header_value("Authorization") != std::string("Bearer ") + Token) {
+                     const std::string name = req.matches[3];
+                     const std::string auth = req.get_header_value("Authorization");
+                     // A guest reads the model, never the prices.
+                     const bool guest = auth == std::string("Bearer ") + GuestToken && name != "tilvalg.json";
+                     if (guest) ++GuestFileRequests;
+                     if (auth != std::string("Bearer ") + Token && !guest) {
                          res.status = 401;
                          return;
                      }
-                     const std::string name = req.matches[3];
                      if (!Files.contains(name)) {
                          res.status = 404;
                          return;

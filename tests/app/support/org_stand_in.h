@@ -22,6 +22,9 @@ class OrgStandIn {
     static constexpr const char* Token = "sel0123.secretpart-abcdef";
     static constexpr const char* ProjectId = "fjell-7";
     static constexpr const char* ProjectName = "Fjellveien 7";
+    // The code of a guest link to the project's show house, and the guest's token its redemption gives.
+    static constexpr const char* GuestCode = "GJST-GJST-GJST-GJST-GJST-GJ";
+    static constexpr const char* GuestToken = "gjest01.guestsecret-123456";
 
     OrgStandIn();
     ~OrgStandIn();
@@ -34,6 +37,7 @@ class OrgStandIn {
     std::atomic<bool> Corrupt{false};  // model.glb served with one bit flipped
     std::atomic<bool> CutOff{false};   // model.glb's connection closed half-way
     std::atomic<int> FileRequests{0};
+    std::atomic<int> GuestFileRequests{0};  // those that came with the guest's token
     // The project's draft report as GET …/draft answers it ("version", "summary", "datum", "migration");
     // while it is null there is no draft. The signed-in person leads the project when Leader is set.
     nlohmann::json Draft;
