@@ -240,12 +240,9 @@ struct GlBackend::Impl {
 
     // Merges a chunk's members into root space and hands the arrays to GL; the merged copy goes at once.
     void UploadChunk(const std::shared_ptr<StaticBatch>& batch, size_t index, GpuChunk& c) {
-        // In the order of every piece showing, which needs no search (what the search needs is dropped
-        // here and gathered again when its turn comes, so that chunks waiting for it hold nothing).
-        StaticBatch::Outside later;
-        batch->Fill(index, merged, &later);
-        const bool searchable = !later.Empty();
-        later = {};
+        // In the order of every piece showing, which needs no search (what the search needs is gathered
+        // when its turn comes, so that chunks waiting for it hold nothing).
+        const bool searchable = batch->FillUnsearched(index, merged);
         glGenVertexArrays(1, &c.vao);
         glGenBuffers(GLsizei(std::size(c.vbo)), c.vbo);
         glGenBuffers(1, &c.ebo);

@@ -114,6 +114,10 @@ class StaticBatch {
     // (`parallel`, when given, shares the search out); with it, the indices go in the order of every piece
     // showing and what finding them needs goes into `later`, to be put right by `FindShowing` and `Order`.
     void Fill(size_t chunk, Geometry& out, Outside* later = nullptr, const ParallelFor& parallel = {}) const;
+    // The merged arrays in the order of every piece showing, as `Fill` with `later` leaves them, without
+    // gathering what the search needs (what else of the drawing reaches into the chunk's box, often many
+    // times the chunk itself). Whether the chunk has pieces for a search to order comes back.
+    bool FillUnsearched(size_t chunk, Geometry& out) const;
     // Which pieces show from outside (one flag a piece), and a chunk's indices and level counts in the order
     // of the coarsest level that keeps each triangle (every piece showing when `seen` is empty).
     static void FindShowing(const Outside& o, std::vector<uint8_t>& seen, const ParallelFor& parallel = {});
@@ -132,6 +136,9 @@ class StaticBatch {
     static bool ReadsUvs(const std::string& shader);
 
   private:
+    // `around`: gather what reaches into the chunk's box (needed by a search now or later).
+    void FillArrays(size_t chunk, Geometry& out, Outside* later, const ParallelFor& parallel,
+                    bool around) const;
     void Collect(GameObject& o, std::vector<MeshRenderer*>& out) const;
     void Walk(GameObject& o, bool active, const glm::mat4& rootInverse);
 

@@ -319,6 +319,12 @@ TEST_F(StaticGeometryTest, MergedTrianglesGoLargerPiecesFirstAndCoarseLevelsLeav
     StaticBatch::Order(later, seen, indices, levels);
     EXPECT_EQ(indices, g.Indices);
     EXPECT_EQ(levels, g.Levels);
+    // Uploaded without what the search needs gathered, the arrays are those the later search starts from.
+    StaticBatch::Geometry unsearched;
+    EXPECT_TRUE(batch.FillUnsearched(0, unsearched));
+    EXPECT_EQ(unsearched.Vertices, first.Vertices);
+    EXPECT_EQ(unsearched.Indices, first.Indices);
+    EXPECT_EQ(unsearched.Levels, first.Levels);
     // Runs at a level are the start of each visible member's indices.
     std::vector<std::pair<uint32_t, uint32_t>> runs;
     batch.VisibleRuns(0, runs, &g.Levels, 2);
