@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/platform/freed_memory.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/task_runner.h"
 #include "engine/render/camera.h"
@@ -269,6 +270,8 @@ struct GlBackend::Impl {
         merged = {};
         c.uploaded = true;
         c.compactedAt = ~0ull;
+        uploadedAt = frames;
+        settled = false;
         // Without worker threads (the browser build) the search would hold up the frames it ran in: the chunk
         // then keeps the order of every piece showing.
         if (searchable && platform.Tasks.GetMode() != TaskRunner::Mode::Inline)
@@ -337,6 +340,18 @@ struct GlBackend::Impl {
         c.levelCounts = std::move(r.levels);
         c.compactedAt = ~0ull;
         c.compactedDetail = -1;
+        settled = false;
+    }
+
+    // Once every chunk is up and ordered, the merged copies and the searches' gatherings, freed chunk by
+    // chunk, go back to the system in one call (a frame after the last upload, so a model going up a chunk
+    // a frame is not walked every frame).
+    int uploadedAt = 0;
+    bool settled = true;
+    void ReturnWhenSettled() {
+        if (settled || uploadedAt >= frames || refining.Valid() || !refinements.empty()) return;
+        settled = true;
+        ReturnFreedMemory();
     }
 
     // Uploads chunks not yet on the GPU, a chunk a frame, and compiles their shaders, so that a model is up
@@ -881,6 +896,7 @@ void GlBackend::DrawFrame(World& world) {
     }
     m.DrawUi(world, w, h, _stats);
     m.Refine();
+    m.ReturnWhenSettled();
     if (++m.frames % 120 == 0) m.Sweep();
 }
 
