@@ -342,6 +342,8 @@ int TimberLook::Bake(engine::Mesh& mesh, float mmPerUnit, Kind kind, glm::vec3 u
     // 7.
     mesh.HalfUvs[1] = std::move(ch1);
     mesh.HalfUvs[2] = std::move(ch2);
+    // Only the Timber shader reads them: the GPU's copy is enough once the model is up.
+    mesh.DrawnOnly[1] = mesh.DrawnOnly[2] = true;
     std::vector<glm::vec4>().swap(mesh.Uvs[1]);
     std::vector<glm::vec4>().swap(mesh.Uvs[2]);
     mesh.MarkChanged();

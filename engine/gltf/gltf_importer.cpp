@@ -14,6 +14,7 @@
 #include "engine/gltf/glb_buffer_zero.h"
 #include "engine/gltf/glb_layout.h"
 #include "engine/gltf/gltf_content.h"
+#include "engine/platform/freed_memory.h"
 #include "engine/platform/task_runner.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
@@ -384,7 +385,12 @@ std::unique_ptr<GltfContent> GltfImporter::Parse(const uint8_t* data, size_t siz
         std::unique_ptr<tinygltf::Model>& model;
         TaskRunner* tasks;
         ~HandOff() {
-            if (tasks && model) tasks->Run([m = std::shared_ptr<tinygltf::Model>(std::move(model))] {});
+            if (tasks && model)
+                tasks->Run([m = std::shared_ptr<tinygltf::Model>(std::move(model))]() mutable {
+                    m.reset();
+                    // The buffers' copies and the meshes' scratch went on the workers too.
+                    ReturnFreedMemory();
+                });
         }
     } handOff{model, tasks};
     GlbBufferZero bin;

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/platform/freed_memory.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/task_runner.h"
 #include "engine/render/camera.h"
@@ -80,6 +81,10 @@ struct GpuBatch {
     std::weak_ptr<StaticBatch> source;
     uint64_t generation = 0;
     std::vector<GpuChunk> chunks;
+    // Per mesh whose drawn-only sets (see `Mesh::DrawnOnly`) a chunk not yet up still reads, how many such
+    // chunk members it has.
+    std::unordered_map<const Mesh*, int> waiting;
+    bool counted = false;
 };
 
 struct GpuTexture {
@@ -233,6 +238,8 @@ struct GlBackend::Impl {
             Free(g);
             g.source = batch;
             g.generation = batch->Generation();
+            g.waiting.clear();
+            g.counted = false;
         }
         g.chunks.resize(batch->Chunks().size());
         return g;
@@ -240,12 +247,9 @@ struct GlBackend::Impl {
 
     // Merges a chunk's members into root space and hands the arrays to GL; the merged copy goes at once.
     void UploadChunk(const std::shared_ptr<StaticBatch>& batch, size_t index, GpuChunk& c) {
-        // In the order of every piece showing, which needs no search (what the search needs is dropped
-        // here and gathered again when its turn comes, so that chunks waiting for it hold nothing).
-        StaticBatch::Outside later;
-        batch->Fill(index, merged, &later);
-        const bool searchable = !later.Empty();
-        later = {};
+        // In the order of every piece showing, which needs no search (what the search needs is gathered
+        // when its turn comes, so that chunks waiting for it hold nothing).
+        const bool searchable = batch->FillUnsearched(index, merged);
         glGenVertexArrays(1, &c.vao);
         glGenBuffers(GLsizei(std::size(c.vbo)), c.vbo);
         glGenBuffers(1, &c.ebo);
@@ -272,10 +276,50 @@ struct GlBackend::Impl {
         merged = {};
         c.uploaded = true;
         c.compactedAt = ~0ull;
+        uploadedAt = frames;
+        settled = false;
         // Without worker threads (the browser build) the search would hold up the frames it ran in: the chunk
         // then keeps the order of every piece showing.
         if (searchable && platform.Tasks.GetMode() != TaskRunner::Mode::Inline)
             refinements.push_back({batch, batch->Generation(), index});
+        LetGoDrawnOnly(*batch, index);
+    }
+
+    // The sets only the drawing reads go from a mesh's arrays once every chunk of the batch whose shader
+    // reads them and that holds the mesh is up (the search after upload reads positions only). Counted per
+    // mesh when the batch's first chunk goes up.
+    void LetGoDrawnOnly(const StaticBatch& batch, size_t uploaded) {
+        const auto it = batches.find(&batch);
+        if (it == batches.end()) return;
+        GpuBatch& g = it->second;
+        auto reads = [&](const StaticBatch::Chunk& c, const Mesh& mesh) {
+            for (size_t s = 0; s < size_t(Mesh::UvSets); ++s)
+                if (c.Uvs[s] && mesh.DrawnOnly[s]) return true;
+            return false;
+        };
+        if (!g.counted) {
+            g.counted = true;
+            for (size_t k = 0; k < batch.Chunks().size(); ++k) {
+                const StaticBatch::Chunk& c = batch.Chunks()[k];
+                if (g.chunks[k].uploaded && k != uploaded) continue;
+                for (uint32_t id : c.Members)
+                    if (const Mesh* mesh = batch.Members()[id].MeshData.get(); reads(c, *mesh))
+                        ++g.waiting[mesh];
+            }
+        }
+        const StaticBatch::Chunk& c = batch.Chunks()[uploaded];
+        for (uint32_t id : c.Members) {
+            Mesh& mesh = *batch.Members()[id].MeshData;
+            if (!reads(c, mesh)) continue;
+            const auto w = g.waiting.find(&mesh);
+            if (w == g.waiting.end() || --w->second > 0) continue;
+            g.waiting.erase(w);
+            for (size_t s = 0; s < size_t(Mesh::UvSets); ++s)
+                if (mesh.DrawnOnly[s]) {
+                    std::vector<glm::vec4>().swap(mesh.Uvs[s]);
+                    std::vector<glm::u16vec4>().swap(mesh.HalfUvs[s]);
+                }
+        }
     }
 
     // Chunks go up in the order of every piece showing; which pieces show from outside is found after, off
@@ -309,6 +353,7 @@ struct GlBackend::Impl {
             auto outside = std::make_shared<StaticBatch::Outside>();
             batch->Fill(refiningFor.chunk, merged, outside.get());
             merged = {};
+            if (outside->Empty()) continue;  // beyond the search's reach: it keeps every piece showing
             TaskRunner* tasks = &platform.Tasks;
             refining = tasks->Run([outside, tasks] {
                 std::vector<uint8_t> seen;
@@ -340,6 +385,18 @@ struct GlBackend::Impl {
         c.levelCounts = std::move(r.levels);
         c.compactedAt = ~0ull;
         c.compactedDetail = -1;
+        settled = false;
+    }
+
+    // Once every chunk is up and ordered, the merged copies and the searches' gatherings, freed chunk by
+    // chunk, go back to the system in one call (a frame after the last upload, so a model going up a chunk
+    // a frame is not walked every frame).
+    int uploadedAt = 0;
+    bool settled = true;
+    void ReturnWhenSettled() {
+        if (settled || uploadedAt >= frames || refining.Valid() || !refinements.empty()) return;
+        settled = true;
+        ReturnFreedMemory();
     }
 
     // Uploads chunks not yet on the GPU, a chunk a frame, and compiles their shaders, so that a model is up
@@ -884,6 +941,7 @@ void GlBackend::DrawFrame(World& world) {
     }
     m.DrawUi(world, w, h, _stats);
     m.Refine();
+    m.ReturnWhenSettled();
     if (++m.frames % 120 == 0) m.Sweep();
 }
 

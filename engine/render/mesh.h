@@ -33,6 +33,11 @@ class Mesh {
     // for values that need about three significant digits. A set is held in one form or the other; the
     // drawing reads whichever holds one value per vertex.
     std::array<std::vector<glm::u16vec4>, UvSets> HalfUvs;
+    // Sets that nothing but the drawing reads (the timber look's channels, say). Their arrays here are let
+    // go once a merged drawing whose shader reads them is all on the GPU, which keeps its copy; a drawing
+    // made from the arrays after that (merged anew, in another merge, or the mesh drawn alone with such a
+    // shader) reads zeros there, as for a set the mesh never had.
+    std::array<bool, UvSets> DrawnOnly{};
     std::vector<uint32_t> Triangles;  // three indices a triangle, all submeshes one after another
     std::vector<SubMesh> SubMeshes;
     Bounds LocalBounds;

@@ -226,6 +226,47 @@ void StaticBatch::Refresh(GameObject& root, uint64_t frame) {
 }
 
 void StaticBatch::Fill(size_t chunk, Geometry& out, Outside* later, const ParallelFor& parallel) const {
+    FillArrays(chunk, out, later, parallel, true);
+}
+
+bool StaticBatch::FillUnsearched(size_t chunk, Geometry& out) const {
+    Outside o;
+    FillArrays(chunk, out, &o, {}, false);
+    return !o.Empty() && SearchFits(chunk);
+}
+
+namespace {
+
+bool Overlaps(const Bounds& a, const Bounds& b) {
+    return glm::all(glm::lessThanEqual(glm::abs(a.Center - b.Center), a.Extents + b.Extents));
+}
+
+// Where what hides a chunk's pieces is looked for: its box and a little more.
+Bounds ReachOf(const Bounds& chunkBox) {
+    return {chunkBox.Center, chunkBox.Extents * 1.01f + glm::vec3(1e-4f)};
+}
+
+}  // namespace
+
+bool StaticBatch::SearchFits(size_t chunk) const {
+    const Chunk& c = _chunks.at(chunk);
+    const Bounds reach = ReachOf(c.RootBounds);
+    size_t vertices = c.VertexCount;
+    for (size_t k = 0; k < _chunks.size(); ++k) {
+        if (k == chunk) continue;
+        for (uint32_t id : _chunks[k].Members) {
+            const Member& m = _members[id];
+            if (m.IndexCount == 0 || !Overlaps(m.MeshData->LocalBounds.Transformed(m.Relative), reach))
+                continue;
+            vertices += m.MeshData->Vertices.size();
+            if (vertices > SearchVertices) return false;
+        }
+    }
+    return true;
+}
+
+void StaticBatch::FillArrays(size_t chunk, Geometry& out, Outside* later, const ParallelFor& parallel,
+                             bool around) const {
     const Chunk& c = _chunks.at(chunk);
     out = {};
     out.Vertices.reserve(c.VertexCount);
@@ -311,13 +352,20 @@ void StaticBatch::Fill(size_t chunk, Geometry& out, Outside* later, const Parall
 
     // What shows from outside: what else of the drawing reaches into the chunk's box hides its pieces too
     // (the rest of a house cut into chunks, its roof), drawn or not, so that a level that leaves out what
-    // does not show is used only with every member shown (see `ChooseDetail`).
-    o.Around = out.Vertices;
-    const Bounds reach{c.RootBounds.Center, c.RootBounds.Extents * 1.01f + glm::vec3(1e-4f)};
-    auto overlaps = [&](const Bounds& b) {
-        return glm::all(glm::lessThanEqual(glm::abs(b.Center - reach.Center), b.Extents + reach.Extents));
-    };
-    for (size_t k = 0; k < _chunks.size(); ++k) {
+    // does not show is used only with every member shown (see `ChooseDetail`). Past the search's reach
+    // every piece counts as showing, now and later.
+    if (around && !SearchFits(chunk)) {
+        around = false;
+        if (!later) {
+            Order(o, {}, out.Indices, out.Levels);
+            return;
+        }
+        o.Pieces = 0;
+    }
+    if (around) o.Around = out.Vertices;
+    const Bounds reach = ReachOf(c.RootBounds);
+    auto overlaps = [&](const Bounds& b) { return Overlaps(b, reach); };
+    for (size_t k = 0; around && k < _chunks.size(); ++k) {
         if (k == chunk) continue;
         for (uint32_t id : _chunks[k].Members) {
             const Member& m = _members[id];
@@ -339,6 +387,10 @@ void StaticBatch::Fill(size_t chunk, Geometry& out, Outside* later, const Parall
         // Ordered as if every piece showed (the levels that leave out what does not show then keep it);
         // `Order` puts it right once `FindShowing` has run.
         Order(o, {}, out.Indices, out.Levels);
+        if (!around) {
+            later->Pieces = o.Pieces;
+            return;
+        }
         o.Indices = out.Indices;
         *later = std::move(o);
     } else {

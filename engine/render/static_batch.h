@@ -78,6 +78,11 @@ class StaticBatch {
     // memory of 32), and a chunk is small enough that the view's edges leave out a good part of a large
     // model.
     static constexpr uint32_t ChunkVertices = 1u << 16;
+    // The search for the pieces that show from outside gathers everything that reaches into a chunk's box;
+    // a chunk spread across a whole site (a few sheets in every house of a row) would gather nearly all of
+    // it. Past this many vertices the chunk is not searched and keeps every piece as showing, which leaves
+    // out less far off, never what shows.
+    static constexpr uint32_t SearchVertices = 6 * ChunkVertices;
 
     // Merges every renderer under `root`, inactive ones included.
     void Build(GameObject& root);
@@ -114,6 +119,12 @@ class StaticBatch {
     // (`parallel`, when given, shares the search out); with it, the indices go in the order of every piece
     // showing and what finding them needs goes into `later`, to be put right by `FindShowing` and `Order`.
     void Fill(size_t chunk, Geometry& out, Outside* later = nullptr, const ParallelFor& parallel = {}) const;
+    // The merged arrays in the order of every piece showing, as `Fill` with `later` leaves them, without
+    // gathering what the search needs (what else of the drawing reaches into the chunk's box, often many
+    // times the chunk itself). Whether the chunk has pieces for a search to order comes back.
+    bool FillUnsearched(size_t chunk, Geometry& out) const;
+    // Whether what reaches into the chunk's box is few enough vertices for the search.
+    bool SearchFits(size_t chunk) const;
     // Which pieces show from outside (one flag a piece), and a chunk's indices and level counts in the order
     // of the coarsest level that keeps each triangle (every piece showing when `seen` is empty).
     static void FindShowing(const Outside& o, std::vector<uint8_t>& seen, const ParallelFor& parallel = {});
@@ -132,6 +143,9 @@ class StaticBatch {
     static bool ReadsUvs(const std::string& shader);
 
   private:
+    // `around`: gather what reaches into the chunk's box (needed by a search now or later).
+    void FillArrays(size_t chunk, Geometry& out, Outside* later, const ParallelFor& parallel,
+                    bool around) const;
     void Collect(GameObject& o, std::vector<MeshRenderer*>& out) const;
     void Walk(GameObject& o, bool active, const glm::mat4& rootInverse);
 

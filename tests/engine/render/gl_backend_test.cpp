@@ -13,6 +13,7 @@
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitives.h"
+#include "engine/render/static_geometry.h"
 
 namespace tommerly::engine {
 namespace {
@@ -144,6 +145,43 @@ TEST_F(GlBackendTest, TimberShaderFromThePackageDrawsWoodFromTheExtraTextureSets
     const glm::ivec4 board = At(W / 2, H / 2);
     EXPECT_LT(board.r, wood.r);
     EXPECT_GT(board.r, board.b);
+    EXPECT_EQ(problems, "");
+}
+
+// Sets only the drawing reads go from the CPU once a merged drawing that reads them is up, and it still
+// draws them; where no drawing reads them, or they are not marked, they stay.
+TEST_F(GlBackendTest, DrawnOnlySetsAreLetGoOnceTheMergedDrawingThatReadsThemIsUp) {
+    MakeCamera("cam", {0, 0, 0, 1}, 0);
+    world->CreateObject("Sun")->AddComponent<Light>();
+    auto board = [&](const std::string& name, glm::vec3 at, const std::string& shader, bool drawnOnly) {
+        GameObject* root = world->CreateObject(name + " root");
+        root->AddComponent<StaticGeometry>();
+        GameObject* b = root->CreateChild(name);
+        auto mesh = std::make_shared<Mesh>(*Primitives::BoxMesh());
+        mesh->HalfUvs[1].assign(mesh->Vertices.size(), ToHalf(glm::vec4(40, 60, 500, 0.37f)));
+        mesh->HalfUvs[2].assign(mesh->Vertices.size(), ToHalf(glm::vec4(200, 20, 20, 0)));
+        mesh->DrawnOnly[1] = mesh->DrawnOnly[2] = drawnOnly;
+        b->AddComponent<MeshFilter>()->Mesh = mesh;
+        b->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>(shader, shader));
+        b->GetTransform().SetLocalPosition(at);
+        return mesh;
+    };
+    const auto let = board("let go", {0, 0, 3}, "Timber", true);
+    const auto kept = board("not marked", {-1.5f, 0, 3}, "Timber", false);
+    const auto unread = board("not read", {1.5f, 0, 3}, shaders::Lit, true);
+    Draw();
+    Draw();
+    EXPECT_TRUE(let->HalfUvs[1].empty());
+    EXPECT_TRUE(let->HalfUvs[2].empty());
+    EXPECT_EQ(let->Vertices.size(), Primitives::BoxMesh()->Vertices.size()) << "positions stay readable";
+    EXPECT_EQ(let->Normals.size(), let->Vertices.size());
+    EXPECT_EQ(kept->HalfUvs[1].size(), kept->Vertices.size());
+    EXPECT_EQ(unread->HalfUvs[1].size(), unread->Vertices.size()) << "the lit shader never read them";
+    // The GPU's copy still draws the wood.
+    const glm::ivec4 wood = At(W / 2, H / 2);
+    EXPECT_GT(wood.r, wood.g);
+    EXPECT_GT(wood.g, wood.b);
+    EXPECT_GT(wood.r, 120) << "planed spruce is light";
     EXPECT_EQ(problems, "");
 }
 

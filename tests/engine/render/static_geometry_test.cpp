@@ -319,11 +319,67 @@ TEST_F(StaticGeometryTest, MergedTrianglesGoLargerPiecesFirstAndCoarseLevelsLeav
     StaticBatch::Order(later, seen, indices, levels);
     EXPECT_EQ(indices, g.Indices);
     EXPECT_EQ(levels, g.Levels);
+    // Uploaded without what the search needs gathered, the arrays are those the later search starts from.
+    StaticBatch::Geometry unsearched;
+    EXPECT_TRUE(batch.FillUnsearched(0, unsearched));
+    EXPECT_EQ(unsearched.Vertices, first.Vertices);
+    EXPECT_EQ(unsearched.Indices, first.Indices);
+    EXPECT_EQ(unsearched.Levels, first.Levels);
     // Runs at a level are the start of each visible member's indices.
     std::vector<std::pair<uint32_t, uint32_t>> runs;
     batch.VisibleRuns(0, runs, &g.Levels, 2);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0], std::make_pair(0u, boxIndices));
+}
+
+// A chunk inside a closed box: searched, its pieces do not show and the coarsest levels leave them out;
+// with more reaching into its box than the search gathers, it is not searched and keeps them.
+TEST_F(StaticGeometryTest, WhatShowsFromOutsideIsSearchedOnlyWithinTheSearchsReach) {
+    const uint32_t boxIndices = uint32_t(Primitives::BoxMesh()->Triangles.size());
+    struct Case {
+        const char* name;
+        size_t unusedCoverVertices;
+        bool searched;
+        uint32_t coarsest;  // the pieces' indices at the coarsest level
+    };
+    for (const Case& k :
+         {Case{"a small cover", 0, true, 0u},
+          Case{"a cover past the reach", StaticBatch::SearchVertices, false, 2 * boxIndices}}) {
+        SCOPED_TRACE(k.name);
+        GameObject* root = world->CreateObject("Model");
+        root->AddComponent<StaticGeometry>();
+        root->GetTransform().SetLocalPosition({0, 0, 20});
+        GameObject* pieces = root->CreateChild("two pieces");
+        pieces->AddComponent<MeshFilter>()->Mesh = TwoPieces(1, 0.9f);
+        pieces->AddComponent<MeshRenderer>()->SetSharedMaterial(Flat({1, 0, 0, 1}));
+        auto cover = std::make_shared<Mesh>(*Primitives::BoxMesh());
+        // Vertices no triangle uses, at a corner the box has: the reach counts vertices, the picture not.
+        cover->Vertices.resize(cover->Vertices.size() + k.unusedCoverVertices, cover->Vertices.front());
+        cover->Normals.resize(cover->Vertices.size(), cover->Normals.front());
+        cover->RecalculateBounds();
+        GameObject* around = root->CreateChild("cover");
+        around->AddComponent<MeshFilter>()->Mesh = cover;
+        around->AddComponent<MeshRenderer>()->SetSharedMaterial(Flat({0, 0, 1, 1}));
+        around->GetTransform().SetLocalPosition({1, 0, 0});
+        around->GetTransform().SetLocalScale(glm::vec3(10));
+        Frame();
+        const StaticBatch& batch = *root->GetComponent<StaticGeometry>()->Batch();
+        ASSERT_EQ(batch.Chunks().size(), 2u);
+        ASSERT_EQ(batch.Chunks()[0].Members.size(), 1u) << "the pieces' chunk first";
+        EXPECT_EQ(batch.SearchFits(0), k.searched);
+        StaticBatch::Geometry unsearched, now, first;
+        EXPECT_EQ(batch.FillUnsearched(0, unsearched), k.searched) << "whether the backend asks for a search";
+        batch.Fill(0, now);
+        ASSERT_EQ(now.Levels.size(), 1u);
+        EXPECT_EQ(now.Levels[0][DetailLevel::Count - 1], k.coarsest);
+        StaticBatch::Outside later;
+        batch.Fill(0, first, &later);
+        EXPECT_EQ(later.Empty(), !k.searched);
+        EXPECT_EQ(later.Around.empty(), !k.searched) << "nothing gathered for a search that does not run";
+        EXPECT_EQ(unsearched.Levels, first.Levels);
+        world->Destroy(root);
+        Frame();
+    }
 }
 
 TEST_F(StaticGeometryTest, ACameraPaintedOverByALaterClearIsNotDrawn) {
