@@ -114,7 +114,8 @@ class HomeScreenFor : public DrawingMode::HomeScreen {
 // device's log: how many still count and how many wait for a new check.
 void LogCarried(engine::Platform& platform, const Workspace& work, const CheckSession& check) {
     int earlier = 0, counting = 0;
-    for (const auto& [id, carried] : core::CarriedVerdicts::On(work.Log(), check.ModelVersion, check.Migrations)) {
+    for (const auto& [id, carried] :
+         core::CarriedVerdicts::On(work.Log(), check.ModelVersion, check.Migrations)) {
         const auto& o = carried.Observation;
         if (!o || !o->ModelVersion || *o->ModelVersion == check.ModelVersion) continue;
         ++earlier;
@@ -122,8 +123,8 @@ void LogCarried(engine::Platform& platform, const Workspace& work, const CheckSe
     }
     if (earlier == 0) return;
     platform.Log.Info("[Tommerly] model version " + check.ModelVersion + ": of " + std::to_string(earlier) +
-                      " verdicts recorded on earlier versions " + std::to_string(counting) + " still count, " +
-                      std::to_string(earlier - counting) + " wait for a new check");
+                      " verdicts recorded on earlier versions " + std::to_string(counting) +
+                      " still count, " + std::to_string(earlier - counting) + " wait for a new check");
 }
 
 }  // namespace

@@ -92,8 +92,9 @@ void DrawingCommands::Finger(int phase) {
 void DrawingCommands::Fingers(glm::vec2 mid, float spread, int phase) {
     engine::Input& in = _world.GetPlatform().Input;
     std::vector<engine::Touch> touches = in.Touches();
-    std::erase_if(touches,
-                  [](const engine::Touch& t) { return t.FingerId == FingerId || t.FingerId == SecondFingerId; });
+    std::erase_if(touches, [](const engine::Touch& t) {
+        return t.FingerId == FingerId || t.FingerId == SecondFingerId;
+    });
     const glm::vec2 half(spread / 2, 0);
     const auto p = static_cast<engine::TouchPhase>(phase);
     touches.push_back({FingerId, mid - half, glm::vec2(0), p});
@@ -101,7 +102,8 @@ void DrawingCommands::Fingers(glm::vec2 mid, float spread, int phase) {
     in.SetTouches(std::move(touches));
 }
 
-engine::ScriptStep DrawingCommands::PinchDrawing(const engine::ScriptLine& l, const engine::ScriptTick& tick) {
+engine::ScriptStep DrawingCommands::PinchDrawing(const engine::ScriptLine& l,
+                                                 const engine::ScriptTick& tick) {
     using engine::ScriptStep;
     const engine::Screen& screen = _world.GetPlatform().Screen;
     const glm::vec2 middle(float(screen.Width) / 2, float(screen.Height) / 2);

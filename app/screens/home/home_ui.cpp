@@ -282,12 +282,13 @@ void HomeUi::Render() {
                            "Offline"),
                   48);
         engine::WeakRef<HomeUi> self(this);
-        Takes(kit.Button(content, SignOutNo, {253, 0, 120, 36}, {.Fill = palette::Panel2, .Ink = palette::Ink},
-                         [self] {
-                             if (self) self->AskSignOut();
-                         })
-                  .Rect,
-              44);
+        Takes(
+            kit.Button(content, SignOutNo, {253, 0, 120, 36}, {.Fill = palette::Panel2, .Ink = palette::Ink},
+                       [self] {
+                           if (self) self->AskSignOut();
+                       })
+                .Rect,
+            44);
     }
     // A choice waiting for the person (a newer model version of the project they tapped).
     if (_choice) {

@@ -146,8 +146,9 @@ TEST_F(SignOutTest, WithAVerdictUnsentItAsksFirstAndKeepsTheOutboxWhenSignedOut)
     ASSERT_NO_FATAL_FAILURE(RecordUnsent());
     // Asked, the person stays: nothing changes.
     ASSERT_TRUE(screen.Tap(HomeUi::SignOutNo));
-    ASSERT_TRUE(screen.Expect("1 kontroll er ikke sendt ennå. De blir liggende på enheten og sendes når du "
-                              "logger inn igjen."));
+    ASSERT_TRUE(
+        screen.Expect("1 kontroll er ikke sendt ennå. De blir liggende på enheten og sendes når du "
+                      "logger inn igjen."));
     ASSERT_TRUE(screen.Tap(HomeUi::StaySignedInNo));
     ASSERT_TRUE(screen.ExpectNot(HomeUi::UnsentAtSignOutNo(1)));
     screen.Frames(5);

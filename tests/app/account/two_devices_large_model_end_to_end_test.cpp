@@ -59,8 +59,8 @@ struct Phone {
     testing::TempDir Data;
     int Runs = 0;
 
-    PhoneRun Start(const std::string& service, const std::string& script, bool drawn, const std::string& shots = "",
-              int seconds = 90) {
+    PhoneRun Start(const std::string& service, const std::string& script, bool drawn,
+                   const std::string& shots = "", int seconds = 90) {
         const std::string name = "run" + std::to_string(++Runs);
         Data.Write(name + ".script", script);
         std::vector<std::string> args = {drawn ? "--headless" : "--no-render",
@@ -173,10 +173,12 @@ TEST(TwoDevicesLargeModelEndToEnd, AVerdictOnTheLargeRowReachesTheLeaderAndWaits
     const std::string leaderOut =
         admin({"account", "invite", "--firm", "912345678", "--name", "Line Leder", "--role", "leader"});
     const std::string leader = Field(leaderOut, "konto");
-    const std::string workerOut = admin(
-        {"--as", leader, "account", "invite", "--firm", "912345678", "--name", "Per Arbeider", "--role", "worker"});
-    ASSERT_FALSE(Field(leaderOut, "kode").empty() || Field(workerOut, "kode").empty()) << leaderOut << workerOut;
-    admin({"project", "add", "--firm", "912345678", "--id", "hus-1", "--name", "Storgata 1", "--leader", leader});
+    const std::string workerOut = admin({"--as", leader, "account", "invite", "--firm", "912345678", "--name",
+                                         "Per Arbeider", "--role", "worker"});
+    ASSERT_FALSE(Field(leaderOut, "kode").empty() || Field(workerOut, "kode").empty())
+        << leaderOut << workerOut;
+    admin({"project", "add", "--firm", "912345678", "--id", "hus-1", "--name", "Storgata 1", "--leader",
+           leader});
     admin({"--as", leader, "project", "member", "add", "--project", "hus-1", "--account",
            Field(workerOut, "konto")});
     admin({"--as", leader, "project", "import", "--project", "hus-1", "--version", "1", "--package", Large});
@@ -186,15 +188,16 @@ TEST(TwoDevicesLargeModelEndToEnd, AVerdictOnTheLargeRowReachesTheLeaderAndWaits
 
     // The worker signs in, downloads the row, places it and approves the two walls; both are sent.
     Phone worker;
-    const PhoneRun first = worker.Start(service.Url(), "until tracking\n" + SignIn(Field(workerOut, "kode")) +
-                                                      "tap \"Storgata 1\"\n" + PlaceByTwoCorners + AtTheSouthWall +
-                                                      "tap path Card/Measured\ntype \"5000,5\"\ntap Godkjent\n"
-                                                      "expect \"Godkjent lagret\"\n" +
-                                                      AtTheEastWall +
-                                                      "tap path Card/Measured\ntype \"7497\"\ntap Godkjent\n"
-                                                      "expect \"Godkjent lagret\"\n"
-                                                      "expect \"Alt er sendt\"\nlog both approvals are sent\nquit\n",
-                                       false);
+    const PhoneRun first = worker.Start(service.Url(),
+                                        "until tracking\n" + SignIn(Field(workerOut, "kode")) +
+                                            "tap \"Storgata 1\"\n" + PlaceByTwoCorners + AtTheSouthWall +
+                                            "tap path Card/Measured\ntype \"5000,5\"\ntap Godkjent\n"
+                                            "expect \"Godkjent lagret\"\n" +
+                                            AtTheEastWall +
+                                            "tap path Card/Measured\ntype \"7497\"\ntap Godkjent\n"
+                                            "expect \"Godkjent lagret\"\n"
+                                            "expect \"Alt er sendt\"\nlog both approvals are sent\nquit\n",
+                                        false);
     ASSERT_EQ(first.ExitCode, 0) << first.Log << service.ErrorLog();
     EXPECT_TRUE(first.Says("[Tommerly] åpner hus-1 med modellversjon 1")) << first.Log;
     EXPECT_TRUE(first.Says("[script] both approvals are sent")) << first.Log;
@@ -206,9 +209,9 @@ TEST(TwoDevicesLargeModelEndToEnd, AVerdictOnTheLargeRowReachesTheLeaderAndWaits
     // The leader's phone, signed in on its own, pulls them into the project's log.
     Phone leaderPhone;
     const PhoneRun pulled = leaderPhone.Start(service.Url(),
-                                         "until tracking\n" + SignIn(Field(leaderOut, "kode")) +
-                                             "tap \"Storgata 1\"\nexpect \"Åpne i AR\"\nsleep 3\nquit\n",
-                                         false);
+                                              "until tracking\n" + SignIn(Field(leaderOut, "kode")) +
+                                                  "tap \"Storgata 1\"\nexpect \"Åpne i AR\"\nsleep 3\nquit\n",
+                                              false);
     ASSERT_EQ(pulled.ExitCode, 0) << pulled.Log;
     EXPECT_TRUE(pulled.Says("sync: pulled 2 observations into hus-1 (Per Arbeider: Godkjent on element"))
         << pulled.Log;
@@ -232,8 +235,8 @@ TEST(TwoDevicesLargeModelEndToEnd, AVerdictOnTheLargeRowReachesTheLeaderAndWaits
                      if (n["name"] == "Hus_01_Vegg_14_Yttervegg")
                          n["translation"][0] = n["translation"][0].get<double>() + 0.2;
              }));
-    const std::string table =
-        admin({"--as", leader, "project", "import", "--project", "hus-1", "--version", "2", "--package", v2.Path()});
+    const std::string table = admin({"--as", leader, "project", "import", "--project", "hus-1", "--version",
+                                     "2", "--package", v2.Path()});
     // Both approvals are in its table: the moved wall's to be checked again, the other's kept.
     EXPECT_NE(table.find("Migreringstabell (2 rader):"), std::string::npos) << table;
     EXPECT_NE(table.find("Flyttet 20 mm — må kontrolleres på nytt."), std::string::npos) << table;
@@ -244,35 +247,36 @@ TEST(TwoDevicesLargeModelEndToEnd, AVerdictOnTheLargeRowReachesTheLeaderAndWaits
     const std::string shots = keep && *keep ? std::string(keep) : leaderPhone.Data.File("bilder");
     fs::create_directories(shots);
     const PhoneRun published = leaderPhone.Start(service.Url(),
-                                            "until tracking\ntap \"Storgata 1\"\nexpect \"Åpne i AR\"\n"
-                                            "tap Modell\nexpect \"Kladd: versjon 2\"\n"
-                                            "expect \"1 beholdt, 1 til ny kontroll.\"\n"
-                                            "expect \"Migreringstabellen: 2 rader\"\n"
-                                            "expect \"Utfall: til ny kontroll\"\n"
-                                            "expect \"Flyttet 20 mm — må kontrolleres på nytt.\"\n"
-                                            "expect \"Utfall: beholdt\"\n"
-                                            "shot draft-sheet\n"
-                                            "tap \"Jeg har gått gjennom tabellen – publiser 2\"\n"
-                                            "expect \"Versjon 2 er publisert.\"\nquit\n",
-                                            true, shots);
+                                                 "until tracking\ntap \"Storgata 1\"\nexpect \"Åpne i AR\"\n"
+                                                 "tap Modell\nexpect \"Kladd: versjon 2\"\n"
+                                                 "expect \"1 beholdt, 1 til ny kontroll.\"\n"
+                                                 "expect \"Migreringstabellen: 2 rader\"\n"
+                                                 "expect \"Utfall: til ny kontroll\"\n"
+                                                 "expect \"Flyttet 20 mm — må kontrolleres på nytt.\"\n"
+                                                 "expect \"Utfall: beholdt\"\n"
+                                                 "shot draft-sheet\n"
+                                                 "tap \"Jeg har gått gjennom tabellen – publiser 2\"\n"
+                                                 "expect \"Versjon 2 er publisert.\"\nquit\n",
+                                                 true, shots);
     ASSERT_EQ(published.ExitCode, 0) << published.Log;
     EXPECT_TRUE(fs::exists(shots + "/draft-sheet.png"));
     EXPECT_TRUE(published.Says("hus-1 2 published")) << published.Log;
 
     // The worker's phone offers version 2; taken, it opens on 2 with the moved wall's approval waiting for a
     // new check and the other's still counting.
-    const PhoneRun second = worker.Start(service.Url(),
-                                    "until tracking\ntap \"Storgata 1\"\n"
-                                    "expect \"Ny modellversjon 2 er publisert. Du har 1 på enheten\"\n"
-                                    "tap \"Last ned 2\"\n" +
-                                        PlaceByTwoCorners + AtTheSouthWall +
-                                        "expect \"Flyttet 20 mm — må kontrolleres på nytt.\"\n" + AtTheEastWall +
-                                        "expect-not \"må kontrolleres på nytt\"\nlog version 2 checked\nquit\n",
-                                    false);
+    const PhoneRun second = worker.Start(
+        service.Url(),
+        "until tracking\ntap \"Storgata 1\"\n"
+        "expect \"Ny modellversjon 2 er publisert. Du har 1 på enheten\"\n"
+        "tap \"Last ned 2\"\n" +
+            PlaceByTwoCorners + AtTheSouthWall + "expect \"Flyttet 20 mm — må kontrolleres på nytt.\"\n" +
+            AtTheEastWall + "expect-not \"må kontrolleres på nytt\"\nlog version 2 checked\nquit\n",
+        false);
     ASSERT_EQ(second.ExitCode, 0) << second.Log;
     EXPECT_TRUE(second.Says("[Tommerly] åpner hus-1 med modellversjon 2")) << second.Log;
-    EXPECT_TRUE(second.Says("[Tommerly] model version 2: of 2 verdicts recorded on earlier versions 1 still "
-                            "count, 1 wait for a new check"))
+    EXPECT_TRUE(
+        second.Says("[Tommerly] model version 2: of 2 verdicts recorded on earlier versions 1 still "
+                    "count, 1 wait for a new check"))
         << second.Log;
     EXPECT_TRUE(second.Says("[script] version 2 checked")) << second.Log;
 }
