@@ -25,7 +25,7 @@ echo "== tests under sanitizers"
 # scan, site and fitter tests. The two phones' end-to-end run loads the large generated row (a million
 # triangles) in four runs of the program; unoptimised under the sanitizers its runs outgrow their bound, and
 # the same client and service code runs there in OrgEndToEnd, CarriedVerdictsEndToEnd and SignOutTest.
-long_walks='^(tour[.](scan|site|site-refused)|placement_accuracy[.]scan.*|ScanScreen[.]AScanRound.*|ScanFitter[.]OutliersDoNotMove.*|TwoDevicesLargeModelEndToEnd[.].*)$'
+long_walks='^(tour[.](scan|site|site-refused)|placement_accuracy[.]scan.*|ScanScreen[.]AScanRound.*|ScanFitter[.]OutliersDoNotMove.*|Stores/TwoDevicesLargeModelEndToEnd[.].*)$'
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure --timeout 1800 -j"$(nproc)" -E "$long_walks")
 

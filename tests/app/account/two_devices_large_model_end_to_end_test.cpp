@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "support/child_process.h"
 #include "support/glb_edit.h"
+#include "support/postgres_cluster.h"
 #include "support/sync_service.h"
 #include "support/temp_dir.h"
 
@@ -157,10 +159,21 @@ look model -0.1 0.4 5.5
 expect "7496 × 2500"
 )";
 
-TEST(TwoDevicesLargeModelEndToEnd, AVerdictOnTheLargeRowReachesTheLeaderAndWaitsOnceVersionTwoMovedItsWall) {
+// The service's database: SQLite in its data folder, or a PostgreSQL cluster of the test's own.
+enum class Store { Sqlite, Postgres };
+
+class TwoDevicesLargeModelEndToEnd : public ::testing::TestWithParam<Store> {};
+
+TEST_P(TwoDevicesLargeModelEndToEnd,
+       AVerdictOnTheLargeRowReachesTheLeaderAndWaitsOnceVersionTwoMovedItsWall) {
     ASSERT_TRUE(fs::exists(Large + "/model.glb")) << "the large model is made by the large_model target";
+    std::unique_ptr<testing::PostgresCluster> cluster;
+    if (GetParam() == Store::Postgres) {
+        cluster = std::make_unique<testing::PostgresCluster>();
+        TOMMERLY_NEED_POSTGRES(*cluster);
+    }
     testing::TempDir serviceData;
-    testing::SyncService service(TOMMERLY_SYNC_PROGRAM, serviceData.Path());
+    testing::SyncService service(TOMMERLY_SYNC_PROGRAM, serviceData.Path(), cluster ? cluster->Url() : "");
     service.Demo = false;
     auto admin = [&](std::vector<std::string> args) {
         std::string out;
@@ -280,6 +293,11 @@ TEST(TwoDevicesLargeModelEndToEnd, AVerdictOnTheLargeRowReachesTheLeaderAndWaits
         << second.Log;
     EXPECT_TRUE(second.Says("[script] version 2 checked")) << second.Log;
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, TwoDevicesLargeModelEndToEnd,
+                         ::testing::Values(Store::Sqlite, Store::Postgres), [](const auto& info) {
+                             return info.param == Store::Sqlite ? "Sqlite" : "Postgres";
+                         });
 
 }  // namespace
 }  // namespace tommerly::app
