@@ -22,6 +22,8 @@
 #include "app/storage/local_store.h"
 #include "app/support/org_stand_in.h"
 #include "app/support/screen_harness.h"
+#include "app/sync/outbox_sender.h"
+#include "app/sync/sync_settings.h"
 #include "app/work/identity.h"
 #include "core/checking/observation.h"
 #include "engine/ui/text.h"
@@ -161,6 +163,27 @@ TEST_F(SignOutTest, WithAVerdictUnsentItAsksFirstAndKeepsTheOutboxWhenSignedOut)
     ASSERT_NO_FATAL_FAILURE(ExpectSignedOut());
     EXPECT_EQ(OutboxEntries(), 1);
     EXPECT_EQ(Root()->Work().Unsent(), 1);
+}
+
+// A device started with the service's address alone sends with its sign-in's token; once signed out, the
+// scene built again sends nothing with it.
+TEST_F(SignOutTest, AStartWithTheAddressAloneSendsWithTheSignInAndNothingOnceSignedOut) {
+    ASSERT_NO_FATAL_FAILURE(SignInAndKeepThePackage());
+    testing::ScreenHarness later;
+    later.Platform.DataFolder = screen.Data.Path();
+    later.Platform.PackageFolder = TOMMERLY_ASSETS_DIR;
+    const auto sync = SyncSettings::Resolve(later.Platform, service.Url(), std::nullopt);
+    ASSERT_TRUE(sync);
+    EXPECT_EQ(sync->Token, OrgStandIn::Token);
+    ProjectSwitch* again = ProjectSwitch::AddTo(*later.World, service.Url(), sync);
+    ASSERT_TRUE(again);
+    later.Boot(sync);
+    ASSERT_TRUE(later.World->FindComponent<OutboxSender>(true));
+    ASSERT_TRUE(later.Tap(HomeUi::SignOutNo));
+    ASSERT_TRUE(
+        later.RunUntil([&] { return !again->Pending() && later.World->FindComponent<HomeUi>(true); }));
+    EXPECT_TRUE(later.Expect(HomeUi::SignInNo));
+    EXPECT_EQ(later.World->FindComponent<OutboxSender>(true), nullptr);
 }
 
 }  // namespace
