@@ -218,6 +218,7 @@ TEST_P(TwoDevicesLargeModelEndToEnd,
     // either.
     const json account = json::parse(worker.Data.Read("vezaraz/konto.json"));
     EXPECT_FALSE(first.Says(account["token"].get<std::string>()));
+    EXPECT_FALSE(first.Says(Field(workerOut, "kode")));
 
     // The leader's phone, signed in on its own, pulls them into the project's log.
     Phone leaderPhone;
