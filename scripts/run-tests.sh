@@ -22,8 +22,10 @@ echo "== tests under sanitizers"
 # The long walks of the simulated site (the scan and site-pane tour legs, the scanning runs of the accuracy
 # tool, the scan round of the screen test, the fitter's outlier table) run in the build above; under the
 # sanitizers each would take a quarter of an hour on its own, and the same code runs there in the shorter
-# scan, site and fitter tests.
-long_walks='^(tour[.](scan|site|site-refused)|placement_accuracy[.]scan.*|ScanScreen[.]AScanRound.*|ScanFitter[.]OutliersDoNotMove.*)$'
+# scan, site and fitter tests. The two phones' end-to-end run loads the large generated row (a million
+# triangles) in four runs of the program; unoptimised under the sanitizers its runs outgrow their bound, and
+# the same client and service code runs there in OrgEndToEnd, CarriedVerdictsEndToEnd and SignOutTest.
+long_walks='^(tour[.](scan|site|site-refused)|placement_accuracy[.]scan.*|ScanScreen[.]AScanRound.*|ScanFitter[.]OutliersDoNotMove.*|Stores/TwoDevicesLargeModelEndToEnd[.].*)$'
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure --timeout 1800 -j"$(nproc)" -E "$long_walks")
 

@@ -129,9 +129,29 @@ void AccountService::SignIn(const std::string& typedCode) {
                    });
 }
 
+bool AccountService::SignOut() {
+    if (!_account) return true;
+    if (!DeviceAccount::Forget(_platform)) return false;
+    const std::string who = _account->AccountId;
+    _account.reset();
+    // Answers still on their way are for the one who left: they find no account and are dropped.
+    _calls.Use({_url.value_or(""), {}});
+    _projects.clear();
+    _org = ServiceOrg();
+    _offline = false;
+    _downloads.clear();
+    ProjectList::Forget(_platform);
+    _cache.ForgetAll();
+    _platform.Log.Info(std::string(Tag) + "signed out (" + who + ")");
+    SignedOut.Raise();
+    ProjectsChanged.Raise();
+    return true;
+}
+
 void AccountService::Refresh() {
     if (!_account) return;
     _calls.Run("GET", "/v1/me/projects", {}, nullptr, [this](const SyncAnswer& a) {
+        if (!_account) return;
         std::optional<std::vector<ServiceProject>> list;
         if (a.Status == 200) list = ProjectList::Parse(a.Body);
         if (list) {
@@ -232,6 +252,7 @@ void AccountService::FetchMigrations(const std::string& projectId, std::optional
         "/v1/projects/" + PathSegment(projectId) + "/versions/" + PathSegment(*version) + "/migration";
     _calls.Run("GET", path, {}, nullptr,
                [this, projectId, asked = *version, done = std::move(done), left](const SyncAnswer& a) {
+                   if (!_account) return;
                    const auto table =
                        a.Status == 200 ? core::PublishedMigrationJson::Parse(a.Body) : std::nullopt;
                    if (!table || table->Version != asked || !_cache.KeepMigration(projectId, *table)) {

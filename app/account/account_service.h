@@ -44,6 +44,13 @@ class AccountService : public engine::Component {
     // Absent on success, else the sentence to show.
     engine::Event<const std::optional<std::string>&> SignInEnded;
 
+    // Signs the person out: the device token leaves the device for good (konto.json removed, its folder
+    // flushed), and with it their kept project list and downloaded packages. The outbox and the
+    // projects' logs stay: an unsent verdict is never thrown away, and goes out on the next sign-in.
+    // False, still signed in, when the token could not be removed.
+    bool SignOut();
+    engine::Event<> SignedOut;
+
     // --- The person's projects ---
     // Asks the service for the list; ProjectsChanged follows with the fresh one, or with the device's copy
     // and Offline() true when the service cannot be reached.

@@ -76,10 +76,8 @@ bool DeviceAccount::Save(engine::Platform& platform) const {
 }
 
 bool DeviceAccount::Forget(engine::Platform& platform) {
-    std::error_code ec;
-    std::filesystem::remove(FilePath(platform), ec);
-    if (ec) {
-        platform.Log.Error(std::string(Tag) + "remove " + FilePath(platform) + ": " + ec.message());
+    if (IoResult r = DurableFile::Remove(FilePath(platform)); !r.Ok()) {
+        platform.Log.Error(std::string(Tag) + r.Error);
         return false;
     }
     return true;

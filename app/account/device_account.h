@@ -38,7 +38,7 @@ struct DeviceAccount {
     static std::optional<DeviceAccount> Load(engine::Platform& platform);
     // Writes the file (0600); false after one error line. The line never holds the token.
     bool Save(engine::Platform& platform) const;
-    // Removes the file (signing out); false after one error line.
+    // Removes the file for good, its folder flushed (signing out); false after one error line.
     static bool Forget(engine::Platform& platform);
 };
 

@@ -52,6 +52,17 @@ std::string PackageCache::ProjectFolder(const std::string& projectId) const {
     return (fs::path(LocalStore::Root(_platform)) / Folder / LocalStore::Safe(projectId)).string();
 }
 
+bool PackageCache::ForgetAll() {
+    const fs::path all = fs::path(LocalStore::Root(_platform)) / Folder;
+    std::error_code ec;
+    fs::remove_all(all, ec);
+    if (ec) {
+        _platform.Log.Error(std::string(Tag) + "remove " + all.string() + ": " + ec.message());
+        return false;
+    }
+    return true;
+}
+
 std::optional<PackageCache::Cached> PackageCache::Current(const std::string& projectId) const {
     const fs::path project = ProjectFolder(projectId);
     std::string text;

@@ -61,6 +61,8 @@ class PackageCache {
                                                      const std::string& version) const;
 
     std::string ProjectFolder(const std::string& projectId) const;
+    // Removes every kept package and table (the person signing out); false after one error line.
+    bool ForgetAll();
 
   private:
     engine::Platform& _platform;

@@ -91,6 +91,12 @@ bool ProjectList::Keep(engine::Platform& platform, const std::string& body) {
     return r.Ok();
 }
 
+bool ProjectList::Forget(engine::Platform& platform) {
+    const IoResult r = DurableFile::Remove(FilePath(platform));
+    if (!r.Ok()) platform.Log.Error("[Tommerly] prosjekter: " + r.Error);
+    return r.Ok();
+}
+
 std::optional<std::vector<ServiceProject>> ProjectList::Cached(engine::Platform& platform) {
     std::string text;
     const IoResult read = DurableFile::Read(FilePath(platform), text);

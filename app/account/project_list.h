@@ -28,6 +28,8 @@ class ProjectList {
     static std::optional<PublishedPackage> ParsePackage(const std::string& text);
     // Keeps `body` (which Parse read) as the device's copy; false after one error line.
     static bool Keep(engine::Platform& platform, const std::string& body);
+    // Removes the device's copy (signing out); false after one error line.
+    static bool Forget(engine::Platform& platform);
     // The device's copy; absent when there is none or (after one error line) it cannot be read.
     static std::optional<std::vector<ServiceProject>> Cached(engine::Platform& platform);
 };

@@ -101,12 +101,33 @@ void ProjectSwitch::OpenKept(const std::string& projectId) {
     GetPlatform().Log.Info("[Tommerly] åpner " + projectId + " med modellversjon " + cached->Version);
 }
 
+void ProjectSwitch::SignOut() {
+    // The command line's settings may be the account's own (an address alone takes the device's token).
+    const std::optional<DeviceAccount>& account = _service.Account();
+    const std::optional<SyncSettings> own = account ? std::optional(account->Sync()) : std::nullopt;
+    if (!_service.SignOut()) return Say(SignOutFailedNo);
+    if (_sync && own && _sync->Token == own->Token) _sync.reset();
+    _waitingFor.reset();
+    _pending.reset();
+    _note.reset();
+    _openProject.clear();
+    _openVersion.clear();
+    _saidNewer.clear();
+    _plain = true;
+}
+
 void ProjectSwitch::Update() {
-    if (!_pending) return;
+    if (!_pending && !_plain) return;
     engine::World& world = GetWorld();
     // The old scene goes whole at the end of this frame; the new one is built in the next.
     if (auto* old = world.FindComponent<AppRoot>(true)) {
         world.DetachAndDestroy(&old->Object());
+        return;
+    }
+    if (_plain) {
+        _plain = false;
+        SceneBootstrap::Boot(world, _sync, nullptr);
+        if (AfterBoot) AfterBoot();
         return;
     }
     const ProjectSource source = std::move(*_pending);

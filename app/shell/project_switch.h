@@ -41,9 +41,15 @@ class ProjectSwitch : public engine::Component {
     void Open(const std::string& projectId);
     // Opens with the package on the device, not downloading the newer published version.
     void OpenKept(const std::string& projectId);
+    // Signs the person out (AccountService::SignOut) and builds the scene again as a device that has not
+    // signed in starts: the first demo persona, the home screen offering the sign-in, nothing sent with
+    // the account's token. Still signed in, with the reason on the home screen, when the token could not
+    // be removed.
+    void SignOut();
+    static constexpr const char* SignOutFailedNo = "Utloggingen kunne ikke lagres på enheten.";
     // The scene is being built again (the old one goes at the end of this frame, the new one comes in the
     // next).
-    bool Pending() const { return _pending.has_value(); }
+    bool Pending() const { return _pending.has_value() || _plain; }
 
     static constexpr const char* NoPackageNo = "Prosjektet har ingen publisert modell ennå.";
     // "Ny modellversjon 2 er publisert. Du har 1 på enheten; kontroller gjort på den beholder sin versjon."
@@ -62,6 +68,7 @@ class ProjectSwitch : public engine::Component {
     AccountService& _service;
     std::optional<SyncSettings> _sync;
     std::optional<ProjectSource> _pending;
+    bool _plain = false;  // the scene built again on no project (after signing out)
     std::optional<std::string> _note;
     std::optional<std::string> _waitingFor;
     engine::Subscription _ended;

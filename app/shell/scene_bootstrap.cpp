@@ -28,6 +28,7 @@
 #include "app/work/identity.h"
 #include "app/work/model_loader.h"
 #include "app/work/workspace.h"
+#include "core/checking/carried_verdicts.h"
 #include "engine/ar/ar_anchor_manager.h"
 #include "engine/ar/ar_camera_background.h"
 #include "engine/ar/ar_camera_manager.h"
@@ -108,6 +109,23 @@ class HomeScreenFor : public DrawingMode::HomeScreen {
   private:
     engine::WeakRef<HomeUi> _home;
 };
+
+// What the verdicts recorded on earlier model versions come to on the opened one, as one line of the
+// device's log: how many still count and how many wait for a new check.
+void LogCarried(engine::Platform& platform, const Workspace& work, const CheckSession& check) {
+    int earlier = 0, counting = 0;
+    for (const auto& [id, carried] :
+         core::CarriedVerdicts::On(work.Log(), check.ModelVersion, check.Migrations)) {
+        const auto& o = carried.Observation;
+        if (!o || !o->ModelVersion || *o->ModelVersion == check.ModelVersion) continue;
+        ++earlier;
+        if (carried.Current() != core::Verdict::None) ++counting;
+    }
+    if (earlier == 0) return;
+    platform.Log.Info("[Tommerly] model version " + check.ModelVersion + ": of " + std::to_string(earlier) +
+                      " verdicts recorded on earlier versions " + std::to_string(counting) +
+                      " still count, " + std::to_string(earlier - counting) + " wait for a new check");
+}
 
 }  // namespace
 
@@ -193,6 +211,7 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
     if (source) {
         check->ModelVersion = source->ModelVersion;
         check->Migrations = source->Migrations;
+        LogCarried(world.GetPlatform(), work, *check);
     }
     auto* scan = root->AddComponent<ScanFlow>(
         ScanFlow::Deps{rig.Raycaster->Object().GetComponent<engine::XrOrigin>(), placement, flow});
@@ -224,8 +243,10 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
         if (service->SignedIn()) service->Refresh();
         root->AddComponent<GuestUi>(*service)->Build(canvas);
     }
-    if (switcher)
+    if (switcher) {
         home->ServiceProjectRequested.Add([switcher](const std::string& id) { switcher->Open(id); });
+        home->SignOutRequested.Add([switcher] { switcher->SignOut(); });
+    }
     auto* scope = root->AddComponent<ScopeUi>(ScopeUi::Deps{check, &identity, &work, &loader});
     scope->Build(canvas);
     engine::WeakRef<ScopeUi> scopeRef(scope);

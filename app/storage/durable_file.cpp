@@ -168,6 +168,13 @@ IoResult DurableFile::AppendLine(const std::string& path, std::string_view line)
     return synced;
 }
 
+IoResult DurableFile::Remove(const std::string& path) {
+    if (::unlink(path.c_str()) != 0) return errno == ENOENT ? IoResult{} : Failure("unlink", path, errno);
+    IoResult synced = SyncFolder(ParentOf(path));
+    if (synced.Ok()) engine::DataFlush::Wrote();
+    return synced;
+}
+
 IoResult DurableFile::EnsureFolder(const std::string& path) {
     fs::path sofar;
     for (const fs::path& part : fs::path(path).lexically_normal()) {

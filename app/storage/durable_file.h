@@ -32,6 +32,10 @@ class DurableFile {
     // line never joins a broken fragment.
     static IoResult AppendLine(const std::string& path, std::string_view line);
 
+    // Removes the file `path` (a link in its place is removed, not followed) and flushes its folder, so
+    // that a file removed is not back after a power cut. A file that is not there is no failure.
+    static IoResult Remove(const std::string& path);
+
     // Creates `path` and its missing parents, flushing each parent that gained an entry.
     static IoResult EnsureFolder(const std::string& path);
 };

@@ -20,6 +20,18 @@ const std::string& Identity::PersonaLabel() const {
     return _dev.Personas.at(static_cast<size_t>(_persona)).Label;
 }
 
+std::string Identity::ChipLabel() const {
+    if (!_serviceKonto) return "DEV \u00B7 " + PersonaLabel();
+    // The chip is narrow: a long name is cut at a character, not inside one.
+    constexpr size_t MaxBytes = 20;
+    const std::string& name = _serviceKonto->Navn.empty() ? PersonaLabel() : _serviceKonto->Navn;
+    if (name.size() <= MaxBytes) return name;
+    size_t cut = MaxBytes - 1;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut) + "\u2026";
+}
+
 void Identity::SignInAccount(core::KontoPtr konto) {
     _currentProject.reset();
     _currentShowcase.reset();
@@ -60,6 +72,7 @@ void Identity::SetPersona(int index) {
 }
 
 void Identity::NextPersona() {
+    if (_serviceKonto) return;
     SetPersona((_persona + 1) % static_cast<int>(_dev.Personas.size()));
 }
 

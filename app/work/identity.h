@@ -36,6 +36,9 @@ class Identity {
     const std::shared_ptr<core::Showcase>& CurrentShowcase() const { return _currentShowcase; }
     int PersonaIndex() const { return _persona; }
     const std::string& PersonaLabel() const;
+    // What the role chips show: "DEV · " and the persona for a demo persona; the account's own name for
+    // the service's account, which no demo persona stands in for.
+    std::string ChipLabel() const;
     // A project is open and the principal holds its membership.
     bool HasOpenProject() const;
     // Whether the signed-in principal may do `what` now, by the device's local clock.
@@ -44,6 +47,8 @@ class Identity {
     // Signs in persona `index` and re-enters whatever was open; a refusal is raised as HouseLost. Throws
     // std::invalid_argument for an index outside the persona list.
     void SetPersona(int index);
+    // The role chip's tap: the next demo persona. Signed in at the service, the chip offers none: the
+    // account stays until it signs out (a persona from the command line still replaces it).
     void NextPersona();
     // Opens `project` for staff or `house` for private customers and guests. Absent on success, else the
     // refusal sentence; either way nothing else stays open and WhoChanged is raised.

@@ -380,7 +380,7 @@ void CheckUi::CycleRole() {
 }
 
 void CheckUi::RefreshRole() {
-    if (_identity) Kit::SetText(_roleText.Get(), "DEV \u00B7 " + _identity->PersonaLabel());
+    if (_identity) Kit::SetText(_roleText.Get(), _identity->ChipLabel());
     _card.RefreshScope();
 }
 

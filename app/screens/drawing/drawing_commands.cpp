@@ -1,5 +1,8 @@
 #include "app/screens/drawing/drawing_commands.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/model/element_bundle.h"
 #include "app/screens/drawing/drawing_mode.h"
 #include "app/work/model_loader.h"
@@ -18,6 +21,10 @@ namespace tommerly::app {
 namespace {
 
 constexpr int FingerId = 0;
+constexpr int SecondFingerId = 1;
+// A pinch: frames drawing the point to the middle, then frames spreading the fingers.
+constexpr int PinchPanFrames = 12;
+constexpr int PinchSpreadFrames = 8;
 
 bool ModelPoint(const engine::ScriptLine& l) {
     return l.Words.size() >= 4 && l.Words[0] == "model";
@@ -40,7 +47,7 @@ DrawingCommands::DrawingCommands(engine::World& world, engine::SimulatedArDevice
     : _world(world), _device(device), _eyeHeightM(device.Holder().EyeHeightM) {}
 
 bool DrawingCommands::Knows(std::string_view v) const {
-    return v == "tap-drawing" || v == "hold-phone" || v == "stand-up";
+    return v == "tap-drawing" || v == "pinch-drawing" || v == "hold-phone" || v == "stand-up";
 }
 
 std::optional<std::string> DrawingCommands::Check(const engine::ScriptLine& l) const {
@@ -49,6 +56,11 @@ std::optional<std::string> DrawingCommands::Check(const engine::ScriptLine& l) c
     if (!ModelPoint(l)) return l.Verb + " needs \"model\" and three numbers";
     for (size_t i = 1; i < l.Words.size(); ++i)
         if (!engine::ScriptNumber(l.Words[i])) return "not a number: " + l.Words[i];
+    if (l.Verb == "pinch-drawing") {
+        if (l.Words.size() != 5) return "pinch-drawing takes model X Y Z and a factor";
+        if (*engine::ScriptNumber(l.Words[4]) <= 0) return "pinch-drawing needs a factor above 0";
+        return std::nullopt;
+    }
     const size_t allowed = l.Verb == "tap-drawing" ? 6 : 4;
     if (l.Words.size() != 4 && l.Words.size() != allowed)
         return l.Verb == "tap-drawing" ? "tap-drawing takes model X Y Z and, if any, DX DY"
@@ -77,6 +89,66 @@ void DrawingCommands::Finger(int phase) {
     in.SetTouches(std::move(touches));
 }
 
+void DrawingCommands::Fingers(glm::vec2 mid, float spread, int phase) {
+    engine::Input& in = _world.GetPlatform().Input;
+    std::vector<engine::Touch> touches = in.Touches();
+    std::erase_if(touches, [](const engine::Touch& t) {
+        return t.FingerId == FingerId || t.FingerId == SecondFingerId;
+    });
+    const glm::vec2 half(spread / 2, 0);
+    const auto p = static_cast<engine::TouchPhase>(phase);
+    touches.push_back({FingerId, mid - half, glm::vec2(0), p});
+    touches.push_back({SecondFingerId, mid + half, glm::vec2(0), p});
+    in.SetTouches(std::move(touches));
+}
+
+engine::ScriptStep DrawingCommands::PinchDrawing(const engine::ScriptLine& l,
+                                                 const engine::ScriptTick& tick) {
+    using engine::ScriptStep;
+    const engine::Screen& screen = _world.GetPlatform().Screen;
+    const glm::vec2 middle(float(screen.Width) / 2, float(screen.Height) / 2);
+    const float factor = static_cast<float>(*engine::ScriptNumber(l.Words[4]));
+    if (tick.Frames == 0) {
+        const glm::vec3 p = PointOf(l);
+        const auto pixel = PixelOf(_world, p);
+        if (!pixel) return ScriptStep::Fail("the drawing does not show model " + Text(p));
+        _pinchFrom = *pixel;
+        // Wide apart at the end, but within the screen: the start spread follows from the factor.
+        const float widest = 0.8f * float(std::min(screen.Width, screen.Height));
+        _pinchSpread = factor >= 1 ? widest / factor : widest;
+        Fingers(_pinchFrom, _pinchSpread, static_cast<int>(engine::TouchPhase::Began));
+        return ScriptStep::Wait();
+    }
+    const int f = tick.Frames;
+    if (f <= PinchPanFrames) {
+        // The fingers follow what they hold: a point nearer or further than the middle of the view moves
+        // more or less than they do, so each frame they go half the way still left.
+        if (const auto now = PixelOf(_world, PointOf(l))) _pinchFrom += (middle - *now) * 0.5f;
+        Fingers(_pinchFrom, _pinchSpread, static_cast<int>(engine::TouchPhase::Moved));
+        return ScriptStep::Wait();
+    }
+    if (f <= PinchPanFrames + PinchSpreadFrames) {
+        const float t = float(f - PinchPanFrames) / PinchSpreadFrames;
+        Fingers(_pinchFrom, _pinchSpread * std::pow(factor, t), static_cast<int>(engine::TouchPhase::Moved));
+        return ScriptStep::Wait();
+    }
+    if (f == PinchPanFrames + PinchSpreadFrames + 1) {
+        Fingers(_pinchFrom, _pinchSpread * factor, static_cast<int>(engine::TouchPhase::Ended));
+        return ScriptStep::Wait();
+    }
+    // The lifted fingers leave the screen for a frame, so the next gesture starts afresh.
+    if (f == PinchPanFrames + PinchSpreadFrames + 2) {
+        engine::Input& in = _world.GetPlatform().Input;
+        std::vector<engine::Touch> touches = in.Touches();
+        std::erase_if(touches, [](const engine::Touch& t) {
+            return t.FingerId == FingerId || t.FingerId == SecondFingerId;
+        });
+        in.SetTouches(std::move(touches));
+        return ScriptStep::Wait();
+    }
+    return ScriptStep::Done();
+}
+
 engine::ScriptStep DrawingCommands::TapDrawing(const engine::ScriptLine& l, const engine::ScriptTick& tick) {
     using engine::ScriptStep;
     if (tick.Frames == 0) {
@@ -101,6 +173,7 @@ engine::ScriptStep DrawingCommands::TapDrawing(const engine::ScriptLine& l, cons
 
 engine::ScriptStep DrawingCommands::Run(const engine::ScriptLine& l, const engine::ScriptTick& tick, double) {
     if (l.Verb == "tap-drawing") return TapDrawing(l, tick);
+    if (l.Verb == "pinch-drawing") return PinchDrawing(l, tick);
     engine::DeviceHolder& holder = _device.Holder();
     if (l.Verb == "stand-up") {
         holder.EyeHeightM = _eyeHeightM;

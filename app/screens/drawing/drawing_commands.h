@@ -21,6 +21,10 @@ namespace tommerly::app {
 //   tap-drawing model X Y Z [DX DY]  a finger taps the drawing where that point shows, DX DY reference units
 //                                    off it (x to the right, y down), as a person taps near a corner;
 //                                    fails when the drawing is not on or does not show the point
+//   pinch-drawing model X Y Z F      two fingers put down around where that point shows draw it to the
+//                                    middle of the screen, then spread F times as wide apart (F > 1 zooms
+//                                    in), as a person pulls a far corner of a long building near; fails
+//                                    when the drawing is not on or does not show the point
 //   hold-phone model X Y Z           the person crouches and holds the phone's upper-left corner (where its
 //                                    camera is) at that point of the house on the site, facing as before
 //   stand-up                         back on their feet, the phone at eye height again
@@ -40,12 +44,16 @@ class DrawingCommands : public engine::ScriptCommands {
 
   private:
     engine::ScriptStep TapDrawing(const engine::ScriptLine& line, const engine::ScriptTick& tick);
+    engine::ScriptStep PinchDrawing(const engine::ScriptLine& line, const engine::ScriptTick& tick);
     void Finger(int phase);
+    void Fingers(glm::vec2 mid, float spread, int phase);
 
     engine::World& _world;
     engine::SimulatedArDevice& _device;
     float _eyeHeightM;
     glm::vec2 _at{0};
+    glm::vec2 _pinchFrom{0};
+    float _pinchSpread = 0;
 };
 
 }  // namespace tommerly::app

@@ -12,8 +12,8 @@ float OrbitGesture::ClampPitch(float deg) {
     return std::clamp(deg, MinPitchDeg, MaxPitchDeg);
 }
 
-float OrbitGesture::ClampDistance(float m) {
-    return std::clamp(m, MinDistanceM, MaxDistanceM);
+float OrbitGesture::ClampDistance(float m, float from) {
+    return std::clamp(m, MinDistanceM, std::max(MaxDistanceM, from));
 }
 
 void OrbitGesture::Reset() {
@@ -34,7 +34,7 @@ OrbitGesture::Outcome OrbitGesture::Feed(const std::vector<engine::Touch>& touch
         const glm::vec2 mid = (a + b) * 0.5f;
         if (_lastPinch > 0) {
             // The first frame of a pinch only records the spread.
-            view.Distance = ClampDistance(_lastPinch / std::max(spread, 1.0f) * view.Distance);
+            view.Distance = ClampDistance(_lastPinch / std::max(spread, 1.0f) * view.Distance, view.Distance);
             const float metresPerPx =
                 2 * view.Distance * std::tan(glm::radians(fovDeg) / 2) / std::max(screenHeightPx, 1.0f);
             const glm::quat r = glm::angleAxis(glm::radians(view.Yaw), glm::vec3(0, 1, 0)) *
@@ -84,7 +84,7 @@ OrbitGesture::Outcome OrbitGesture::Feed(const std::vector<engine::Touch>& touch
 bool OrbitGesture::Wheel(float steps, engine::OrbitView& view) const {
     if (steps == 0) return false;
     const float before = view.Distance;
-    view.Distance = ClampDistance(view.Distance * std::pow(WheelFactor, steps));
+    view.Distance = ClampDistance(view.Distance * std::pow(WheelFactor, steps), view.Distance);
     return view.Distance != before;
 }
 

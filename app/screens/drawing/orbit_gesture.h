@@ -48,7 +48,9 @@ class OrbitGesture {
     float Travelled() const { return _travelled; }
 
     static float ClampPitch(float deg);
-    static float ClampDistance(float m);
+    // Within MinDistanceM and MaxDistanceM; a view framed further off than that (a long row of houses)
+    // may stay as far as it was, so that zooming in from it never jumps nearer at the first step.
+    static float ClampDistance(float m, float from);
 
   private:
     bool _dragging = false;

@@ -122,7 +122,7 @@ void HomeUi::ShowRole() {
     Identity* app = _identity;
     engine::Text* label = _roleLabel.Get();
     if (!label || !app || !app->Who()) return;
-    label->Content = "DEV · " + app->PersonaLabel();
+    label->Content = app->ChipLabel();
 }
 
 void HomeUi::Show() {
@@ -144,6 +144,21 @@ void HomeUi::OnDestroy() {
 std::string HomeUi::HintNo() const {
     Identity* app = _identity;
     return app && app->Who() && core::Access::IsStaff(app->Who()->Role()) ? StaffHintNo : HouseHintNo;
+}
+
+std::string HomeUi::UnsentAtSignOutNo(int unsent) {
+    const std::string what = unsent == 1 ? "1 kontroll er" : std::to_string(unsent) + " kontroller er";
+    return what + " ikke sendt ennå. De blir liggende på enheten og sendes når du logger inn igjen.";
+}
+
+void HomeUi::AskSignOut() {
+    const int unsent = _work ? _work->Unsent() : 0;
+    engine::WeakRef<HomeUi> self(this);
+    auto signOut = [self] {
+        if (self) self->SignOutRequested.Raise();
+    };
+    if (unsent == 0) return signOut();
+    Offer({UnsentAtSignOutNo(unsent), SignOutAnywayNo, signOut, StaySignedInNo, nullptr});
 }
 
 void HomeUi::Offer(Choice choice) {
@@ -261,10 +276,19 @@ void HomeUi::Render() {
                          })
                   .Rect,
               60);
-    } else if (_service && _identity && _identity->OnServiceAccount() && _service->Offline()) {
+    } else if (_service && _identity && _identity->OnServiceAccount()) {
+        if (_service->Offline())
+            Takes(kit.Text(content, OfflineNo, {16, 0, 357, 40}, {.Size = 13, .Color = palette::Timber},
+                           "Offline"),
+                  48);
+        engine::WeakRef<HomeUi> self(this);
         Takes(
-            kit.Text(content, OfflineNo, {16, 0, 357, 40}, {.Size = 13, .Color = palette::Timber}, "Offline"),
-            48);
+            kit.Button(content, SignOutNo, {253, 0, 120, 36}, {.Fill = palette::Panel2, .Ink = palette::Ink},
+                       [self] {
+                           if (self) self->AskSignOut();
+                       })
+                .Rect,
+            44);
     }
     // A choice waiting for the person (a newer model version of the project they tapped).
     if (_choice) {

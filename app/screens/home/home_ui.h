@@ -55,6 +55,11 @@ class HomeUi : public engine::Component {
     static constexpr const char* SignInNo = "Logg inn med invitasjonskode";
     static constexpr const char* OfflineNo =
         "Tjenesten svarer ikke – lista er den som sist ble hentet til enheten.";
+    static constexpr const char* SignOutNo = "Logg ut";
+    static constexpr const char* SignOutAnywayNo = "Logg ut likevel";
+    static constexpr const char* StaySignedInNo = "Bli innlogget";
+    // "2 kontroller er ikke sendt ennå. …": what signing out with unsent verdicts means.
+    static std::string UnsentAtSignOutNo(int unsent);
     HomeUi() = default;
     explicit HomeUi(const Deps& deps);
     // A project or show house was entered.
@@ -63,6 +68,8 @@ class HomeUi : public engine::Component {
     engine::Event<> PricesRequested;
     engine::Event<> MembersRequested;
     engine::Event<> SignInRequested;
+    // The person signed in at the service chose to sign out (after being told of any unsent verdicts).
+    engine::Event<> SignOutRequested;
     // A project of the service was tapped: its package is to be made ready and the project opened.
     engine::Event<const std::string&> ServiceProjectRequested;
 
@@ -92,6 +99,8 @@ class HomeUi : public engine::Component {
     void Render();
     // Only the list under the search, so that the search field keeps its focus while typing.
     void RenderList();
+    // "Logg ut": at once when everything is sent, else a choice that says what stays unsent.
+    void AskSignOut();
     // What tapping the card does.
     void Press(const core::HomeCard& c);
 

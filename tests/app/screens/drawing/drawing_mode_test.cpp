@@ -23,6 +23,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
+#include "engine/script/script_runner.h"
 
 namespace tommerly::app {
 namespace {
@@ -167,6 +168,50 @@ TEST_F(BundledHouse, ATapNearAnOuterCornerSnapsToThatCorner) {
     EXPECT_LT(drawing->View().Distance, 15);
     EXPECT_NE(drawing->PickText().find("Snappet til et hjørne, "), std::string::npos) << drawing->PickText();
     EXPECT_TRUE(screen.LoggedContaining("[punkt] trinn 1: snappet "));
+}
+
+// Two fingers put down where a point shows draw it to the middle of the screen and spread the factor wider
+// apart: the view comes that much nearer (or goes further off) with the point held in the middle.
+TEST_F(BundledHouse, APinchByScriptDrawsThePointToTheMiddleAndZoomsByItsFactor) {
+    Open();
+    DrawingCommands commands(*screen.World, device);
+    struct Case {
+        const char* line;
+        glm::vec3 point;
+        float factor;
+    } cases[] = {
+        {"pinch-drawing model -10 0 8 0.5", b, 0.5f},
+        {"pinch-drawing model 0 0 0 2", a, 2},
+        {"pinch-drawing model -5 2 4 1", {-5, 2, 4}, 1},
+    };
+    const glm::vec2 middle =
+        glm::vec2(float(screen.Platform.Screen.Width), float(screen.Platform.Screen.Height)) / 2.0f;
+    for (const Case& c : cases) {
+        const float before = drawing->View().Distance;
+        engine::ScriptRunner runner;
+        runner.Add(commands);
+        ASSERT_EQ(runner.Load(c.line), std::nullopt) << c.line;
+        for (int i = 0; i < 200 && !runner.Ended(); ++i) {
+            runner.BeforeFrame(1.0 / 60);
+            screen.Step();
+        }
+        ASSERT_TRUE(runner.Finished()) << c.line << ": " << runner.Failure().value_or("");
+        EXPECT_NEAR(drawing->View().Distance, before / c.factor, 0.01f * before) << c.line;
+        EXPECT_LT(glm::length(PixelOf(c.point) - middle), 0.03f * middle.x) << c.line;
+        // The fingers are off the screen again.
+        EXPECT_TRUE(screen.Platform.Input.Touches().empty()) << c.line;
+    }
+    // A point the drawing does not show is a failed line, named.
+    engine::ScriptRunner runner;
+    runner.Add(commands);
+    ASSERT_EQ(runner.Load("pinch-drawing model 0 0 0 400\npinch-drawing model 500 0 0 2"), std::nullopt);
+    for (int i = 0; i < 200 && !runner.Ended(); ++i) {
+        runner.BeforeFrame(1.0 / 60);
+        screen.Step();
+    }
+    ASSERT_TRUE(runner.Failure());
+    EXPECT_NE(runner.Failure()->find("the drawing does not show model 500.00 0.00 0.00"), std::string::npos)
+        << *runner.Failure();
 }
 
 TEST_F(BundledHouse, TwoCornersWithThePhoneHeldAtEachPlaceTheHouseAndHandOverToAr) {

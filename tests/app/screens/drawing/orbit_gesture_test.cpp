@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <glm/gtc/quaternion.hpp>
 
 namespace tommerly::app {
@@ -91,6 +93,30 @@ TEST(OrbitGesture, OneFingerTurnsAndTiltsWithinThePitchLimits) {
     // Yaw goes round and round.
     f.Drag({0, 0}, {{3000, 0}});
     EXPECT_FLOAT_EQ(f.view.Yaw, 70 + 1050);
+}
+
+// A long row of houses is framed from further off than 200 m: a pinch from there zooms in step by step
+// instead of jumping to 200 m at its first frame, and neither a pinch nor the wheel takes it further out.
+TEST(OrbitGesture, AViewFramedBeyondTwoHundredMetresZoomsInFromWhereItIs) {
+    struct Case {
+        const char* what;
+        float spreadTo;  // from 200 pixels
+        float wheel;
+        float distance;
+    } cases[] = {
+        {"fingers twice as far apart", 400, 0, 800},
+        {"fingers half as far apart", 100, 0, 1600},
+        {"the wheel towards the user", 200, -3, 1600},
+        {"the wheel away, ten steps", 200, 10, 1600 * std::pow(OrbitGesture::WheelFactor, 10.0f)},
+    };
+    for (const Case& c : cases) {
+        Fingers f;
+        f.view.Distance = 1600;
+        f.Two({500, 1000}, {700, 1000}, TouchPhase::Began);
+        f.Two({600 - c.spreadTo / 2, 1000}, {600 + c.spreadTo / 2, 1000});
+        if (c.wheel != 0) f.gesture.Wheel(c.wheel, f.view);
+        EXPECT_NEAR(f.view.Distance, c.distance, 0.01f) << c.what;
+    }
 }
 
 TEST(OrbitGesture, APinchZoomsBetweenPointSixAndTwoHundredMetres) {
