@@ -107,6 +107,9 @@ void HomeUi::Build(GameObject& canvas) {
         _subscriptions.push_back(_service->ProjectsChanged.Subscribe([this] {
             if (IsOpen()) Render();
         }));
+        _subscriptions.push_back(_service->HousesChanged.Subscribe([this] {
+            if (IsOpen()) Render();
+        }));
         _subscriptions.push_back(
             _service->SignInEnded.Subscribe([this](const std::optional<std::string>& refused) {
                 if (refused || !_identity || !_service->Org().Konto()) return;
@@ -208,9 +211,19 @@ core::HomeModel HomeUi::Decide() const {
         if (org.Konto()) x.Kontoer.push_back(org.Konto().get());
         for (const auto& p : org.Projects())
             x.Projects.push_back(p.get());
-        // The show houses the app knows of the person's firm (the service lists none to the app).
-        for (const auto& s : app->Dev().Houses)
-            if (org.Firma() && s->FirmaId == org.Firma()->Id) x.Showcases.push_back(s.get());
+        // The firm's show houses as the service last listed them to this seller (kept on the device).
+        std::vector<core::Showcase> houses;
+        if (org.Firma())
+            for (const ServiceHouse& h : _service->Houses()) {
+                core::Showcase s;
+                s.Id = h.Id;
+                s.FirmaId = org.Firma()->Id;
+                s.NavnNo = h.Name;
+                s.AdresseNo = h.Address;
+                houses.push_back(std::move(s));
+            }
+        for (const core::Showcase& s : houses)
+            x.Showcases.push_back(&s);
         AccountService* service = _service;
         x.HasModel = [service](const core::Project& p) {
             const ServiceProject* s = service->Project(p.Id);

@@ -259,6 +259,8 @@ TEST_F(ShowHouseEndToEnd, TheSellerSharesTheFirmsOwnHouseAndTheGuestSeesItsModel
     // The sheet lists the link it issued, with its state.
     EXPECT_TRUE(Do("expect", "aktiv til"));
     ASSERT_TRUE(Do("back"));
+    // The home screen's card counts the firm's houses the service listed, not the demo's.
+    EXPECT_TRUE(Do("expect", "2 visningshus"));
 
     // The customer's phone: the options and their guest prices, then the model, fetched under the guest's
     // token, checked and kept apart from any project of the device.
