@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <pqxx/pqxx>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "server/org/org_schema.h"
@@ -19,7 +22,7 @@ CREATE TABLE IF NOT EXISTS devices (
   account_id TEXT NOT NULL,
   created_at TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS observations (
-  seq BIGSERIAL PRIMARY KEY,
+  seq BIGINT PRIMARY KEY,
   id TEXT NOT NULL UNIQUE,
   project_id TEXT NOT NULL,
   account_id TEXT NOT NULL,
@@ -33,13 +36,52 @@ CREATE TABLE IF NOT EXISTS observations (
   received_at TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS observations_by_project ON observations (project_id, seq);
 CREATE INDEX IF NOT EXISTS observations_by_subject ON observations (project_id, subject, at_ticks);
+CREATE TABLE IF NOT EXISTS observation_numbering (base BIGINT NOT NULL);
+)sql";
+
+// Up to version 2 a sequence numbered the rows, under a lock of the project held to the commit. Since 3 the
+// number of a row is `base + xid * RowsPerTransaction + n`: the writing transaction's id and the row's place
+// in it. `base` is the highest number the sequence gave (0 on a database made fresh), so the numbers go on
+// above the kept rows. The column's default goes, so that a writer still numbering the old way fails
+// instead of numbering rows that pulls would pass over.
+constexpr const char* UpgradeToThree = R"sql(
+ALTER TABLE observations ALTER COLUMN seq DROP DEFAULT;
+DROP SEQUENCE IF EXISTS observations_seq_seq;
+INSERT INTO observation_numbering SELECT coalesce(max(seq), 0) FROM observations
+  WHERE NOT EXISTS (SELECT 1 FROM observation_numbering);
 )sql";
 
 // Any fixed number serves as the lock that lets one process at a time make the schema.
 constexpr int64_t SchemaLock = 0x746f6d6d65726c79;  // "tommerly"
 
-// At most this many rows go into one transaction of grouped batches (a batch larger alone).
-constexpr size_t GroupRows = 4000;
+// Rows of one transaction are numbered under its id, so one transaction stores fewer than this many.
+constexpr int64_t RowsPerTransaction = int64_t{1} << 20;
+
+// Batches of one project are written by up to this many transactions at a time (each its own connection);
+// those that arrive while all of them are busy go together into the next one, up to GroupRows rows (a batch
+// larger alone). Few rows a group, so that a group names few subjects and waits on few others.
+constexpr int WritersPerProject = 16;
+constexpr size_t GroupRows = 100;
+
+// A transaction that names more subjects than this locks its whole project instead of each subject, so
+// that no transaction takes more than this many locks (the database's table of locks is shared and small).
+constexpr size_t MostSubjectLocks = 128;
+
+// A 64-bit FNV-1a hash: the same in every process, which all have to agree on the keys of the locks.
+int64_t StableHash(std::string_view a, std::string_view b = {}) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    const auto mix = [&](std::string_view text) {
+        for (unsigned char ch : text) {
+            h ^= ch;
+            h *= 0x100000001b3ULL;
+        }
+    };
+    mix(a);
+    h ^= 0x1f;  // a separator that no project id holds, so ("ab", "c") and ("a", "bc") differ
+    h *= 0x100000001b3ULL;
+    mix(b);
+    return static_cast<int64_t>(h);
+}
 
 using Rows = std::vector<const ObservationRow*>;
 
@@ -80,15 +122,57 @@ std::string TicksArray(const Rows& rows) {
     return out;
 }
 
-// Stores rows inside the open transaction `t` in one statement, which also reads the latest instant stored
-// before it of every subject the rows name. What each row is answered then follows in order, as storing
-// them one by one would answer it: a row whose id was stored before (also earlier among the rows) is a
-// duplicate, and a row stored counts as the latest of its subject for the rows after it.
-std::vector<InsertAnswer> InsertRows(pqxx::transaction_base& t, const Rows& rows) {
+// Takes, inside the open transaction `t`, the locks of the subjects the rows name, each for the rest of the
+// transaction; with many subjects the lock of the whole project instead. Every writer takes its project's
+// lock first (shared, unless it takes it whole) and then its subjects' in the order of their keys, so no
+// two writers wait for each other in a circle.
+void LockSubjects(pqxx::transaction_base& t, const Rows& rows) {
+    std::set<std::string> projects;
+    std::vector<int64_t> keys;
+    for (const ObservationRow* r : rows) {
+        projects.insert(r->ProjectId);
+        keys.push_back(StableHash(r->ProjectId, r->Subject));
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    const bool whole = keys.size() > MostSubjectLocks;
+    // The project's lock is of the two-number kind, whose keys PostgreSQL keeps apart from the one-number
+    // kind the subjects' locks are of.
+    for (const std::string& p : projects) {
+        const auto h = static_cast<uint64_t>(StableHash(p));
+        t.exec_prepared(whole ? "project_lock" : "project_lock_shared", static_cast<int32_t>(h >> 32),
+                        static_cast<int32_t>(h & 0xffffffffU));
+    }
+    if (whole) return;
+    std::string array = "{";
+    for (const int64_t k : keys) {
+        if (array.size() > 1) array += ',';
+        array += std::to_string(k);
+    }
+    array += '}';
+    t.exec_prepared("subject_locks", array);
+}
+
+// Stores rows inside the open transaction `t`, which holds the locks of their subjects (LockSubjects), in
+// one statement that also reads the latest instant stored before it of every subject the rows name. What
+// each row is answered then follows in order, as storing them one by one would answer it: a row whose id
+// was stored before (also earlier among the rows) is a duplicate, and a row stored counts as the latest of
+// its subject for the rows after it.
+//
+// The rows are numbered under the transaction's id, which the statement asks for first in the transaction,
+// after the locks: a writer that waited for a subject's lock gets a larger id than the one it waited for,
+// whose rows it then sees, so the latest instant told is that of the rows numbered before. And since the
+// rows of a transaction whose id is below the oldest one still running are all there is of it, a pull
+// that hands out only those, in the order of their numbers, never passes over a row that commits later.
+std::vector<InsertAnswer> InsertRows(pqxx::transaction_base& t, const Rows& rows, int64_t base) {
+    if (static_cast<int64_t>(rows.size()) >= RowsPerTransaction)
+        throw StoreError(
+            fmt::format("postgresql: {} rows in one transaction, more than it can number", rows.size()));
     using Key = std::pair<std::string, std::string>;  // project, subject
     std::map<Key, std::optional<int64_t>> latest;
     for (const ObservationRow* r : rows)
         latest.emplace(Key{r->ProjectId, r->Subject}, std::nullopt);
+    LockSubjects(t, rows);
     std::string projects = "{", subjects = "{";
     for (const auto& [key, _] : latest) {
         if (projects.size() > 1) {
@@ -112,7 +196,7 @@ std::vector<InsertAnswer> InsertRows(pqxx::transaction_base& t, const Rows& rows
             rows,
             [](const ObservationRow& r) -> const std::optional<std::string>& { return r.ModelVersion; }),
         TextArray(rows, text(&ObservationRow::CreatedAt)), TextArray(rows, text(&ObservationRow::Subject)),
-        TicksArray(rows), TextArray(rows, text(&ObservationRow::ReceivedAt)), projects, subjects);
+        TicksArray(rows), TextArray(rows, text(&ObservationRow::ReceivedAt)), projects, subjects, base);
     std::set<std::string> fresh;
     for (const pqxx::row& row : answer) {
         if (row[0].as<std::string>() == "stored")
@@ -136,25 +220,35 @@ std::vector<InsertAnswer> InsertRows(pqxx::transaction_base& t, const Rows& rows
 }
 
 void Prepare(pqxx::connection& c) {
-    c.prepare("project_lock", "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))");
-    // The rows in the order given, so that they are numbered in it; and, from the state before them (the
-    // parts of one statement do not see one another's changes), the latest instant of each subject named.
-    c.prepare("insert",
-              "WITH stored AS (INSERT INTO observations (id, project_id, account_id, device, kind, payload, "
-              "model_version, created_at, subject, at_ticks, received_at) "
-              "SELECT id, project_id, account_id, device, kind, payload, model_version, created_at, subject, "
-              "at_ticks, received_at FROM unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::text[], "
-              "$6::text[], $7::text[], $8::text[], $9::text[], $10::bigint[], $11::text[]) WITH ORDINALITY "
-              "AS t(id, project_id, account_id, device, kind, payload, model_version, created_at, subject, "
-              "at_ticks, received_at, n) ORDER BY n "
-              "ON CONFLICT (id) DO NOTHING RETURNING id) "
-              "SELECT 'stored', id, NULL, NULL::bigint FROM stored UNION ALL "
-              "SELECT 'latest', p, s, (SELECT max(at_ticks) FROM observations WHERE project_id = p AND "
-              "subject = s) FROM unnest($12::text[], $13::text[]) AS l(p, s)");
+    c.prepare("project_lock", "SELECT pg_advisory_xact_lock($1::integer, $2::integer)");
+    c.prepare("project_lock_shared", "SELECT pg_advisory_xact_lock_shared($1::integer, $2::integer)");
+    // In the order of the array, which holds the keys in order.
+    c.prepare("subject_locks", "SELECT count(pg_advisory_xact_lock(k)) FROM unnest($1::bigint[]) AS k");
+    // The rows numbered in the order given; and, from the state before them (the parts of one statement do
+    // not see one another's changes), the latest instant of each subject named.
     c.prepare(
-        "after",
-        "SELECT seq, id, project_id, account_id, kind, payload, model_version, created_at FROM observations "
-        "WHERE project_id = $1 AND seq > $2 AND device <> $3 ORDER BY seq LIMIT $4");
+        "insert",
+        "WITH stored AS (INSERT INTO observations (seq, id, project_id, account_id, device, kind, "
+        "payload, model_version, created_at, subject, at_ticks, received_at) "
+        "SELECT $14::bigint + (SELECT pg_current_xact_id()::text::bigint) * " +
+            std::to_string(RowsPerTransaction) +
+            " + n, id, project_id, account_id, device, kind, payload, model_version, created_at, "
+            "subject, at_ticks, received_at FROM unnest($1::text[], $2::text[], $3::text[], $4::text[], "
+            "$5::text[], "
+            "$6::text[], $7::text[], $8::text[], $9::text[], $10::bigint[], $11::text[]) WITH ORDINALITY "
+            "AS t(id, project_id, account_id, device, kind, payload, model_version, created_at, subject, "
+            "at_ticks, received_at, n) ORDER BY n "
+            "ON CONFLICT (id) DO NOTHING RETURNING id) "
+            "SELECT 'stored', id, NULL, NULL::bigint FROM stored UNION ALL "
+            "SELECT 'latest', p, s, (SELECT max(at_ticks) FROM observations WHERE project_id = p AND "
+            "subject = s) FROM unnest($12::text[], $13::text[]) AS l(p, s)");
+    // Only rows of transactions older than the oldest one still running: what a transaction running now
+    // stores is numbered above all of them.
+    c.prepare("after",
+              "SELECT seq, id, project_id, account_id, kind, payload, model_version, created_at FROM "
+              "observations WHERE project_id = $1 AND seq > $2 AND device <> $3 AND seq < $5::bigint + "
+              "(SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint) * " +
+                  std::to_string(RowsPerTransaction) + " ORDER BY seq LIMIT $4");
     c.prepare("count", "SELECT count(*) FROM observations WHERE project_id = $1");
     c.prepare("add_device",
               "INSERT INTO devices (selector, secret_hash, account_id, created_at) VALUES ($1, $2, $3, $4)");
@@ -227,7 +321,9 @@ auto PostgresStore::Guarded(Lease& lease, Work&& work) {
 }
 
 PostgresStore::PostgresStore(std::string conninfo, int connections)
-    : _conninfo(std::move(conninfo)), _max(connections < 1 ? 1 : connections), _writes(GroupRows) {
+    : _conninfo(std::move(conninfo)),
+      _max(connections < 1 ? 1 : connections),
+      _writes(GroupRows, WritersPerProject) {
     try {
         pqxx::connection c(_conninfo);
         pqxx::work w(c);
@@ -243,6 +339,8 @@ PostgresStore::PostgresStore(std::string conninfo, int connections)
         w.exec(Schema);
         // Version 1 had no organisation; its observations and devices stay as they are.
         w.exec(OrgSchema::Postgres());
+        if (version < 3) w.exec(UpgradeToThree);
+        _base = w.exec1("SELECT base FROM observation_numbering")[0].as<int64_t>();
         if (version == 0)
             w.exec_params("INSERT INTO schema_version VALUES ($1)", SchemaVersion);
         else if (version < SchemaVersion)
@@ -265,8 +363,8 @@ std::unique_ptr<PostgresStore::Connection> PostgresStore::Connect() {
 
 std::vector<InsertAnswer> PostgresStore::Insert(const std::vector<ObservationRow>& rows) {
     if (rows.empty()) return {};
-    // One lane per project: its lock orders the commits of the project anyway, so its batches wait for one
-    // another in this process instead of in the database, and then commit together.
+    // One lane per project, so that a project's batches that wait for a writer go together; the lanes of
+    // different projects wait for no one.
     return _writes.Submit(rows.front().ProjectId, rows,
                           [this](const std::vector<WriteQueue::Batch*>& group) { WriteGroup(group); });
 }
@@ -276,8 +374,7 @@ void PostgresStore::WriteGroup(const std::vector<WriteQueue::Batch*>& group) {
     Guarded(lease, [&](pqxx::connection& c) {
         const auto store = [&](const Rows& rows) {
             pqxx::work w(c);
-            w.exec_prepared("project_lock", rows.front()->ProjectId);
-            std::vector<InsertAnswer> answers = InsertRows(w, rows);
+            std::vector<InsertAnswer> answers = InsertRows(w, rows, _base);
             w.commit();
             return answers;
         };
@@ -319,7 +416,7 @@ std::vector<StoredObservation> PostgresStore::After(const std::string& projectId
     Lease lease(*this);
     return Guarded(lease, [&](pqxx::connection& c) {
         pqxx::read_transaction w(c);
-        const pqxx::result r = w.exec_prepared("after", projectId, afterSeq, exceptDevice, limit);
+        const pqxx::result r = w.exec_prepared("after", projectId, afterSeq, exceptDevice, limit, _base);
         std::vector<StoredObservation> out;
         out.reserve(r.size());
         for (const pqxx::row& row : r) {
