@@ -10,7 +10,8 @@
 //
 // Runs alternate, service then plain loop then service again, each on a fresh database; the figures are the
 // medians. Every run must store devices × observations rows, else the benchmark fails. TOMMERLY_SYNC_SERVICE
-// names another build of the service program to hold against the same loops (an older one, say).
+// names another build of the service program (an older one, say), which then runs too, in the same rounds
+// against the same loops.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <sqlite3.h>
@@ -295,10 +296,9 @@ double PlainPostgres(const std::string& url, const Work& w, int devices, bool or
 // The service: the real program, each device with its own token; the seconds from the release of the
 // devices until every batch is answered. `stored` counts the entries answered "stored" that the database
 // also holds.
-double Service(const testing::TempDir& dir, const std::string& db, const Work& w, int devices,
-               int64_t& stored, std::string& error) {
-    const char* other = std::getenv("TOMMERLY_SYNC_SERVICE");
-    testing::SyncService service(other && *other ? other : TOMMERLY_SYNC_PROGRAM, dir.Path(), db);
+double Service(const std::string& program, const testing::TempDir& dir, const std::string& db, const Work& w,
+               int devices, int64_t& stored, std::string& error) {
+    testing::SyncService service(program, dir.Path(), db);
     if (!service.Start(error, {"--max-per-address", std::to_string(devices + 16)})) return 0;
     std::vector<std::string> tokens;
     for (int d = 0; d < devices; ++d) {
@@ -360,9 +360,12 @@ void BM_ServiceAgainstPlainLoop(benchmark::State& state) {
         return true;
     };
     // What runs: the service and the plain loop; on SQLite the plain loop also with a connection per
-    // thread, on PostgreSQL also holding the service's lock.
-    enum Side { TheService, ThePlainLoop, TheOtherLoop };
-    const std::vector<Side> sides = {TheService, ThePlainLoop, TheOtherLoop};
+    // thread, on PostgreSQL also holding a lock of the project; and the other build of the service if named.
+    enum Side { TheService, ThePlainLoop, TheOtherLoop, TheOtherService };
+    const char* otherProgram = std::getenv("TOMMERLY_SYNC_SERVICE");
+    const bool otherService = otherProgram && *otherProgram;
+    std::vector<Side> sides = {TheService, ThePlainLoop, TheOtherLoop};
+    if (otherService) sides.push_back(TheOtherService);
     std::vector<std::vector<double>> perSecond(sides.size());
     std::vector<double> ratios, otherRatios;
     for (auto _ : state) {
@@ -380,14 +383,17 @@ void BM_ServiceAgainstPlainLoop(benchmark::State& state) {
                 int64_t stored = 0;
                 std::string error;
                 double seconds = 0;
-                if (side == TheService)
-                    seconds = Service(dir, db, w, devices, stored, error);
+                if (side == TheService || side == TheOtherService)
+                    seconds = Service(side == TheService ? TOMMERLY_SYNC_PROGRAM : otherProgram, dir, db, w,
+                                      devices, stored, error);
                 else if (postgres)
                     seconds = PlainPostgres(db, w, devices, side == TheOtherLoop, stored);
                 else
                     seconds = PlainSqlite(dir.File("plain.sqlite"), w, devices, side == TheOtherLoop, stored);
                 if (stored != total) {
-                    state.SkipWithError((std::string(side == TheService ? "the service" : "the plain loop") +
+                    state.SkipWithError((std::string(side == TheService        ? "the service"
+                                                     : side == TheOtherService ? "the other service"
+                                                                               : "the plain loop") +
                                          " stored " + std::to_string(stored) + " of " +
                                          std::to_string(total) + ": " + error)
                                             .c_str());
@@ -405,6 +411,12 @@ void BM_ServiceAgainstPlainLoop(benchmark::State& state) {
     const bool otherFaster = !postgres && Median(perSecond[TheOtherLoop]) > Median(perSecond[ThePlainLoop]);
     const Side reference = otherFaster ? TheOtherLoop : ThePlainLoop;
     if (otherFaster) ratios = otherRatios;
+    if (otherService) {
+        // Against the same reference as the service.
+        state.counters["other_service_obs_s"] = Median(perSecond[TheOtherService]);
+        state.counters["other_service_ratio"] =
+            Median(perSecond[TheOtherService]) / Median(perSecond[otherFaster ? TheOtherLoop : ThePlainLoop]);
+    }
     const double service = Median(perSecond[TheService]), plain = Median(perSecond[reference]);
     state.counters["service_obs_s"] = service;
     state.counters["plain_loop_obs_s"] = plain;

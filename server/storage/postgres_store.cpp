@@ -136,21 +136,30 @@ void LockSubjects(pqxx::transaction_base& t, const Rows& rows) {
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     const bool whole = keys.size() > MostSubjectLocks;
-    // The project's lock is of the two-number kind, whose keys PostgreSQL keeps apart from the one-number
+    // The projects' locks are of the two-number kind, whose keys PostgreSQL keeps apart from the one-number
     // kind the subjects' locks are of.
+    std::string high = "{", low = "{", subjects = "{";
     for (const std::string& p : projects) {
         const auto h = static_cast<uint64_t>(StableHash(p));
-        t.exec_prepared(whole ? "project_lock" : "project_lock_shared", static_cast<int32_t>(h >> 32),
-                        static_cast<int32_t>(h & 0xffffffffU));
+        if (high.size() > 1) {
+            high += ',';
+            low += ',';
+        }
+        high += std::to_string(static_cast<int32_t>(h >> 32));
+        low += std::to_string(static_cast<int32_t>(h & 0xffffffffU));
     }
-    if (whole) return;
-    std::string array = "{";
+    high += '}';
+    low += '}';
+    if (whole) {
+        t.exec_prepared("project_locks", high, low);
+        return;
+    }
     for (const int64_t k : keys) {
-        if (array.size() > 1) array += ',';
-        array += std::to_string(k);
+        if (subjects.size() > 1) subjects += ',';
+        subjects += std::to_string(k);
     }
-    array += '}';
-    t.exec_prepared("subject_locks", array);
+    subjects += '}';
+    t.exec_prepared("subject_locks", high, low, subjects);
 }
 
 // Stores rows inside the open transaction `t`, which holds the locks of their subjects (LockSubjects), in
@@ -220,10 +229,15 @@ std::vector<InsertAnswer> InsertRows(pqxx::transaction_base& t, const Rows& rows
 }
 
 void Prepare(pqxx::connection& c) {
-    c.prepare("project_lock", "SELECT pg_advisory_xact_lock($1::integer, $2::integer)");
-    c.prepare("project_lock_shared", "SELECT pg_advisory_xact_lock_shared($1::integer, $2::integer)");
-    // In the order of the array, which holds the keys in order.
-    c.prepare("subject_locks", "SELECT count(pg_advisory_xact_lock(k)) FROM unnest($1::bigint[]) AS k");
+    c.prepare(
+        "project_locks",
+        "SELECT count(pg_advisory_xact_lock(a, b)) FROM unnest($1::integer[], $2::integer[]) AS p(a, b)");
+    // In one round trip: the projects' locks shared first, then the subjects' in the order of the array,
+    // which holds their keys in order.
+    c.prepare("subject_locks",
+              "SELECT count(*) FROM (SELECT pg_advisory_xact_lock_shared(a, b) FROM unnest($1::integer[], "
+              "$2::integer[]) AS p(a, b) UNION ALL SELECT pg_advisory_xact_lock(k) FROM unnest($3::bigint[]) "
+              "AS k) AS l");
     // The rows numbered in the order given; and, from the state before them (the parts of one statement do
     // not see one another's changes), the latest instant of each subject named.
     c.prepare(
@@ -415,7 +429,9 @@ std::vector<StoredObservation> PostgresStore::After(const std::string& projectId
                                                     const std::string& exceptDevice, int limit) {
     Lease lease(*this);
     return Guarded(lease, [&](pqxx::connection& c) {
-        pqxx::read_transaction w(c);
+        // One statement, which sees one state of the database (its snapshot, whose oldest running write
+        // bounds the rows), needs no transaction around it: one round trip instead of three.
+        pqxx::nontransaction w(c);
         const pqxx::result r = w.exec_prepared("after", projectId, afterSeq, exceptDevice, limit, _base);
         std::vector<StoredObservation> out;
         out.reserve(r.size());
@@ -438,7 +454,7 @@ std::vector<StoredObservation> PostgresStore::After(const std::string& projectId
 int64_t PostgresStore::Count(const std::string& projectId) {
     Lease lease(*this);
     return Guarded(lease, [&](pqxx::connection& c) {
-        pqxx::read_transaction w(c);
+        pqxx::nontransaction w(c);
         return w.exec_prepared1("count", projectId)[0].as<int64_t>();
     });
 }
@@ -455,7 +471,8 @@ void PostgresStore::AddDevice(const DeviceRecord& device) {
 std::optional<DeviceRecord> PostgresStore::FindDevice(const std::string& selector) {
     Lease lease(*this);
     return Guarded(lease, [&](pqxx::connection& c) -> std::optional<DeviceRecord> {
-        pqxx::read_transaction w(c);
+        // Asked on every request: one statement, one round trip.
+        pqxx::nontransaction w(c);
         const pqxx::result r = w.exec_prepared("find_device", selector);
         if (r.empty()) return std::nullopt;
         return DeviceRecord{selector, r[0][0].as<std::string>(), r[0][1].as<std::string>(),
