@@ -67,6 +67,52 @@ constexpr size_t GroupRows = 100;
 // that no transaction takes more than this many locks (the database's table of locks is shared and small).
 constexpr size_t MostSubjectLocks = 128;
 
+// A write in one statement, so in one round trip and, run on its own, its own transaction. It first takes
+// the locks (LockKeys); its later statements each see the database as it is then (a function's statements
+// do, unlike the parts of one statement), so the insert sees the rows of every writer it waited for. The
+// rows are numbered under the transaction's id, asked for first by the insert, after the locks: a writer
+// that waited for a subject's lock gets a larger id than the one it waited for, so the latest instant told
+// is that of the rows numbered before. And since the rows of a transaction whose id is below the oldest one
+// still running are all there is of it, a pull that hands out only those, in the order of their numbers,
+// never passes over a row that commits later. The latest instants are read from the state before the
+// insert (the parts of one statement do not see one another's changes).
+std::string StoreFunction() {
+    return R"sql(
+CREATE OR REPLACE FUNCTION store_observations(
+  in_project_high integer[], in_project_low integer[], in_subject_keys bigint[], in_whole boolean,
+  in_base bigint, in_ids text[], in_projects text[], in_accounts text[], in_devices text[], in_kinds text[],
+  in_payloads text[], in_model_versions text[], in_created text[], in_subjects text[], in_ticks bigint[],
+  in_received text[], in_latest_projects text[], in_latest_subjects text[])
+RETURNS TABLE (f_what text, f_a text, f_b text, f_ticks bigint) LANGUAGE plpgsql AS $body$
+BEGIN
+  IF in_whole THEN
+    PERFORM pg_advisory_xact_lock(h, l) FROM unnest(in_project_high, in_project_low) AS p(h, l);
+  ELSE
+    PERFORM pg_advisory_xact_lock_shared(h, l) FROM unnest(in_project_high, in_project_low) AS p(h, l);
+    PERFORM pg_advisory_xact_lock(k) FROM unnest(in_subject_keys) AS k;
+  END IF;
+  RETURN QUERY
+  WITH stored AS (
+    INSERT INTO observations (seq, id, project_id, account_id, device, kind, payload, model_version,
+                              created_at, subject, at_ticks, received_at)
+    SELECT in_base + (SELECT pg_current_xact_id()::text::bigint) * )sql" +
+           std::to_string(RowsPerTransaction) + R"sql( + t.n,
+           t.i, t.p, t.a, t.d, t.k, t.pl, t.mv, t.c, t.s, t.at, t.r
+    FROM unnest(in_ids, in_projects, in_accounts, in_devices, in_kinds, in_payloads, in_model_versions,
+                in_created, in_subjects, in_ticks, in_received) WITH ORDINALITY
+         AS t(i, p, a, d, k, pl, mv, c, s, at, r, n)
+    ON CONFLICT (id) DO NOTHING
+    RETURNING observations.id AS stored_id)
+  SELECT 'stored'::text, stored.stored_id, NULL::text, NULL::bigint FROM stored
+  UNION ALL
+  SELECT 'latest'::text, l.p, l.s,
+         (SELECT max(o.at_ticks) FROM observations o WHERE o.project_id = l.p AND o.subject = l.s)
+  FROM unnest(in_latest_projects, in_latest_subjects) AS l(p, s);
+END
+$body$;
+)sql";
+}
+
 // A 64-bit FNV-1a hash: the same in every process, which all have to agree on the keys of the locks.
 int64_t StableHash(std::string_view a, std::string_view b = {}) {
     uint64_t h = 0xcbf29ce484222325ULL;
@@ -122,11 +168,17 @@ std::string TicksArray(const Rows& rows) {
     return out;
 }
 
-// Takes, inside the open transaction `t`, the locks of the subjects the rows name, each for the rest of the
-// transaction; with many subjects the lock of the whole project instead. Every writer takes its project's
-// lock first (shared, unless it takes it whole) and then its subjects' in the order of their keys, so no
-// two writers wait for each other in a circle.
-void LockSubjects(pqxx::transaction_base& t, const Rows& rows) {
+// The locks a write takes, to its commit, before it numbers its rows: those of the subjects the rows name;
+// with many subjects the lock of the whole project instead. Every writer takes its projects' locks first
+// (shared, unless it takes a project whole) and then its subjects' in the order of their keys, so no two
+// writers wait for each other in a circle. The projects' locks are of the two-number kind, whose keys
+// PostgreSQL keeps apart from the one-number kind the subjects' locks are of.
+struct LockKeys {
+    std::string ProjectHigh = "{", ProjectLow = "{", Subjects = "{";  // array literals
+    bool Whole = false;
+};
+
+LockKeys KeysOf(const Rows& rows) {
     std::set<std::string> projects;
     std::vector<int64_t> keys;
     for (const ObservationRow* r : rows) {
@@ -135,45 +187,34 @@ void LockSubjects(pqxx::transaction_base& t, const Rows& rows) {
     }
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    const bool whole = keys.size() > MostSubjectLocks;
-    // The projects' locks are of the two-number kind, whose keys PostgreSQL keeps apart from the one-number
-    // kind the subjects' locks are of.
-    std::string high = "{", low = "{", subjects = "{";
+    LockKeys out;
+    out.Whole = keys.size() > MostSubjectLocks;
     for (const std::string& p : projects) {
         const auto h = static_cast<uint64_t>(StableHash(p));
-        if (high.size() > 1) {
-            high += ',';
-            low += ',';
+        if (out.ProjectHigh.size() > 1) {
+            out.ProjectHigh += ',';
+            out.ProjectLow += ',';
         }
-        high += std::to_string(static_cast<int32_t>(h >> 32));
-        low += std::to_string(static_cast<int32_t>(h & 0xffffffffU));
+        out.ProjectHigh += std::to_string(static_cast<int32_t>(h >> 32));
+        out.ProjectLow += std::to_string(static_cast<int32_t>(h & 0xffffffffU));
     }
-    high += '}';
-    low += '}';
-    if (whole) {
-        t.exec_prepared("project_locks", high, low);
-        return;
-    }
-    for (const int64_t k : keys) {
-        if (subjects.size() > 1) subjects += ',';
-        subjects += std::to_string(k);
-    }
-    subjects += '}';
-    t.exec_prepared("subject_locks", high, low, subjects);
+    if (!out.Whole)
+        for (const int64_t k : keys) {
+            if (out.Subjects.size() > 1) out.Subjects += ',';
+            out.Subjects += std::to_string(k);
+        }
+    out.ProjectHigh += '}';
+    out.ProjectLow += '}';
+    out.Subjects += '}';
+    return out;
 }
 
-// Stores rows inside the open transaction `t`, which holds the locks of their subjects (LockSubjects), in
-// one statement that also reads the latest instant stored before it of every subject the rows name. What
-// each row is answered then follows in order, as storing them one by one would answer it: a row whose id
-// was stored before (also earlier among the rows) is a duplicate, and a row stored counts as the latest of
-// its subject for the rows after it.
-//
-// The rows are numbered under the transaction's id, which the statement asks for first in the transaction,
-// after the locks: a writer that waited for a subject's lock gets a larger id than the one it waited for,
-// whose rows it then sees, so the latest instant told is that of the rows numbered before. And since the
-// rows of a transaction whose id is below the oldest one still running are all there is of it, a pull
-// that hands out only those, in the order of their numbers, never passes over a row that commits later.
-std::vector<InsertAnswer> InsertRows(pqxx::transaction_base& t, const Rows& rows, int64_t base) {
+// Stores rows in one transaction of one statement (store_observations, which takes the locks, stores the
+// rows and reads the latest instant stored before them of every subject the rows name). What each row is
+// answered then follows in order, as storing them one by one would answer it: a row whose id was stored
+// before (also earlier among the rows) is a duplicate, and a row stored counts as the latest of its subject
+// for the rows after it.
+std::vector<InsertAnswer> InsertRows(pqxx::nontransaction& t, const Rows& rows, int64_t base) {
     if (static_cast<int64_t>(rows.size()) >= RowsPerTransaction)
         throw StoreError(
             fmt::format("postgresql: {} rows in one transaction, more than it can number", rows.size()));
@@ -181,7 +222,7 @@ std::vector<InsertAnswer> InsertRows(pqxx::transaction_base& t, const Rows& rows
     std::map<Key, std::optional<int64_t>> latest;
     for (const ObservationRow* r : rows)
         latest.emplace(Key{r->ProjectId, r->Subject}, std::nullopt);
-    LockSubjects(t, rows);
+    const LockKeys locks = KeysOf(rows);
     std::string projects = "{", subjects = "{";
     for (const auto& [key, _] : latest) {
         if (projects.size() > 1) {
@@ -197,15 +238,15 @@ std::vector<InsertAnswer> InsertRows(pqxx::transaction_base& t, const Rows& rows
         return [field](const ObservationRow& r) { return std::optional<std::string>(r.*field); };
     };
     const pqxx::result answer = t.exec_prepared(
-        "insert", TextArray(rows, text(&ObservationRow::Id)),
-        TextArray(rows, text(&ObservationRow::ProjectId)), TextArray(rows, text(&ObservationRow::AccountId)),
-        TextArray(rows, text(&ObservationRow::Device)), TextArray(rows, text(&ObservationRow::Kind)),
-        TextArray(rows, text(&ObservationRow::Payload)),
+        "store", locks.ProjectHigh, locks.ProjectLow, locks.Subjects, locks.Whole, base,
+        TextArray(rows, text(&ObservationRow::Id)), TextArray(rows, text(&ObservationRow::ProjectId)),
+        TextArray(rows, text(&ObservationRow::AccountId)), TextArray(rows, text(&ObservationRow::Device)),
+        TextArray(rows, text(&ObservationRow::Kind)), TextArray(rows, text(&ObservationRow::Payload)),
         TextArray(
             rows,
             [](const ObservationRow& r) -> const std::optional<std::string>& { return r.ModelVersion; }),
         TextArray(rows, text(&ObservationRow::CreatedAt)), TextArray(rows, text(&ObservationRow::Subject)),
-        TicksArray(rows), TextArray(rows, text(&ObservationRow::ReceivedAt)), projects, subjects, base);
+        TicksArray(rows), TextArray(rows, text(&ObservationRow::ReceivedAt)), projects, subjects);
     std::set<std::string> fresh;
     for (const pqxx::row& row : answer) {
         if (row[0].as<std::string>() == "stored")
@@ -229,33 +270,11 @@ std::vector<InsertAnswer> InsertRows(pqxx::transaction_base& t, const Rows& rows
 }
 
 void Prepare(pqxx::connection& c) {
-    c.prepare(
-        "project_locks",
-        "SELECT count(pg_advisory_xact_lock(a, b)) FROM unnest($1::integer[], $2::integer[]) AS p(a, b)");
-    // In one round trip: the projects' locks shared first, then the subjects' in the order of the array,
-    // which holds their keys in order.
-    c.prepare("subject_locks",
-              "SELECT count(*) FROM (SELECT pg_advisory_xact_lock_shared(a, b) FROM unnest($1::integer[], "
-              "$2::integer[]) AS p(a, b) UNION ALL SELECT pg_advisory_xact_lock(k) FROM unnest($3::bigint[]) "
-              "AS k) AS l");
-    // The rows numbered in the order given; and, from the state before them (the parts of one statement do
-    // not see one another's changes), the latest instant of each subject named.
-    c.prepare(
-        "insert",
-        "WITH stored AS (INSERT INTO observations (seq, id, project_id, account_id, device, kind, "
-        "payload, model_version, created_at, subject, at_ticks, received_at) "
-        "SELECT $14::bigint + (SELECT pg_current_xact_id()::text::bigint) * " +
-            std::to_string(RowsPerTransaction) +
-            " + n, id, project_id, account_id, device, kind, payload, model_version, created_at, "
-            "subject, at_ticks, received_at FROM unnest($1::text[], $2::text[], $3::text[], $4::text[], "
-            "$5::text[], "
-            "$6::text[], $7::text[], $8::text[], $9::text[], $10::bigint[], $11::text[]) WITH ORDINALITY "
-            "AS t(id, project_id, account_id, device, kind, payload, model_version, created_at, subject, "
-            "at_ticks, received_at, n) ORDER BY n "
-            "ON CONFLICT (id) DO NOTHING RETURNING id) "
-            "SELECT 'stored', id, NULL, NULL::bigint FROM stored UNION ALL "
-            "SELECT 'latest', p, s, (SELECT max(at_ticks) FROM observations WHERE project_id = p AND "
-            "subject = s) FROM unnest($12::text[], $13::text[]) AS l(p, s)");
+    c.prepare("store",
+              "SELECT f_what, f_a, f_b, f_ticks FROM store_observations($1::integer[], $2::integer[], "
+              "$3::bigint[], $4::boolean, $5::bigint, $6::text[], $7::text[], $8::text[], $9::text[], "
+              "$10::text[], $11::text[], $12::text[], $13::text[], $14::text[], $15::bigint[], $16::text[], "
+              "$17::text[], $18::text[])");
     // Only rows of transactions older than the oldest one still running: what a transaction running now
     // stores is numbered above all of them.
     c.prepare("after",
@@ -354,6 +373,7 @@ PostgresStore::PostgresStore(std::string conninfo, int connections)
         // Version 1 had no organisation; its observations and devices stay as they are.
         w.exec(OrgSchema::Postgres());
         if (version < 3) w.exec(UpgradeToThree);
+        w.exec(StoreFunction());
         _base = w.exec1("SELECT base FROM observation_numbering")[0].as<int64_t>();
         if (version == 0)
             w.exec_params("INSERT INTO schema_version VALUES ($1)", SchemaVersion);
@@ -387,10 +407,8 @@ void PostgresStore::WriteGroup(const std::vector<WriteQueue::Batch*>& group) {
     Lease lease(*this);
     Guarded(lease, [&](pqxx::connection& c) {
         const auto store = [&](const Rows& rows) {
-            pqxx::work w(c);
-            std::vector<InsertAnswer> answers = InsertRows(w, rows, _base);
-            w.commit();
-            return answers;
+            pqxx::nontransaction w(c);
+            return InsertRows(w, rows, _base);
         };
         // The whole group as one run of rows, in the order the batches came.
         Rows all;
