@@ -6,7 +6,8 @@
 // transaction per batch; on SQLite in write-ahead mode with every commit flushed (as the service runs), in
 // both plain forms (one connection the threads take in turn, and a connection per thread), the faster being
 // the reference; on PostgreSQL through libpqxx with a connection per thread on a cluster that flushes to the
-// disk, and once more with each batch holding the per-project lock the service holds.
+// disk, and once more with each batch holding a lock of its project to its commit (what numbering rows in
+// commit order cost the service before it numbered them by their writing transaction).
 //
 // Runs alternate, service then plain loop then service again, each on a fresh database; the figures are the
 // medians. Every run must store devices × observations rows, else the benchmark fails. TOMMERLY_SYNC_SERVICE
@@ -245,9 +246,9 @@ double PlainSqlite(const std::string& path, const Work& w, int devices, bool con
 }
 
 // The plain libpqxx loop: a connection per thread, a transaction per batch, a prepared insert per row.
-// `ordered`: each batch first takes the lock of its project that the service takes, so that rows are
-// numbered in the order they commit (what lets a pull never skip a row that commits late); the loop alone
-// promises no such order, so this shows what the order costs by itself.
+// `ordered`: each batch first takes a lock of its project, as the service did up to schema version 2, so that
+// rows are numbered in the order they commit (what let a pull never skip a row that commits late); the loop
+// alone promises no such order, so this shows what that order costs by itself.
 double PlainPostgres(const std::string& url, const Work& w, int devices, bool ordered, int64_t& stored) {
     {
         pqxx::connection c(url);

@@ -64,7 +64,8 @@ constexpr int WritersPerProject = 16;
 constexpr size_t GroupRows = 100;
 
 // A transaction that names more subjects than this locks its whole project instead of each subject, so
-// that no transaction takes more than this many locks (the database's table of locks is shared and small).
+// that no transaction takes more than about this many locks (the database's table of locks is shared by
+// every session and small).
 constexpr size_t MostSubjectLocks = 128;
 
 // A write in one statement, so in one round trip and, run on its own, its own transaction. It first takes
@@ -113,7 +114,8 @@ $body$;
 )sql";
 }
 
-// A 64-bit FNV-1a hash: the same in every process, which all have to agree on the keys of the locks.
+// A 64-bit FNV-1a hash: the same in every process, which all have to agree on the keys of the locks. Two
+// subjects whose keys meet only wait for each other now and then.
 int64_t StableHash(std::string_view a, std::string_view b = {}) {
     uint64_t h = 0xcbf29ce484222325ULL;
     const auto mix = [&](std::string_view text) {
@@ -123,7 +125,7 @@ int64_t StableHash(std::string_view a, std::string_view b = {}) {
         }
     };
     mix(a);
-    h ^= 0x1f;  // a separator that no project id holds, so ("ab", "c") and ("a", "bc") differ
+    h ^= 0x1f;  // between the two, so that ("ab", "c") and ("a", "bc") mix differently
     h *= 0x100000001b3ULL;
     mix(b);
     return static_cast<int64_t>(h);
