@@ -57,9 +57,10 @@ constexpr int64_t SchemaLock = 0x746f6d6d65726c79;  // "tommerly"
 // Rows of one transaction are numbered under its id, so one transaction stores fewer than this many.
 constexpr int64_t RowsPerTransaction = int64_t{1} << 20;
 
-// Batches of one project are written by up to this many transactions at a time (each its own connection);
-// those that arrive while all of them are busy go together into the next one, up to GroupRows rows (a batch
-// larger alone). Few rows a group, so that a group names few subjects and waits on few others.
+// Batches of one project are written by up to this many transactions at a time (each on a connection of
+// its own, and one connection of the store left for reads when it has several); those that arrive while
+// all of them are busy go together into the next one, up to GroupRows rows (a batch larger alone). Few rows
+// a group, so that a group names few subjects and waits on few others.
 constexpr int WritersPerProject = 16;
 constexpr size_t GroupRows = 100;
 
@@ -358,7 +359,7 @@ auto PostgresStore::Guarded(Lease& lease, Work&& work) {
 PostgresStore::PostgresStore(std::string conninfo, int connections)
     : _conninfo(std::move(conninfo)),
       _max(connections < 1 ? 1 : connections),
-      _writes(GroupRows, WritersPerProject) {
+      _writes(GroupRows, std::clamp(_max - 1, 1, WritersPerProject)) {
     try {
         pqxx::connection c(_conninfo);
         pqxx::work w(c);
