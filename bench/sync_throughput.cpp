@@ -6,11 +6,13 @@
 // transaction per batch; on SQLite in write-ahead mode with every commit flushed (as the service runs), in
 // both plain forms (one connection the threads take in turn, and a connection per thread), the faster being
 // the reference; on PostgreSQL through libpqxx with a connection per thread on a cluster that flushes to the
-// disk, and once more with each batch holding the per-project lock the service holds.
+// disk, and once more with each batch holding a lock of its project to its commit (what numbering rows in
+// commit order cost the service before it numbered them by their writing transaction).
 //
 // Runs alternate, service then plain loop then service again, each on a fresh database; the figures are the
 // medians. Every run must store devices × observations rows, else the benchmark fails. TOMMERLY_SYNC_SERVICE
-// names another build of the service program to hold against the same loops (an older one, say).
+// names another build of the service program (an older one, say), which then runs too, in the same rounds
+// against the same loops.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <sqlite3.h>
@@ -244,9 +246,9 @@ double PlainSqlite(const std::string& path, const Work& w, int devices, bool con
 }
 
 // The plain libpqxx loop: a connection per thread, a transaction per batch, a prepared insert per row.
-// `ordered`: each batch first takes the lock of its project that the service takes, so that rows are
-// numbered in the order they commit (what lets a pull never skip a row that commits late); the loop alone
-// promises no such order, so this shows what the order costs by itself.
+// `ordered`: each batch first takes a lock of its project, as the service did up to schema version 2, so that
+// rows are numbered in the order they commit (what let a pull never skip a row that commits late); the loop
+// alone promises no such order, so this shows what that order costs by itself.
 double PlainPostgres(const std::string& url, const Work& w, int devices, bool ordered, int64_t& stored) {
     {
         pqxx::connection c(url);
@@ -295,10 +297,9 @@ double PlainPostgres(const std::string& url, const Work& w, int devices, bool or
 // The service: the real program, each device with its own token; the seconds from the release of the
 // devices until every batch is answered. `stored` counts the entries answered "stored" that the database
 // also holds.
-double Service(const testing::TempDir& dir, const std::string& db, const Work& w, int devices,
-               int64_t& stored, std::string& error) {
-    const char* other = std::getenv("TOMMERLY_SYNC_SERVICE");
-    testing::SyncService service(other && *other ? other : TOMMERLY_SYNC_PROGRAM, dir.Path(), db);
+double Service(const std::string& program, const testing::TempDir& dir, const std::string& db, const Work& w,
+               int devices, int64_t& stored, std::string& error) {
+    testing::SyncService service(program, dir.Path(), db);
     if (!service.Start(error, {"--max-per-address", std::to_string(devices + 16)})) return 0;
     std::vector<std::string> tokens;
     for (int d = 0; d < devices; ++d) {
@@ -360,9 +361,12 @@ void BM_ServiceAgainstPlainLoop(benchmark::State& state) {
         return true;
     };
     // What runs: the service and the plain loop; on SQLite the plain loop also with a connection per
-    // thread, on PostgreSQL also holding the service's lock.
-    enum Side { TheService, ThePlainLoop, TheOtherLoop };
-    const std::vector<Side> sides = {TheService, ThePlainLoop, TheOtherLoop};
+    // thread, on PostgreSQL also holding a lock of the project; and the other build of the service if named.
+    enum Side { TheService, ThePlainLoop, TheOtherLoop, TheOtherService };
+    const char* otherProgram = std::getenv("TOMMERLY_SYNC_SERVICE");
+    const bool otherService = otherProgram && *otherProgram;
+    std::vector<Side> sides = {TheService, ThePlainLoop, TheOtherLoop};
+    if (otherService) sides.push_back(TheOtherService);
     std::vector<std::vector<double>> perSecond(sides.size());
     std::vector<double> ratios, otherRatios;
     for (auto _ : state) {
@@ -380,14 +384,17 @@ void BM_ServiceAgainstPlainLoop(benchmark::State& state) {
                 int64_t stored = 0;
                 std::string error;
                 double seconds = 0;
-                if (side == TheService)
-                    seconds = Service(dir, db, w, devices, stored, error);
+                if (side == TheService || side == TheOtherService)
+                    seconds = Service(side == TheService ? TOMMERLY_SYNC_PROGRAM : otherProgram, dir, db, w,
+                                      devices, stored, error);
                 else if (postgres)
                     seconds = PlainPostgres(db, w, devices, side == TheOtherLoop, stored);
                 else
                     seconds = PlainSqlite(dir.File("plain.sqlite"), w, devices, side == TheOtherLoop, stored);
                 if (stored != total) {
-                    state.SkipWithError((std::string(side == TheService ? "the service" : "the plain loop") +
+                    state.SkipWithError((std::string(side == TheService        ? "the service"
+                                                     : side == TheOtherService ? "the other service"
+                                                                               : "the plain loop") +
                                          " stored " + std::to_string(stored) + " of " +
                                          std::to_string(total) + ": " + error)
                                             .c_str());
@@ -405,6 +412,12 @@ void BM_ServiceAgainstPlainLoop(benchmark::State& state) {
     const bool otherFaster = !postgres && Median(perSecond[TheOtherLoop]) > Median(perSecond[ThePlainLoop]);
     const Side reference = otherFaster ? TheOtherLoop : ThePlainLoop;
     if (otherFaster) ratios = otherRatios;
+    if (otherService) {
+        // Against the same reference as the service.
+        state.counters["other_service_obs_s"] = Median(perSecond[TheOtherService]);
+        state.counters["other_service_ratio"] =
+            Median(perSecond[TheOtherService]) / Median(perSecond[otherFaster ? TheOtherLoop : ThePlainLoop]);
+    }
     const double service = Median(perSecond[TheService]), plain = Median(perSecond[reference]);
     state.counters["service_obs_s"] = service;
     state.counters["plain_loop_obs_s"] = plain;

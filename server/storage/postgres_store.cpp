@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <pqxx/pqxx>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "server/org/org_schema.h"
@@ -19,7 +22,7 @@ CREATE TABLE IF NOT EXISTS devices (
   account_id TEXT NOT NULL,
   created_at TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS observations (
-  seq BIGSERIAL PRIMARY KEY,
+  seq BIGINT PRIMARY KEY,
   id TEXT NOT NULL UNIQUE,
   project_id TEXT NOT NULL,
   account_id TEXT NOT NULL,
@@ -33,13 +36,101 @@ CREATE TABLE IF NOT EXISTS observations (
   received_at TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS observations_by_project ON observations (project_id, seq);
 CREATE INDEX IF NOT EXISTS observations_by_subject ON observations (project_id, subject, at_ticks);
+CREATE TABLE IF NOT EXISTS observation_numbering (base BIGINT NOT NULL);
+)sql";
+
+// Up to version 2 a sequence numbered the rows, under a lock of the project held to the commit. Since 3 the
+// number of a row is `base + xid * RowsPerTransaction + n`: the writing transaction's id and the row's place
+// in it. `base` is the highest number the sequence gave (0 on a database made fresh), so the numbers go on
+// above the kept rows. The column's default goes, so that a writer still numbering the old way fails
+// instead of numbering rows that pulls would pass over.
+constexpr const char* UpgradeToThree = R"sql(
+ALTER TABLE observations ALTER COLUMN seq DROP DEFAULT;
+DROP SEQUENCE IF EXISTS observations_seq_seq;
+INSERT INTO observation_numbering SELECT coalesce(max(seq), 0) FROM observations
+  WHERE NOT EXISTS (SELECT 1 FROM observation_numbering);
 )sql";
 
 // Any fixed number serves as the lock that lets one process at a time make the schema.
 constexpr int64_t SchemaLock = 0x746f6d6d65726c79;  // "tommerly"
 
-// At most this many rows go into one transaction of grouped batches (a batch larger alone).
-constexpr size_t GroupRows = 4000;
+// Rows of one transaction are numbered under its id, so one transaction stores fewer than this many.
+constexpr int64_t RowsPerTransaction = int64_t{1} << 20;
+
+// Batches of one project are written by up to this many transactions at a time (each on a connection of
+// its own, and one connection of the store left for reads when it has several); those that arrive while
+// all of them are busy go together into the next one, up to GroupRows rows (a batch larger alone). Few rows
+// a group, so that a group names few subjects and waits on few others.
+constexpr int WritersPerProject = 16;
+constexpr size_t GroupRows = 100;
+
+// A transaction that names more subjects than this locks its whole project instead of each subject, so
+// that no transaction takes more than about this many locks (the database's table of locks is shared by
+// every session and small).
+constexpr size_t MostSubjectLocks = 128;
+
+// A write in one statement, so in one round trip and, run on its own, its own transaction. It first takes
+// the locks (LockKeys); its later statements each see the database as it is then (a function's statements
+// do, unlike the parts of one statement), so the insert sees the rows of every writer it waited for. The
+// rows are numbered under the transaction's id, asked for first by the insert, after the locks: a writer
+// that waited for a subject's lock gets a larger id than the one it waited for, so the latest instant told
+// is that of the rows numbered before. And since the rows of a transaction whose id is below the oldest one
+// still running are all there is of it, a pull that hands out only those, in the order of their numbers,
+// never passes over a row that commits later. The latest instants are read from the state before the
+// insert (the parts of one statement do not see one another's changes).
+std::string StoreFunction() {
+    return R"sql(
+CREATE OR REPLACE FUNCTION store_observations(
+  in_project_high integer[], in_project_low integer[], in_subject_keys bigint[], in_whole boolean,
+  in_base bigint, in_ids text[], in_projects text[], in_accounts text[], in_devices text[], in_kinds text[],
+  in_payloads text[], in_model_versions text[], in_created text[], in_subjects text[], in_ticks bigint[],
+  in_received text[], in_latest_projects text[], in_latest_subjects text[])
+RETURNS TABLE (f_what text, f_a text, f_b text, f_ticks bigint) LANGUAGE plpgsql AS $body$
+BEGIN
+  IF in_whole THEN
+    PERFORM pg_advisory_xact_lock(h, l) FROM unnest(in_project_high, in_project_low) AS p(h, l);
+  ELSE
+    PERFORM pg_advisory_xact_lock_shared(h, l) FROM unnest(in_project_high, in_project_low) AS p(h, l);
+    PERFORM pg_advisory_xact_lock(k) FROM unnest(in_subject_keys) AS k;
+  END IF;
+  RETURN QUERY
+  WITH stored AS (
+    INSERT INTO observations (seq, id, project_id, account_id, device, kind, payload, model_version,
+                              created_at, subject, at_ticks, received_at)
+    SELECT in_base + (SELECT pg_current_xact_id()::text::bigint) * )sql" +
+           std::to_string(RowsPerTransaction) + R"sql( + t.n,
+           t.i, t.p, t.a, t.d, t.k, t.pl, t.mv, t.c, t.s, t.at, t.r
+    FROM unnest(in_ids, in_projects, in_accounts, in_devices, in_kinds, in_payloads, in_model_versions,
+                in_created, in_subjects, in_ticks, in_received) WITH ORDINALITY
+         AS t(i, p, a, d, k, pl, mv, c, s, at, r, n)
+    ON CONFLICT (id) DO NOTHING
+    RETURNING observations.id AS stored_id)
+  SELECT 'stored'::text, stored.stored_id, NULL::text, NULL::bigint FROM stored
+  UNION ALL
+  SELECT 'latest'::text, l.p, l.s,
+         (SELECT max(o.at_ticks) FROM observations o WHERE o.project_id = l.p AND o.subject = l.s)
+  FROM unnest(in_latest_projects, in_latest_subjects) AS l(p, s);
+END
+$body$;
+)sql";
+}
+
+// A 64-bit FNV-1a hash: the same in every process, which all have to agree on the keys of the locks. Two
+// subjects whose keys meet only wait for each other now and then.
+int64_t StableHash(std::string_view a, std::string_view b = {}) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    const auto mix = [&](std::string_view text) {
+        for (unsigned char ch : text) {
+            h ^= ch;
+            h *= 0x100000001b3ULL;
+        }
+    };
+    mix(a);
+    h ^= 0x1f;  // between the two, so that ("ab", "c") and ("a", "bc") mix differently
+    h *= 0x100000001b3ULL;
+    mix(b);
+    return static_cast<int64_t>(h);
+}
 
 using Rows = std::vector<const ObservationRow*>;
 
@@ -80,15 +171,61 @@ std::string TicksArray(const Rows& rows) {
     return out;
 }
 
-// Stores rows inside the open transaction `t` in one statement, which also reads the latest instant stored
-// before it of every subject the rows name. What each row is answered then follows in order, as storing
-// them one by one would answer it: a row whose id was stored before (also earlier among the rows) is a
-// duplicate, and a row stored counts as the latest of its subject for the rows after it.
-std::vector<InsertAnswer> InsertRows(pqxx::transaction_base& t, const Rows& rows) {
+// The locks a write takes, to its commit, before it numbers its rows: those of the subjects the rows name;
+// with many subjects the lock of the whole project instead. Every writer takes its projects' locks first
+// (shared, unless it takes a project whole) and then its subjects' in the order of their keys, so no two
+// writers wait for each other in a circle. The projects' locks are of the two-number kind, whose keys
+// PostgreSQL keeps apart from the one-number kind the subjects' locks are of.
+struct LockKeys {
+    std::string ProjectHigh = "{", ProjectLow = "{", Subjects = "{";  // array literals
+    bool Whole = false;
+};
+
+LockKeys KeysOf(const Rows& rows) {
+    std::set<std::string> projects;
+    std::vector<int64_t> keys;
+    for (const ObservationRow* r : rows) {
+        projects.insert(r->ProjectId);
+        keys.push_back(StableHash(r->ProjectId, r->Subject));
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    LockKeys out;
+    out.Whole = keys.size() > MostSubjectLocks;
+    for (const std::string& p : projects) {
+        const auto h = static_cast<uint64_t>(StableHash(p));
+        if (out.ProjectHigh.size() > 1) {
+            out.ProjectHigh += ',';
+            out.ProjectLow += ',';
+        }
+        out.ProjectHigh += std::to_string(static_cast<int32_t>(h >> 32));
+        out.ProjectLow += std::to_string(static_cast<int32_t>(h & 0xffffffffU));
+    }
+    if (!out.Whole)
+        for (const int64_t k : keys) {
+            if (out.Subjects.size() > 1) out.Subjects += ',';
+            out.Subjects += std::to_string(k);
+        }
+    out.ProjectHigh += '}';
+    out.ProjectLow += '}';
+    out.Subjects += '}';
+    return out;
+}
+
+// Stores rows in one transaction of one statement (store_observations, which takes the locks, stores the
+// rows and reads the latest instant stored before them of every subject the rows name). What each row is
+// answered then follows in order, as storing them one by one would answer it: a row whose id was stored
+// before (also earlier among the rows) is a duplicate, and a row stored counts as the latest of its subject
+// for the rows after it.
+std::vector<InsertAnswer> InsertRows(pqxx::nontransaction& t, const Rows& rows, int64_t base) {
+    if (static_cast<int64_t>(rows.size()) >= RowsPerTransaction)
+        throw StoreError(
+            fmt::format("postgresql: {} rows in one transaction, more than it can number", rows.size()));
     using Key = std::pair<std::string, std::string>;  // project, subject
     std::map<Key, std::optional<int64_t>> latest;
     for (const ObservationRow* r : rows)
         latest.emplace(Key{r->ProjectId, r->Subject}, std::nullopt);
+    const LockKeys locks = KeysOf(rows);
     std::string projects = "{", subjects = "{";
     for (const auto& [key, _] : latest) {
         if (projects.size() > 1) {
@@ -104,10 +241,10 @@ std::vector<InsertAnswer> InsertRows(pqxx::transaction_base& t, const Rows& rows
         return [field](const ObservationRow& r) { return std::optional<std::string>(r.*field); };
     };
     const pqxx::result answer = t.exec_prepared(
-        "insert", TextArray(rows, text(&ObservationRow::Id)),
-        TextArray(rows, text(&ObservationRow::ProjectId)), TextArray(rows, text(&ObservationRow::AccountId)),
-        TextArray(rows, text(&ObservationRow::Device)), TextArray(rows, text(&ObservationRow::Kind)),
-        TextArray(rows, text(&ObservationRow::Payload)),
+        "store", locks.ProjectHigh, locks.ProjectLow, locks.Subjects, locks.Whole, base,
+        TextArray(rows, text(&ObservationRow::Id)), TextArray(rows, text(&ObservationRow::ProjectId)),
+        TextArray(rows, text(&ObservationRow::AccountId)), TextArray(rows, text(&ObservationRow::Device)),
+        TextArray(rows, text(&ObservationRow::Kind)), TextArray(rows, text(&ObservationRow::Payload)),
         TextArray(
             rows,
             [](const ObservationRow& r) -> const std::optional<std::string>& { return r.ModelVersion; }),
@@ -136,25 +273,18 @@ std::vector<InsertAnswer> InsertRows(pqxx::transaction_base& t, const Rows& rows
 }
 
 void Prepare(pqxx::connection& c) {
-    c.prepare("project_lock", "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))");
-    // The rows in the order given, so that they are numbered in it; and, from the state before them (the
-    // parts of one statement do not see one another's changes), the latest instant of each subject named.
-    c.prepare("insert",
-              "WITH stored AS (INSERT INTO observations (id, project_id, account_id, device, kind, payload, "
-              "model_version, created_at, subject, at_ticks, received_at) "
-              "SELECT id, project_id, account_id, device, kind, payload, model_version, created_at, subject, "
-              "at_ticks, received_at FROM unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::text[], "
-              "$6::text[], $7::text[], $8::text[], $9::text[], $10::bigint[], $11::text[]) WITH ORDINALITY "
-              "AS t(id, project_id, account_id, device, kind, payload, model_version, created_at, subject, "
-              "at_ticks, received_at, n) ORDER BY n "
-              "ON CONFLICT (id) DO NOTHING RETURNING id) "
-              "SELECT 'stored', id, NULL, NULL::bigint FROM stored UNION ALL "
-              "SELECT 'latest', p, s, (SELECT max(at_ticks) FROM observations WHERE project_id = p AND "
-              "subject = s) FROM unnest($12::text[], $13::text[]) AS l(p, s)");
-    c.prepare(
-        "after",
-        "SELECT seq, id, project_id, account_id, kind, payload, model_version, created_at FROM observations "
-        "WHERE project_id = $1 AND seq > $2 AND device <> $3 ORDER BY seq LIMIT $4");
+    c.prepare("store",
+              "SELECT f_what, f_a, f_b, f_ticks FROM store_observations($1::integer[], $2::integer[], "
+              "$3::bigint[], $4::boolean, $5::bigint, $6::text[], $7::text[], $8::text[], $9::text[], "
+              "$10::text[], $11::text[], $12::text[], $13::text[], $14::text[], $15::bigint[], $16::text[], "
+              "$17::text[], $18::text[])");
+    // Only rows of transactions older than the oldest one still running: what a transaction running now
+    // stores is numbered above all of them.
+    c.prepare("after",
+              "SELECT seq, id, project_id, account_id, kind, payload, model_version, created_at FROM "
+              "observations WHERE project_id = $1 AND seq > $2 AND device <> $3 AND seq < $5::bigint + "
+              "(SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint) * " +
+                  std::to_string(RowsPerTransaction) + " ORDER BY seq LIMIT $4");
     c.prepare("count", "SELECT count(*) FROM observations WHERE project_id = $1");
     c.prepare("add_device",
               "INSERT INTO devices (selector, secret_hash, account_id, created_at) VALUES ($1, $2, $3, $4)");
@@ -227,7 +357,9 @@ auto PostgresStore::Guarded(Lease& lease, Work&& work) {
 }
 
 PostgresStore::PostgresStore(std::string conninfo, int connections)
-    : _conninfo(std::move(conninfo)), _max(connections < 1 ? 1 : connections), _writes(GroupRows) {
+    : _conninfo(std::move(conninfo)),
+      _max(connections < 1 ? 1 : connections),
+      _writes(GroupRows, std::clamp(_max - 1, 1, WritersPerProject)) {
     try {
         pqxx::connection c(_conninfo);
         pqxx::work w(c);
@@ -243,6 +375,9 @@ PostgresStore::PostgresStore(std::string conninfo, int connections)
         w.exec(Schema);
         // Version 1 had no organisation; its observations and devices stay as they are.
         w.exec(OrgSchema::Postgres());
+        if (version < 3) w.exec(UpgradeToThree);
+        w.exec(StoreFunction());
+        _base = w.exec1("SELECT base FROM observation_numbering")[0].as<int64_t>();
         if (version == 0)
             w.exec_params("INSERT INTO schema_version VALUES ($1)", SchemaVersion);
         else if (version < SchemaVersion)
@@ -265,8 +400,8 @@ std::unique_ptr<PostgresStore::Connection> PostgresStore::Connect() {
 
 std::vector<InsertAnswer> PostgresStore::Insert(const std::vector<ObservationRow>& rows) {
     if (rows.empty()) return {};
-    // One lane per project: its lock orders the commits of the project anyway, so its batches wait for one
-    // another in this process instead of in the database, and then commit together.
+    // One lane per project, so that a project's batches that wait for a writer go together; the lanes of
+    // different projects wait for no one.
     return _writes.Submit(rows.front().ProjectId, rows,
                           [this](const std::vector<WriteQueue::Batch*>& group) { WriteGroup(group); });
 }
@@ -275,11 +410,8 @@ void PostgresStore::WriteGroup(const std::vector<WriteQueue::Batch*>& group) {
     Lease lease(*this);
     Guarded(lease, [&](pqxx::connection& c) {
         const auto store = [&](const Rows& rows) {
-            pqxx::work w(c);
-            w.exec_prepared("project_lock", rows.front()->ProjectId);
-            std::vector<InsertAnswer> answers = InsertRows(w, rows);
-            w.commit();
-            return answers;
+            pqxx::nontransaction w(c);
+            return InsertRows(w, rows, _base);
         };
         // The whole group as one run of rows, in the order the batches came.
         Rows all;
@@ -318,8 +450,10 @@ std::vector<StoredObservation> PostgresStore::After(const std::string& projectId
                                                     const std::string& exceptDevice, int limit) {
     Lease lease(*this);
     return Guarded(lease, [&](pqxx::connection& c) {
-        pqxx::read_transaction w(c);
-        const pqxx::result r = w.exec_prepared("after", projectId, afterSeq, exceptDevice, limit);
+        // One statement, which sees one state of the database (its snapshot, whose oldest running write
+        // bounds the rows), needs no transaction around it: one round trip instead of three.
+        pqxx::nontransaction w(c);
+        const pqxx::result r = w.exec_prepared("after", projectId, afterSeq, exceptDevice, limit, _base);
         std::vector<StoredObservation> out;
         out.reserve(r.size());
         for (const pqxx::row& row : r) {
@@ -341,7 +475,7 @@ std::vector<StoredObservation> PostgresStore::After(const std::string& projectId
 int64_t PostgresStore::Count(const std::string& projectId) {
     Lease lease(*this);
     return Guarded(lease, [&](pqxx::connection& c) {
-        pqxx::read_transaction w(c);
+        pqxx::nontransaction w(c);
         return w.exec_prepared1("count", projectId)[0].as<int64_t>();
     });
 }
@@ -358,7 +492,8 @@ void PostgresStore::AddDevice(const DeviceRecord& device) {
 std::optional<DeviceRecord> PostgresStore::FindDevice(const std::string& selector) {
     Lease lease(*this);
     return Guarded(lease, [&](pqxx::connection& c) -> std::optional<DeviceRecord> {
-        pqxx::read_transaction w(c);
+        // Asked on every request: one statement, one round trip.
+        pqxx::nontransaction w(c);
         const pqxx::result r = w.exec_prepared("find_device", selector);
         if (r.empty()) return std::nullopt;
         return DeviceRecord{selector, r[0][0].as<std::string>(), r[0][1].as<std::string>(),

@@ -12,12 +12,14 @@
 namespace tommerly::server {
 
 // A PostgreSQL database that several service processes may share. Each thread borrows one of a few
-// connections, each with its statements prepared. Writes to one project take a transaction-scoped lock
-// on that project first, so rows are numbered in the order they commit and a pull never skips a row that
-// commits late; two processes storing the same entry id at once store it once (the id is unique, and the
-// second insert does nothing). Batches of one project that arrive while one is written wait, and are then
-// written together in one transaction with a savepoint for each batch: one lock and one commit for all of
-// them, each still stored whole or not at all.
+// connections, each with its statements prepared. A write locks the subjects its rows judge, to its
+// commit, and numbers its rows under its transaction's id, taken after the locks: so the latest instant a
+// row is told is that of the rows of its subject numbered before it, and a pull, which hands out only rows
+// of transactions older than the oldest one still running, never skips a row that commits late. Batches
+// of one project are written by several transactions at once; those that arrive while all of them are busy
+// wait and then go together into one transaction (one commit for all of them, each batch still stored
+// whole or not at all). Two processes storing the same entry id at once store it once (the id is unique,
+// and the second insert does nothing).
 class PostgresStore : public Store {
   public:
     // `conninfo` is a libpq connection string or a postgresql:// address. Makes the schema when it is
@@ -48,6 +50,7 @@ class PostgresStore : public Store {
     std::vector<std::unique_ptr<Connection>> _idle;
     int _open = 0;
     int _max;
+    int64_t _base = 0;  // the numbers of the rows kept from before version 3 are at most this
     WriteQueue _writes;
 };
 

@@ -30,7 +30,7 @@ struct InsertAnswer {
 };
 
 struct StoredObservation {
-    int64_t Seq = 0;  // the order stored; the cursor of the pull
+    int64_t Seq = 0;  // the row's number, the order of the pull and its cursor
     std::string Id;
     std::string ProjectId;
     std::string AccountId;
@@ -58,19 +58,22 @@ class StoreError : public std::runtime_error {
 // one transaction. Failures throw StoreError.
 class Store {
   public:
-    // 1: observations and devices; 2: also the organisation (server/org).
-    static constexpr int SchemaVersion = 2;
+    // 1: observations and devices; 2: also the organisation (server/org); 3: on PostgreSQL rows numbered
+    // by their writing transaction (SQLite's tables are those of 2).
+    static constexpr int SchemaVersion = 3;
 
     virtual ~Store() = default;
     // "sqlite" or "postgresql".
     virtual const char* Engine() const = 0;
 
     // Stores the rows of one project, in order, in one transaction: all of them or none. A row whose id is
-    // already stored (also earlier in the same call) is left out. Rows stored for one project are numbered
-    // in commit order, also across several service processes on one database.
+    // already stored (also earlier in the same call) is left out. A call's rows are numbered together, and
+    // so that After never passes over a row stored later, also across several service processes on one
+    // database.
     virtual std::vector<InsertAnswer> Insert(const std::vector<ObservationRow>& rows) = 0;
-    // Up to `limit` observations of the project stored after `afterSeq`, in the order stored, leaving out
-    // those sent by `exceptDevice`.
+    // Up to `limit` observations of the project numbered after `afterSeq`, in the order of their numbers,
+    // leaving out those sent by `exceptDevice`. A row is handed out only once no row numbered below it can
+    // still be stored (while a write that may number one there still runs, it waits).
     virtual std::vector<StoredObservation> After(const std::string& projectId, int64_t afterSeq,
                                                  const std::string& exceptDevice, int limit) = 0;
     virtual int64_t Count(const std::string& projectId) = 0;

@@ -41,10 +41,10 @@ TEST(BusyDatabase, TheHealthCheckAnswersWhileTheOnlyHandlerWaitsForTheDatabase) 
     std::thread serving([&] { http.Run(); });
     const std::string token = *api.Registry().Issue("bas", UtcNow()).Token;
 
-    // Another client of the database holds the project's lock, which every write to the project takes first.
+    // Another client of the database holds the table of observations, which every write waits for.
     pqxx::connection holder(pg.Url());
     auto held = std::make_unique<pqxx::work>(holder);
-    held->exec("SELECT pg_advisory_xact_lock(hashtextextended('361580', 0))");
+    held->exec("LOCK TABLE observations IN EXCLUSIVE MODE");
 
     int postStatus = 0;
     std::string postBody;
@@ -62,11 +62,10 @@ TEST(BusyDatabase, TheHealthCheckAnswersWhileTheOnlyHandlerWaitsForTheDatabase) 
     bool waiting = false;
     for (int i = 0; i < 600 && !waiting; ++i) {
         pqxx::nontransaction w(watcher);
-        waiting = w.exec1("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted")[0]
-                      .as<int>() > 0;
+        waiting = w.exec1("SELECT count(*) FROM pg_locks WHERE NOT granted")[0].as<int>() > 0;
         if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_TRUE(waiting) << "the write never reached the lock";
+    ASSERT_TRUE(waiting) << "the write never reached the table";
 
     httplib::Client c("127.0.0.1", http.Port());
     c.set_read_timeout(10, 0);

@@ -107,6 +107,87 @@ TEST_P(SchemaUpgrade, AVersionOneDatabaseKeepsItsObservationsAndDevicesAndGainsT
     }
 }
 
+server::ObservationRow NewRow(const std::string& id) {
+    return {id,
+            "361580",
+            "bas",
+            "sel",
+            "observation",
+            "{}",
+            std::nullopt,
+            "2025-03-14T09:26:53.0000000+00:00",
+            "e:7",
+            2,
+            "2025-03-14T09:27:00.0000000+00:00"};
+}
+
+// The rows a database of version 1 or 2 holds (their observation tables are the same) keep their numbers
+// and come first; rows stored after the upgrade are numbered above every one of them, so a device whose
+// cursor is the highest old number gets exactly the new rows, also after the service starts again.
+TEST_P(SchemaUpgrade, KeptRowsKeepTheirNumbersAndNewRowsAreNumberedAboveThem) {
+    // An old row numbered far above what a fresh database gives, as a busy one of version 1 would have.
+    constexpr int64_t HighOld = 9'000'000'000'000;
+    for (const int oldVersion : {1, 2}) {
+        SCOPED_TRACE(oldVersion);
+        TempDir dir;
+        std::unique_ptr<PostgresCluster> cluster;
+        std::string where;
+        if (GetParam() == Engine::Postgres) {
+            cluster = std::make_unique<PostgresCluster>();
+            TOMMERLY_NEED_POSTGRES(*cluster);
+            where = cluster->Url();
+        } else {
+            where = dir.File("sync.sqlite");
+            std::ofstream(where).flush();
+        }
+        const auto link = [&] {
+            return GetParam() == Engine::Postgres ? server::OpenPostgresLink(where)
+                                                  : server::OpenSqliteLink(where);
+        };
+        const auto open = [&]() -> std::unique_ptr<server::Store> {
+            if (GetParam() == Engine::Postgres) return std::make_unique<server::PostgresStore>(where, 2);
+            return std::make_unique<server::SqliteStore>(where);
+        };
+        MakeVersionOne(*link(), GetParam() == Engine::Postgres ? "BIGSERIAL" : "INTEGER");
+        {
+            auto l = link();
+            l->Begin(true);
+            l->Run(
+                "INSERT INTO observations (seq, id, project_id, account_id, device, kind, payload, "
+                "created_at, subject, at_ticks, received_at) VALUES (" +
+                    std::to_string(HighOld) +
+                    ", 'old-high', '361580', 'bas', 'sel', 'observation', '{}', "
+                    "'2025-03-14T08:31:00.0000000+00:00', 'e:8', 1, '2025-03-14T08:31:01.0000000+00:00')",
+                {});
+            l->Run("UPDATE schema_version SET version = " + std::to_string(oldVersion), {});
+            l->Commit();
+        }
+
+        int64_t lastNew = HighOld;
+        for (int opening = 0; opening < 2; ++opening) {
+            SCOPED_TRACE(opening);
+            auto store = open();
+            EXPECT_EQ(SchemaVersionOf(*link()), server::Store::SchemaVersion);
+            const std::string id = "new-" + std::to_string(opening);
+            ASSERT_TRUE(store->Insert({NewRow(id)}).at(0).Stored);
+
+            const auto all = store->After("361580", 0, "", 10);
+            ASSERT_EQ(all.size(), static_cast<size_t>(3 + opening));
+            EXPECT_EQ(all[0].Id, "0123456789abcdef0123456789abcdef");
+            EXPECT_EQ(all[0].Seq, 1);
+            EXPECT_EQ(all[1].Id, "old-high");
+            EXPECT_EQ(all[1].Seq, HighOld);
+            EXPECT_EQ(all.back().Id, id);
+            EXPECT_GT(all.back().Seq, lastNew);
+            // A device that had everything before this opening gets just the new row.
+            const auto fresh = store->After("361580", lastNew, "", 10);
+            ASSERT_EQ(fresh.size(), 1u);
+            EXPECT_EQ(fresh[0].Id, id);
+            lastNew = all.back().Seq;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SchemaUpgrade, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return std::string(EngineName(info.param)); });
 
