@@ -355,7 +355,7 @@ class Handler : public nlohmann::json_sax<Json> {
 
 }  // namespace
 
-std::vector<ElementPtr> ElementListReader::Read(const std::string& text) {
+std::vector<ElementPtr> ElementListReader::Read(std::string_view text) {
     Handler h;
     // The package text is UTF-8, read as any decoder would: an ill-formed byte is U+FFFD, not the end of
     // the model. Well-formed text, the usual case, is not copied.

@@ -156,6 +156,10 @@ void GlContext::MakeCurrent() {
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(_window), static_cast<SDL_GLContext>(_context));
 }
 
+void GlContext::Release() {
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(_window), nullptr);
+}
+
 bool GlContext::CanBeRestored() const {
     if (!_window || _offscreen) return false;
     const char* driver = SDL_GetCurrentVideoDriver();

@@ -36,8 +36,10 @@ class GlContext {
     // frame begins. A driver that falls behind would otherwise keep every queued frame's commands and the
     // memory they hold, and a frame's time would leave out the drawing it queued.
     void EndFrame();
-    // Makes this context current again (after another one was).
+    // Makes this context current again (after another one was), on the calling thread.
     void MakeCurrent();
+    // Leaves this context current on no thread, so that another thread can make it its own.
+    void Release();
     // Minimises the window; absent when the window system took the request, else why not.
     std::optional<std::string> Minimise();
     // Whether a minimised window can be brought back: there is a window and something on the desktop to
