@@ -13,6 +13,7 @@
 // - binding per mesh and one picker frame (allocation-free) on the large model.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -36,6 +38,7 @@
 #include "bench/support/alloc_counter.h"
 #include "bench/support/child_process.h"
 #include "bench/support/timing.h"
+#include "core/model/element_list_reader.h"
 #include "engine/ar/desktop_ar.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/gl_context.h"
@@ -443,6 +446,35 @@ void BM_PlacementStalls(benchmark::State& state) {
     state.counters["placed"] = placed;
 }
 BENCHMARK(BM_PlacementStalls)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The element list of the large row read into elements, as the load reads it, against nlohmann's own DOM
+// parse of the same text (what reading it with the library's usual call costs).
+void BM_ElementListRead(benchmark::State& state) {
+    if (!HavePackage(state, LargeDir)) return;
+    const auto bytes = ReadAll(LargeDir + "/elements.json");
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::vector<double> reads, refs;
+    size_t elements = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        const auto read = core::ElementListReader::Read(text);
+        const double read_s = Seconds(t0, Clock::now());
+        elements = read.size();
+        t0 = Clock::now();
+        const auto doc = nlohmann::json::parse(text);
+        const double ref_s = Seconds(t0, Clock::now());
+        benchmark::DoNotOptimize(doc.size());
+        reads.push_back(read_s);
+        refs.push_back(ref_s);
+        state.SetIterationTime(read_s);
+    }
+    state.counters["read_ms"] = Median(reads) * 1e3;
+    state.counters["ref_nlohmann_dom_ms"] = Median(refs) * 1e3;
+    state.counters["ratio"] = Median(reads) / Median(refs);
+    state.counters["elements"] = static_cast<double>(elements);
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1048576.0;
+}
+BENCHMARK(BM_ElementListRead)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_AttachPerMesh(benchmark::State& state) {
     if (!HavePackage(state, LargeDir)) return;
