@@ -13,9 +13,9 @@
 // - binding per mesh and one picker frame (allocation-free) on the large model.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
-#include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
