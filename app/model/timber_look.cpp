@@ -109,9 +109,13 @@ std::vector<int> TimberLook::Pieces(const std::vector<glm::vec3>& vertices,
                                     const std::vector<uint32_t>& triangles, float mmPerUnit, int& count) {
     const size_t n = vertices.size();
     const float s = mmPerUnit / WeldMm;
-    // Rounded in double precision, halves to even (the default rounding mode).
+    // Rounded in double precision, halves to even (the default rounding mode), as nearbyint does but
+    // without its call, three a vertex: adding and taking away 1.5 × 2^52 leaves the nearest whole number
+    // for anything under 2^51, and a float that large is a whole number already.
     auto grid = [s](float x) {
-        const double g = std::nearbyint(double(s * x));
+        constexpr double Magic = 6755399441055744.0, Whole = 2251799813685248.0;
+        const double d = double(s * x);
+        const double g = std::abs(d) < Whole ? (d + Magic) - Magic : d;
         // Far-out or broken coordinates still get a key (converting them as they are would be undefined).
         return g == g ? int64_t(std::clamp(g, -4.0e18, 4.0e18)) : int64_t(0);
     };
