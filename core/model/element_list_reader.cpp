@@ -525,12 +525,15 @@ class Scanner {
                 return;
             }
         }
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
         double d = 0;
         if (std::from_chars(first, last, d).ec == std::errc{}) {
             _h.number_float(d);
             return;
         }
-        // Beyond a double's range: read as the JSON library reads it (too small is zero, too large refused).
+#endif
+        // Beyond a double's range, or a standard library without a reader of doubles (the phone build's):
+        // read as the JSON library reads it (too small is zero, too large refused).
         try {
             _h.number_float(Json::parse(std::string_view(first, size_t(last - first))).get<double>());
         } catch (const Json::exception& e) {
