@@ -24,6 +24,10 @@ class GlContext {
                                                    std::string& error);
     // Whether a display (X11 or Wayland) is there to open a window on.
     static bool HasDisplay();
+    // SDL's offscreen driver and Mesa want a private runtime folder: makes one and names it in
+    // XDG_RUNTIME_DIR when the session has none. Making a context does this itself; who makes one on
+    // another thread does it first, since the environment may only change while no other thread reads it.
+    static void EnsureRuntimeFolder();
 
     bool IsGles() const { return _gles; }
     bool IsOffscreen() const { return _offscreen; }

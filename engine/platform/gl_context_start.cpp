@@ -5,8 +5,11 @@
 
 namespace tommerly::engine {
 
-GlContextStart::GlContextStart(Platform& platform, int width, int height)
-    : _thread([this, &platform, width, height] { Make(platform, width, height); }) {}
+GlContextStart::GlContextStart(Platform& platform, int width, int height) {
+    // On this thread, before the other one exists: the environment must not change while it is read.
+    GlContext::EnsureRuntimeFolder();
+    _thread = std::thread([this, &platform, width, height] { Make(platform, width, height); });
+}
 
 GlContextStart::~GlContextStart() {
     if (!_taken) Take();
