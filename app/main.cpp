@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/desktop/site_marks.h"
@@ -26,6 +27,7 @@
 #include "engine/ar/site_pane_commands.h"
 #include "engine/platform/app_host.h"
 #include "engine/platform/device_locale.h"
+#include "engine/platform/gl_context_start.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/orbit_view.h"
@@ -96,15 +98,18 @@ int main(int argc, char** argv) {
     engine::Platform platform;
     platform.PackageFolder = options->AssetsDir.empty() ? TOMMERLY_ASSETS_DIR : options->AssetsDir;
     platform.DataFolder = options->DataDir.empty() ? app::CommandLine::DefaultDataDir() : options->DataDir;
+
+    engine::HostOptions hostOptions;
+    hostOptions.Headless = options->Headless || options->NoRender;
+    hostOptions.Render = !options->NoRender;
+    // Headless, the offscreen context is made beside everything below, which needs no GL.
+    auto context = engine::AppHost::StartOffscreen(platform, hostOptions);
     // The number conventions of the device's language, as a phone hands them over: from --locale, else
     // the environment's locale.
     app::UseNumberCulture(
         platform, options->Locale ? *options->Locale : engine::DeviceLocale::FromEnvironment(app::AppLocale));
     engine::World world(platform);
 
-    engine::HostOptions hostOptions;
-    hostOptions.Headless = options->Headless || options->NoRender;
-    hostOptions.Render = !options->NoRender;
     // The simulated site's pane beside the phone: always in a window, in headless pictures when asked.
     hostOptions.SidePaneShare = SitePaneShare;
     hostOptions.SidePaneInPictures = options->SitePane;
@@ -113,7 +118,9 @@ int main(int argc, char** argv) {
         hostOptions.NameEverySlowFrame = true;
     }
     engine::AppHost host(platform, world, hostOptions);
-    host.Open();
+    // A window opens now: whether one could decides what follows. A headless context is taken just before
+    // the first frame.
+    if (!context) host.Open();
     std::string shots = options->ScreenshotDir;
     if (host.Headless() && !hostOptions.Headless && shots.empty()) {
         shots = (std::filesystem::absolute(platform.DataFolder) / "screenshots").string();
@@ -149,11 +156,14 @@ int main(int argc, char** argv) {
         sitePane, ar.Device(),
         {int(std::lround(float(platform.Screen.Width) * SitePaneShare)), platform.Screen.Height});
     script.Add(paneClicks);
-    if (!options->Script.empty())
+    if (!options->Script.empty()) {
+        // Whether the script's pictures can be drawn is known once the context is there.
+        if (context) host.Open(std::move(context));
         if (auto scriptError = script.LoadFile(options->Script)) {
             std::fprintf(stderr, "tommerly: %s\n", scriptError->c_str());
             return 2;
         }
+    }
     host.BeforeFrame = [&](long) {
         ar.BeforeFrame();
         // The script speaks of the site's house: it starts once the house stands.
@@ -194,6 +204,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(shots, ec);
         if (root) PictureOfTheModel(world, host, *root, shots + "/model.png");
     }
+    if (context) host.Open(std::move(context));
     host.Run();
     if (!shots.empty()) host.CaptureNow(shots + "/last-frame.png");
     if (const int signal = host.StoppedBySignal()) return 128 + signal;

@@ -15,15 +15,18 @@
 #include <epoxy/gl.h>
 #include <tiny_gltf.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -35,6 +38,7 @@
 #include "bench/support/alloc_counter.h"
 #include "bench/support/child_process.h"
 #include "bench/support/timing.h"
+#include "core/model/element_list_reader.h"
 #include "engine/ar/desktop_ar.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/gl_context.h"
@@ -195,7 +199,7 @@ void BM_LoadToReady(benchmark::State& state) {
     state.counters["ratio"] = load / parse;
     state.counters["boot_ms"] = Median(boots) * 1e3;
     state.counters["ratio_with_boot"] = (load + Median(boots)) / parse;
-    state.counters["target_ratio"] = which == 0 ? 2.0 : 1.5;
+    state.counters["target_ratio"] = which == 0 ? 1.5 : 1.3;
     state.counters["frames"] = frames;
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1048576.0;
     for (size_t i = 0; i < stages.size(); ++i)
@@ -204,18 +208,29 @@ void BM_LoadToReady(benchmark::State& state) {
 BENCHMARK(BM_LoadToReady)->Arg(0)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadToReady)->Arg(1)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The program under test: this build's, or another build's given by TOMMERLY_BENCH_APP (to hold an older
+// build against the same references in the same run).
+std::string ProgramPath() {
+    const char* other = std::getenv("TOMMERLY_BENCH_APP");
+    return other && *other ? other : TOMMERLY_APP;
+}
+
 // The program itself, as a child process: its data in a temporary folder, headless, for long enough to reach
-// "klar" and draw a second of frames after it.
-bench::ChildRun RunProgram(const std::string& package, bool gl, const std::vector<std::string>& extra = {}) {
+// "klar" and draw a second of frames after it. `env` is added to its environment.
+bench::ChildRun RunProgram(const std::string& package, bool gl, const std::vector<std::string>& extra = {},
+                           const std::vector<std::string>& env = {}, const std::string& program = {}) {
     const std::string data =
         std::filesystem::temp_directory_path() / ("tommerly-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(data);
-    std::vector<std::string> argv{TOMMERLY_APP, "--headless", "--assets", package, "--data-dir", data};
+    std::vector<std::string> argv{
+        program.empty() ? ProgramPath() : program, "--headless", "--assets", package, "--data-dir", data};
     if (!gl) argv.emplace_back("--no-render");
     argv.insert(argv.end(), extra.begin(), extra.end());
     const std::string runtime = data + "/runtime";
     std::filesystem::create_directories(runtime);
-    auto run = bench::ChildRun::Run(argv, {"SDL_VIDEODRIVER=offscreen", "XDG_RUNTIME_DIR=" + runtime});
+    std::vector<std::string> all{"SDL_VIDEODRIVER=offscreen", "XDG_RUNTIME_DIR=" + runtime};
+    all.insert(all.end(), env.begin(), env.end());
+    auto run = bench::ChildRun::Run(argv, all);
     std::error_code ec;
     std::filesystem::remove_all(data, ec);
     return run;
@@ -273,38 +288,106 @@ BENCHMARK(BM_ProcessPeakMemory)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Process start to the first frame drawn (the launch card with its stage line), with offscreen GL.
+// The driver's shader cache in a folder of the benchmark's own, for the program and its reference alike
+// (Mesa reads MESA_SHADER_CACHE_DIR, older releases MESA_GLSL_CACHE_DIR): a fresh empty one is a fresh
+// machine's first start, one filled by an earlier run every later start.
+struct ShaderCache {
+    std::string Folder;
+    explicit ShaderCache(const std::string& name) {
+        Folder = std::filesystem::temp_directory_path() /
+                 ("tommerly-bench-shaders-" + std::to_string(getpid()) + "-" + name);
+        std::error_code ec;
+        std::filesystem::remove_all(Folder, ec);
+        std::filesystem::create_directories(Folder);
+    }
+    ~ShaderCache() {
+        std::error_code ec;
+        std::filesystem::remove_all(Folder, ec);
+    }
+    std::vector<std::string> Env() const {
+        return {"MESA_SHADER_CACHE_DIR=" + Folder, "MESA_GLSL_CACHE_DIR=" + Folder};
+    }
+};
+
+// Process start to the first frame drawn (the launch card with its stage line), with offscreen GL, against
+// a process that makes the same context and clears it once, run after it in each iteration with the same
+// shader cache. Args: package (0 bundled, 1 large), shader cache (0 warm, 1 cold). With
+// TOMMERLY_BENCH_APP_BEFORE=PATH another build runs in each iteration too, against the same reference.
 void BM_FirstFrame(benchmark::State& state) {
     const int which = static_cast<int>(state.range(0));
+    const bool cold = state.range(1) == 1;
     const std::string& dir = PackageOf(which);
     if (!HavePackage(state, dir)) return;
-    state.SetLabel(NameOf(which));
-    std::vector<double> first, ready, floors;
+    state.SetLabel(std::string(NameOf(which)) + (cold ? ", cold shader cache" : ", warm shader cache"));
+    const char* beforeEnv = std::getenv("TOMMERLY_BENCH_APP_BEFORE");
+    const std::string before = beforeEnv ? beforeEnv : "";
+    const std::vector<std::string> args{"--open", "361580", "--frames", "30"};
+    std::unique_ptr<ShaderCache> warm;
+    if (!cold) {
+        // Filled once by the program (and so by its reference's clear) before anything is timed.
+        warm = std::make_unique<ShaderCache>("warm");
+        RunProgram(dir, true, args, warm->Env());
+        if (!before.empty()) RunProgram(dir, true, args, warm->Env(), before);
+    }
+    std::vector<double> first, ready, floors, over, beforeFirst, beforeOver;
     for (auto _ : state) {
-        const auto run = RunProgram(dir, true, {"--open", "361580", "--frames", "30"});
+        // Cold: every process of the iteration starts on an empty folder of its own.
+        std::unique_ptr<ShaderCache> fresh;
+        auto cacheEnv = [&] {
+            if (!cold) return warm->Env();
+            fresh = std::make_unique<ShaderCache>("cold");
+            return fresh->Env();
+        };
+        const auto run = RunProgram(dir, true, args, cacheEnv());
         const double at = run.FirstAt("[Tommerly] first frame drawn");
         if (at < 0) {
             state.SkipWithError("the program drew no frame");
             return;
         }
-        first.push_back(at);
-        ready.push_back(run.FirstAt("[Tommerly] load: klar"));
-        const auto floor = bench::ChildRun::Run({SelfPath, "--bare-gl-frame"}, {"SDL_VIDEODRIVER=offscreen"});
+        auto floorEnv = cacheEnv();
+        floorEnv.emplace_back("SDL_VIDEODRIVER=offscreen");
+        const auto floor = bench::ChildRun::Run({SelfPath, "--bare-gl-frame"}, floorEnv);
         const double floorAt = floor.FirstAt("[bare] frame drawn");
         if (floorAt < 0) {
             state.SkipWithError("the bare GL process drew no frame");
             return;
         }
+        first.push_back(at);
+        ready.push_back(run.FirstAt("[Tommerly] load: klar"));
         floors.push_back(floorAt);
+        over.push_back(at - floorAt);
+        if (!before.empty()) {
+            const auto old = RunProgram(dir, true, args, cacheEnv(), before);
+            const double oldAt = old.FirstAt("[Tommerly] first frame drawn");
+            if (oldAt < 0) {
+                state.SkipWithError("the build to compare with drew no frame");
+                return;
+            }
+            beforeFirst.push_back(oldAt);
+            beforeOver.push_back(oldAt - floorAt);
+        }
         state.SetIterationTime(at);
     }
     state.counters["first_frame_ms"] = Median(first) * 1e3;
-    state.counters["target_ms"] = 50;
-    state.counters["klar_at_ms"] = Median(ready) * 1e3;
     // Process start to one cleared frame in the same offscreen context, nothing else.
     state.counters["ref_bare_gl_frame_ms"] = Median(floors) * 1e3;
+    // Each iteration's first frame less its reference's clear.
+    state.counters["over_ref_ms"] = Median(over) * 1e3;
+    state.counters["target_over_ref_ms"] = 15;
+    state.counters["klar_at_ms"] = Median(ready) * 1e3;
+    if (!before.empty()) {
+        state.counters["before_first_frame_ms"] = Median(beforeFirst) * 1e3;
+        state.counters["before_over_ref_ms"] = Median(beforeOver) * 1e3;
+    }
 }
-BENCHMARK(BM_FirstFrame)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrame)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The scripted placement with GL, paced as on a phone, on the bundled house and on the large row (whose
 // first house stands where the bundled one does): frames whose work took more than 100 ms after "klar", and
@@ -363,6 +446,35 @@ void BM_PlacementStalls(benchmark::State& state) {
     state.counters["placed"] = placed;
 }
 BENCHMARK(BM_PlacementStalls)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The element list of the large row read into elements, as the load reads it, against nlohmann's own DOM
+// parse of the same text (what reading it with the library's usual call costs).
+void BM_ElementListRead(benchmark::State& state) {
+    if (!HavePackage(state, LargeDir)) return;
+    const auto bytes = ReadAll(LargeDir + "/elements.json");
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::vector<double> reads, refs;
+    size_t elements = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        const auto read = core::ElementListReader::Read(text);
+        const double read_s = Seconds(t0, Clock::now());
+        elements = read.size();
+        t0 = Clock::now();
+        const auto doc = nlohmann::json::parse(text);
+        const double ref_s = Seconds(t0, Clock::now());
+        benchmark::DoNotOptimize(doc.size());
+        reads.push_back(read_s);
+        refs.push_back(ref_s);
+        state.SetIterationTime(read_s);
+    }
+    state.counters["read_ms"] = Median(reads) * 1e3;
+    state.counters["ref_nlohmann_dom_ms"] = Median(refs) * 1e3;
+    state.counters["ratio"] = Median(reads) / Median(refs);
+    state.counters["elements"] = static_cast<double>(elements);
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1048576.0;
+}
+BENCHMARK(BM_ElementListRead)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_AttachPerMesh(benchmark::State& state) {
     if (!HavePackage(state, LargeDir)) return;

@@ -95,7 +95,8 @@ find_path(TOMMERLY_WEB_STB_INCLUDE stb/stb_image.h REQUIRED)
 find_library(TOMMERLY_WEB_STB_LIB stb REQUIRED)
 file(GLOB_RECURSE web_engine_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
 list(REMOVE_ITEM web_engine_sources ${CMAKE_SOURCE_DIR}/engine/platform/app_host.cpp
-     ${CMAKE_SOURCE_DIR}/engine/platform/gl_context.cpp)
+     ${CMAKE_SOURCE_DIR}/engine/platform/gl_context.cpp
+     ${CMAKE_SOURCE_DIR}/engine/platform/gl_context_start.cpp)
 add_library(tommerly_engine STATIC ${web_engine_sources})
 # The routines' symmetric transfer between coroutines needs WebAssembly tail calls (Chromium has them).
 # clang 14 warns that it still takes coroutine_traits from std::experimental, which is where this libc++ has it

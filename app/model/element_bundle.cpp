@@ -37,7 +37,7 @@ int64_t ElementBundle::Key(double x, double y, double z) {
                                 (static_cast<uint64_t>(j & Mask) << 21) | static_cast<uint64_t>(k & Mask));
 }
 
-std::vector<core::ElementPtr> ElementBundle::Parse(const std::string& json) {
+std::vector<core::ElementPtr> ElementBundle::Parse(std::string_view json) {
     return core::ElementListReader::Read(json);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -31,7 +32,7 @@ class ElementBundle : public engine::Component {
     // Replaces the index and the grid; logs the self-check. Throws on unreadable input.
     void Load(const std::string& json) { Load(Parse(json)); }
     // The same in two halves: reading the text (safe on any thread) and taking the elements in.
-    static std::vector<core::ElementPtr> Parse(const std::string& json);
+    static std::vector<core::ElementPtr> Parse(std::string_view json);
     void Load(std::vector<core::ElementPtr> elements);
     const core::ElementIndex* Index() const { return _index.get(); }
 

@@ -109,9 +109,13 @@ std::vector<int> TimberLook::Pieces(const std::vector<glm::vec3>& vertices,
                                     const std::vector<uint32_t>& triangles, float mmPerUnit, int& count) {
     const size_t n = vertices.size();
     const float s = mmPerUnit / WeldMm;
-    // Rounded in double precision, halves to even (the default rounding mode).
+    // Rounded in double precision, halves to even (the default rounding mode), as nearbyint does but
+    // without its call, three a vertex: adding and taking away 1.5 × 2^52 leaves the nearest whole number
+    // for anything under 2^51, and a float that large is a whole number already.
     auto grid = [s](float x) {
-        const double g = std::nearbyint(double(s * x));
+        constexpr double Magic = 6755399441055744.0, Whole = 2251799813685248.0;
+        const double d = double(s * x);
+        const double g = std::abs(d) < Whole ? (d + Magic) - Magic : d;
         // Far-out or broken coordinates still get a key (converting them as they are would be undefined).
         return g == g ? int64_t(std::clamp(g, -4.0e18, 4.0e18)) : int64_t(0);
     };
@@ -144,14 +148,19 @@ std::vector<int> TimberLook::Pieces(const std::vector<glm::vec3>& vertices,
     return piece;
 }
 
-void TimberLook::Span3(const std::vector<glm::vec3>& vertices, std::span<const int> members, glm::vec3 axis,
-                       float& lo, float& hi) {
-    lo = 3.4028235e38f;
-    hi = -3.4028235e38f;
+void TimberLook::Spans(const std::vector<glm::vec3>& vertices, std::span<const int> members,
+                       const glm::vec3 (&axes)[3], float (&lo)[3], float (&hi)[3]) {
+    for (int k = 0; k < 3; ++k) {
+        lo[k] = 3.4028235e38f;
+        hi[k] = -3.4028235e38f;
+    }
     for (int m : members) {
-        const float d = glm::dot(vertices[size_t(m)], axis);
-        lo = std::min(lo, d);
-        hi = std::max(hi, d);
+        const glm::vec3 p = vertices[size_t(m)];
+        for (int k = 0; k < 3; ++k) {
+            const float d = glm::dot(p, axes[k]);
+            lo[k] = std::min(lo[k], d);
+            hi[k] = std::max(hi[k], d);
+        }
     }
 }
 
@@ -168,16 +177,6 @@ int TimberLook::Farthest(const std::vector<glm::vec3>& vertices, std::span<const
         }
     }
     return best;
-}
-
-void TimberLook::Across(glm::vec3 p, float lp, glm::vec3 q, float lq, Frame& frame) {
-    if (lp <= lq) {
-        frame.U = p;
-        frame.V = q;
-    } else {
-        frame.U = q;
-        frame.V = p;
-    }
 }
 
 TimberLook::Frame TimberLook::FrameFor(const std::vector<glm::vec3>& vertices,
@@ -242,29 +241,37 @@ TimberLook::Frame TimberLook::FrameOf(const std::vector<glm::vec3>& vertices,
         ax3 = glm::normalize(glm::cross(ax1, ax2));
     }
 
-    float lo1, hi1, lo2, hi2, lo3, hi3;
-    Span3(vertices, members, ax1, lo1, hi1);
-    Span3(vertices, members, ax2, lo2, hi2);
-    Span3(vertices, members, ax3, lo3, hi3);
-    const float e1 = hi1 - lo1, e2 = hi2 - lo2, e3 = hi3 - lo3;
-    Frame f;
-    if (e1 >= e2 && e1 >= e3) {
-        f.A = ax1;
-        Across(ax2, e2, ax3, e3, f);
-    } else if (e2 >= e3) {
-        f.A = ax2;
-        Across(ax3, e3, ax1, e1, f);
+    // One pass gives the spans along all three axes; the frame's axes are those three, reordered.
+    const glm::vec3 axes[3] = {ax1, ax2, ax3};
+    float lo[3], hi[3];
+    Spans(vertices, members, axes, lo, hi);
+    const float e[3] = {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
+    // The grain along the longest; across it, U the thinner of the other two (the first on ties).
+    int a = 0, u = 0, v = 0;
+    auto across = [&](int p, int q) {
+        u = e[p] <= e[q] ? p : q;
+        v = e[p] <= e[q] ? q : p;
+    };
+    if (e[0] >= e[1] && e[0] >= e[2]) {
+        a = 0;
+        across(1, 2);
+    } else if (e[1] >= e[2]) {
+        a = 1;
+        across(2, 0);
     } else {
-        f.A = ax3;
-        Across(ax1, e1, ax2, e2, f);
+        a = 2;
+        across(0, 1);
     }
-    float hi;
-    Span3(vertices, members, f.A, f.A0, hi);
-    f.LenA = (hi - f.A0) * mmPerUnit;
-    Span3(vertices, members, f.U, f.U0, hi);
-    f.LenU = (hi - f.U0) * mmPerUnit;
-    Span3(vertices, members, f.V, f.V0, hi);
-    f.LenV = (hi - f.V0) * mmPerUnit;
+    Frame f;
+    f.A = axes[a];
+    f.U = axes[u];
+    f.V = axes[v];
+    f.A0 = lo[a];
+    f.LenA = (hi[a] - lo[a]) * mmPerUnit;
+    f.U0 = lo[u];
+    f.LenU = (hi[u] - lo[u]) * mmPerUnit;
+    f.V0 = lo[v];
+    f.LenV = (hi[v] - lo[v]) * mmPerUnit;
     f.Seed = Frac((0.7391f * c.x + 1.3271f * c.y + 2.1137f * c.z) * 0.618034f);
     return f;
 }

@@ -62,13 +62,11 @@ class TimberLook : public engine::Component {
     static Frame FrameOf(const std::vector<glm::vec3>& vertices, const std::vector<glm::vec3>& normals,
                          std::span<const int> members, float mmPerUnit);
 
-    // Smallest and largest projection of the members on `axis`.
-    static void Span3(const std::vector<glm::vec3>& vertices, std::span<const int> members, glm::vec3 axis,
-                      float& lo, float& hi);
+    // Smallest and largest projection of the members on each of three axes, in one pass.
+    static void Spans(const std::vector<glm::vec3>& vertices, std::span<const int> members,
+                      const glm::vec3 (&axes)[3], float (&lo)[3], float (&hi)[3]);
     // The member farthest from `from` (the first of equals).
     static int Farthest(const std::vector<glm::vec3>& vertices, std::span<const int> members, glm::vec3 from);
-    // U = the axis with the smaller extent, V = the other (p on ties).
-    static void Across(glm::vec3 p, float lp, glm::vec3 q, float lq, Frame& frame);
     // The weld-grid key of grid point (i, j, k): 21 bits each, x lowest.
     static uint64_t Key(int64_t i, int64_t j, int64_t k);
     static int Find(std::vector<int>& parent, int i);

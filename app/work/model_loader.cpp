@@ -87,18 +87,32 @@ engine::Routine ModelLoader::LoadSequence() {
 
     // The element list, parsed off the main thread and then taken in.
     StepTo("leser elementlista");
-    std::optional<std::string> text;
-    co_await PackageFiles::ReadTextAt(
-        platform, addressOf(BundleFile), [&](std::string t) { text = std::move(t); },
-        [&](const std::string& e) { Fail("Fikk ikke lest " + BundleFile + ": " + e); });
-    if (!text) co_return;
-    // A list of a few hundred elements is read at once; a big one goes off the main thread.
+    auto listRequest = std::make_unique<engine::WebRequest>(platform.Tasks, addressOf(BundleFile));
+    listRequest->Send();
+    // The first frame shows the launch card with its stage before this thread does any of the load: the
+    // reads run meanwhile, and whatever is at hand already (the bundled house's files, a parse the simulated
+    // site began) waits one frame instead of holding the first one back.
+    co_await engine::NextFrame{};
+    co_await engine::WaitUntil{[&] {
+        watchModel();
+        return listRequest->IsDone();
+    }};
+    if (!listRequest->Succeeded()) {
+        Fail("Fikk ikke lest " + BundleFile + ": " + listRequest->Error());
+        co_return;
+    }
+    // A list of a few hundred elements is read at once; a big one goes off the main thread. The bytes are
+    // read where they lie, not copied into a text first.
     constexpr size_t ReadHereBytes = 256 * 1024;
-    const bool small = text->size() < ReadHereBytes;
-    auto parse = [t = std::move(*text)] { return ElementBundle::Parse(t); };
+    engine::Bytes listBytes = listRequest->TakeBody();
+    listRequest.reset();
+    const bool small = listBytes.size() < ReadHereBytes;
+    auto parse = [bytes = std::move(listBytes)] {
+        return ElementBundle::Parse(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    };
     auto parsed =
         small ? engine::TaskRunner::RunHere(std::move(parse)) : platform.Tasks.Run(std::move(parse));
-    text.reset();
     co_await engine::WaitUntil{[&] {
         watchModel();
         return parsed.IsDone();

@@ -3,10 +3,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
+#include <system_error>
 
 #include "core/common/unicode.h"
 
@@ -78,25 +81,25 @@ std::optional<double> Nz(double v) {
     return v == 0 ? std::nullopt : std::optional<double>(v);
 }
 
-class Handler : public nlohmann::json_sax<Json> {
+// Takes the document's events one by one into elements.
+class Handler {
   public:
     std::vector<ElementPtr> Elements;
 
-    bool null() override { return Scalar(Value::Null); }
-    bool boolean(bool) override { return Scalar(Value::Other); }
-    bool number_integer(number_integer_t v) override { return Number(static_cast<double>(v), true, v); }
-    bool number_unsigned(number_unsigned_t v) override {
+    bool null() { return Scalar(Value::Null); }
+    bool boolean(bool) { return Scalar(Value::Other); }
+    bool number_integer(int64_t v) { return Number(static_cast<double>(v), true, v); }
+    bool number_unsigned(uint64_t v) {
         return Number(static_cast<double>(v), true,
                       v > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(v));
     }
-    bool number_float(number_float_t v, const string_t&) override { return Number(v, false, 0); }
-    bool string(string_t& s) override {
+    bool number_float(double v) { return Number(v, false, 0); }
+    bool string(std::string& s) {
         _text = std::move(s);
         return Scalar(Value::Text);
     }
-    bool binary(binary_t&) override { return Scalar(Value::Other); }
 
-    bool start_object(std::size_t) override {
+    bool start_object() {
         if (_skip > 0) return ++_skip, true;
         switch (_at) {
             case At::List:
@@ -122,7 +125,7 @@ class Handler : public nlohmann::json_sax<Json> {
                 throw Shape();
         }
     }
-    bool end_object() override {
+    bool end_object() {
         if (_skip > 0) return --_skip, true;
         if (_at == At::Spec) {
             _current->Spec = std::move(_spec);
@@ -136,7 +139,7 @@ class Handler : public nlohmann::json_sax<Json> {
         _at = At::List;
         return true;
     }
-    bool start_array(std::size_t) override {
+    bool start_array() {
         if (_skip > 0) return ++_skip, true;
         switch (_at) {
             case At::Start:
@@ -168,7 +171,7 @@ class Handler : public nlohmann::json_sax<Json> {
                 throw Shape();
         }
     }
-    bool end_array() override {
+    bool end_array() {
         if (_skip > 0) return --_skip, true;
         switch (_at) {
             case At::List:
@@ -203,16 +206,12 @@ class Handler : public nlohmann::json_sax<Json> {
                 throw Shape();
         }
     }
-    bool key(string_t& k) override {
+    bool key(std::string& k) {
         if (_skip > 0) return true;
         if (_at == At::Record) _field = RecordField(k);
         if (_at == At::Spec) _specField = SpecFieldOf(k);
-        _key = k;
+        _key = std::move(k);
         return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-        // The message quotes the bytes last read, which may stop inside a character.
-        throw std::invalid_argument(Unicode::ToWellFormed(e.what()));
     }
 
   private:
@@ -353,16 +352,308 @@ class Handler : public nlohmann::json_sax<Json> {
     std::optional<Spec> _spec;
 };
 
+// Strict JSON (RFC 8259) read from well-formed UTF-8 and handed to the handler event by event. The element
+// list of a large model is megabytes of pretty-printed numbers, where a general reader that keeps every byte
+// of a token for its messages spends most of its time; this one copies only the texts it hands over, reads
+// numbers where they lie, and keeps its nesting on a stack of its own (deep nesting costs no call stack).
+class Scanner {
+  public:
+    Scanner(std::string_view text, Handler& h) : _text(text), _h(h) {}
+
+    void Run() {
+        bool value = true;  // a value comes next
+        for (;;) {
+            SkipSpace();
+            if (value) {
+                value = false;
+                const char c = Next("a value");
+                if (c == '{') {
+                    _h.start_object();
+                    SkipSpace();
+                    if (Peek() == '}') {
+                        ++_at;
+                        _h.end_object();
+                    } else {
+                        _open.push_back('{');
+                        Key();
+                        value = true;
+                    }
+                } else if (c == '[') {
+                    _h.start_array();
+                    SkipSpace();
+                    if (Peek() == ']') {
+                        ++_at;
+                        _h.end_array();
+                    } else {
+                        _open.push_back('[');
+                        value = true;
+                    }
+                } else {
+                    Scalar(c);
+                }
+                continue;
+            }
+            if (_open.empty()) break;
+            const char open = _open.back();
+            const char c = Next(open == '[' ? "',' or ']'" : "',' or '}'");
+            if (c == ',') {
+                if (open == '{') {
+                    SkipSpace();
+                    Key();
+                }
+                value = true;
+            } else if (c == (open == '[' ? ']' : '}')) {
+                _open.pop_back();
+                if (open == '[')
+                    _h.end_array();
+                else
+                    _h.end_object();
+            } else {
+                --_at;
+                Fail(open == '[' ? "expected ',' or ']'" : "expected ',' or '}'");
+            }
+        }
+        if (_at < _text.size()) Fail("expected the end of the text");
+    }
+
+  private:
+    [[noreturn]] void Fail(std::string_view what) const {
+        throw std::invalid_argument(fmt::format("parse error at byte {}: {}", _at, what));
+    }
+    char Peek() const { return _at < _text.size() ? _text[_at] : '\0'; }
+    char Next(std::string_view expected) {
+        if (_at >= _text.size()) Fail(fmt::format("the text ends where {} should be", expected));
+        return _text[_at++];
+    }
+    void SkipSpace() {
+        while (_at < _text.size()) {
+            const char c = _text[_at];
+            if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
+            ++_at;
+        }
+    }
+    static bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+    void Key() {
+        if (Next("a key") != '"') {
+            --_at;
+            Fail("expected a key in quotes");
+        }
+        std::string k = String();
+        SkipSpace();
+        if (Next("':'") != ':') {
+            --_at;
+            Fail("expected ':'");
+        }
+        _h.key(k);
+    }
+
+    void Literal(std::string_view rest) {
+        if (_text.substr(_at, rest.size()) != rest) Fail("an unknown word");
+        _at += rest.size();
+    }
+
+    void Scalar(char c) {
+        switch (c) {
+            case '"': {
+                std::string s = String();
+                _h.string(s);
+                return;
+            }
+            case 't':
+                Literal("rue");
+                _h.boolean(true);
+                return;
+            case 'f':
+                Literal("alse");
+                _h.boolean(false);
+                return;
+            case 'n':
+                Literal("ull");
+                _h.null();
+                return;
+            default:
+                if (c == '-' || Digit(c)) return Number(_at - 1);
+                --_at;
+                Fail("expected a value");
+        }
+    }
+
+    void Number(size_t start) {
+        const size_t n = _text.size();
+        size_t i = start;
+        const bool negative = _text[i] == '-';
+        if (negative) ++i;
+        auto digits = [&] {
+            if (i >= n || !Digit(_text[i])) {
+                _at = i;
+                Fail("a number needs digits here");
+            }
+            while (i < n && Digit(_text[i]))
+                ++i;
+        };
+        if (i < n && _text[i] == '0')
+            ++i;
+        else
+            digits();
+        bool whole = true;
+        if (i < n && _text[i] == '.') {
+            whole = false;
+            ++i;
+            digits();
+        }
+        if (i < n && (_text[i] == 'e' || _text[i] == 'E')) {
+            whole = false;
+            ++i;
+            if (i < n && (_text[i] == '+' || _text[i] == '-')) ++i;
+            digits();
+        }
+        _at = i;
+        const char* first = _text.data() + start;
+        const char* last = _text.data() + i;
+        // Whole numbers as whole numbers while they fit 64 bits; the rest, and those, as doubles.
+        if (whole && negative) {
+            int64_t v = 0;
+            if (std::from_chars(first, last, v).ec == std::errc{}) {
+                _h.number_integer(v);
+                return;
+            }
+        } else if (whole) {
+            uint64_t v = 0;
+            if (std::from_chars(first, last, v).ec == std::errc{}) {
+                _h.number_unsigned(v);
+                return;
+            }
+        }
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+        double d = 0;
+        if (std::from_chars(first, last, d).ec == std::errc{}) {
+            _h.number_float(d);
+            return;
+        }
+#endif
+        // Beyond a double's range, or a standard library without a reader of doubles (the phone build's):
+        // read as the JSON library reads it (too small is zero, too large refused).
+        try {
+            _h.number_float(Json::parse(std::string_view(first, size_t(last - first))).get<double>());
+        } catch (const Json::exception& e) {
+            _at = start;
+            Fail(Unicode::ToWellFormed(e.what()));
+        }
+    }
+
+    static int HexDigit(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+    // The four hex digits after "\u".
+    uint32_t Hex4() {
+        uint32_t v = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int d = _at < _text.size() ? HexDigit(_text[_at]) : -1;
+            if (d < 0) Fail("\\u needs four hex digits");
+            v = v * 16 + uint32_t(d);
+            ++_at;
+        }
+        return v;
+    }
+    static void AppendUtf8(std::string& out, uint32_t cp) {
+        if (cp < 0x80) {
+            out += char(cp);
+        } else if (cp < 0x800) {
+            out += char(0xC0 | (cp >> 6));
+            out += char(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += char(0xE0 | (cp >> 12));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        } else {
+            out += char(0xF0 | (cp >> 18));
+            out += char(0x80 | ((cp >> 12) & 0x3F));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        }
+    }
+
+    // The text of a string whose opening quote was read; the text is well-formed UTF-8 already.
+    std::string String() {
+        std::string out;
+        const size_t n = _text.size();
+        for (;;) {
+            size_t j = _at;
+            while (j < n && _text[j] != '"' && _text[j] != '\\' &&
+                   static_cast<unsigned char>(_text[j]) >= 0x20)
+                ++j;
+            out.append(_text.data() + _at, j - _at);
+            _at = j;
+            if (j >= n) Fail("a text without its closing quote");
+            const char c = _text[_at++];
+            if (c == '"') return out;
+            if (c != '\\') {
+                --_at;
+                Fail("a control character inside a text");
+            }
+            const char e = Next("an escape");
+            switch (e) {
+                case '"':
+                case '\\':
+                case '/':
+                    out += e;
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'u': {
+                    uint32_t cp = Hex4();
+                    if (cp >= 0xDC00 && cp <= 0xDFFF) Fail("a low surrogate without its high one");
+                    if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        if (_text.substr(_at, 2) != "\\u") Fail("a high surrogate without its low one");
+                        _at += 2;
+                        const uint32_t low = Hex4();
+                        if (low < 0xDC00 || low > 0xDFFF) Fail("a high surrogate without its low one");
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    }
+                    AppendUtf8(out, cp);
+                    break;
+                }
+                default:
+                    --_at;
+                    Fail("an unknown escape");
+            }
+        }
+    }
+
+    std::string_view _text;
+    Handler& _h;
+    size_t _at = 0;
+    std::vector<char> _open;  // '[' or '{' for every container the reader is in
+};
+
 }  // namespace
 
-std::vector<ElementPtr> ElementListReader::Read(const std::string& text) {
+std::vector<ElementPtr> ElementListReader::Read(std::string_view text) {
     Handler h;
     // The package text is UTF-8, read as any decoder would: an ill-formed byte is U+FFFD, not the end of
     // the model. Well-formed text, the usual case, is not copied.
     if (Unicode::IsWellFormed(text)) {
-        Json::sax_parse(text, &h);
+        Scanner(text, h).Run();
     } else {
-        Json::sax_parse(Unicode::ToWellFormed(text), &h);
+        const std::string wellFormed = Unicode::ToWellFormed(text);
+        Scanner(wellFormed, h).Run();
     }
     return std::move(h.Elements);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/model/element.h"
@@ -14,7 +15,7 @@ namespace tommerly::core {
 // reads as U+FFFD.
 class ElementListReader {
   public:
-    static std::vector<ElementPtr> Read(const std::string& text);
+    static std::vector<ElementPtr> Read(std::string_view text);
 };
 
 }  // namespace tommerly::core

@@ -186,7 +186,7 @@ PackageCheckResult PackageCheck::Check(std::string_view glb, std::string_view el
     PackageCheckResult r;
     std::vector<ElementPtr> elements;
     try {
-        elements = ElementListReader::Read(std::string(elementsJson));
+        elements = ElementListReader::Read(elementsJson);
     } catch (const std::invalid_argument& e) {
         r.ReasonNo = std::string("Elementlisten er ugyldig: ") + e.what();
         return r;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/platform/gl_context.h"
+#include "engine/platform/gl_context_start.h"
 #include "engine/platform/mouse_fingers.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/side_pane.h"
@@ -92,6 +93,7 @@ AppHost::AppHost(Platform& platform, World& world, HostOptions options)
       _world(world),
       _options(options),
       _slowFrames(options.SlowFrameMs, options.NameEverySlowFrame),
+      _headless(options.Headless || !options.Render),
       _pointer(std::make_unique<MouseFingers>()) {}
 
 AppHost::~AppHost() {
@@ -106,7 +108,21 @@ bool AppHost::DrawsPixels() const {
     return _backend && _backend->DrawsPixels();
 }
 
+std::unique_ptr<GlContextStart> AppHost::StartOffscreen(Platform& platform, const HostOptions& options) {
+    if (!options.Headless || !options.Render) return nullptr;
+    // Before SDL starts on the other thread (see Open).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The headless screen's size is known from the start, for what is built before `Open`.
+    platform.Screen.Width = options.Width;
+    platform.Screen.Height = options.Height;
+    return std::make_unique<GlContextStart>(platform, options.Width, options.Height);
+}
+
 void AppHost::Open() {
+    Open(nullptr);
+}
+
+void AppHost::Open(std::unique_ptr<GlContextStart> started) {
     _headless = _options.Headless;
     // The host reads stop signals itself: SDL's own handlers only post a quit event, which no offscreen
     // run would read.
@@ -133,14 +149,23 @@ void AppHost::Open() {
             _headless = true;
         }
     }
-    if (_headless && _options.Render) {
+    if (_headless && _options.Render && started) {
+        GlContextStart::Started made = started->Take();
+        _gl = std::move(made.Context);
+        _backend = std::move(made.Backend);
+        error = made.Error;
+        if (!_gl) _platform.Log.Warning("[Tommerly] no offscreen GL (" + error + "); drawing nothing");
+    } else if (_headless && _options.Render) {
         _gl = GlContext::CreateOffscreen(_options.Width, _options.Height, error);
         if (!_gl) _platform.Log.Warning("[Tommerly] no offscreen GL (" + error + "); drawing nothing");
     }
+    // A context begun for a run that did not take it (a window was opened) goes here.
+    started.reset();
+    if (_gl) _gl->MakeCurrent();
     if (!_options.Render) _headless = true;
     if (_gl) {
         _platform.Log.Info("[Tommerly] GL " + _gl->Description());
-        _backend = std::make_unique<GlBackend>(_platform, _gl->IsGles(), _gl->IsOffscreen());
+        if (!_backend) _backend = std::make_unique<GlBackend>(_platform, _gl->IsGles(), _gl->IsOffscreen());
         if (!_gl->IsOffscreen()) SDL_StartTextInput();
     } else {
         _backend = std::make_unique<NullBackend>();

@@ -13,6 +13,7 @@
 namespace tommerly::engine {
 
 class GlContext;
+class GlContextStart;
 class MouseFingers;
 class Platform;
 class GlPictureBlit;
@@ -61,6 +62,11 @@ class AppHost {
     // is not possible: the host then says so in the log and runs headless. Without any GL context it draws
     // with the null backend (and cannot write pictures). Never fails.
     void Open();
+    // The same with the offscreen context `StartOffscreen` began (null: made here).
+    void Open(std::unique_ptr<GlContextStart> started);
+    // For a run that `options` make headless with GL: its offscreen context and backend begun on a thread of
+    // their own, to be given to `Open`, so the driver starts while the program does; else null.
+    static std::unique_ptr<GlContextStart> StartOffscreen(Platform& platform, const HostOptions& options);
     // Runs frames until the window is closed, `Quit` is called, the frame count is reached or a stop signal
     // came; returns the number of frames run.
     long Run();

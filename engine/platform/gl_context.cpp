@@ -17,8 +17,11 @@ bool EnvSet(const char* name) {
     return v && *v;
 }
 
-// SDL's offscreen driver and Mesa want a private runtime folder; make one when the session has none.
-void EnsureRuntimeDir() {
+bool libraryHeld = false;
+
+}  // namespace
+
+void GlContext::EnsureRuntimeFolder() {
     if (EnvSet("XDG_RUNTIME_DIR")) return;
     std::error_code ec;
     const auto dir =
@@ -27,10 +30,6 @@ void EnsureRuntimeDir() {
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 0);
 }
-
-bool libraryHeld = false;
-
-}  // namespace
 
 bool GlContext::HasDisplay() {
     return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
@@ -70,7 +69,7 @@ std::unique_ptr<GlContext> GlContext::CreateWindow(const std::string& title, int
 
 std::unique_ptr<GlContext> GlContext::Create(const std::string& title, int width, int height, bool visible,
                                              std::string& error) {
-    EnsureRuntimeDir();
+    EnsureRuntimeFolder();
     const bool offscreenDriver = !visible && !HasDisplay();
     if (offscreenDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     // Once per process and driver; a second init only counts up.
@@ -154,6 +153,10 @@ void GlContext::EndFrame() {
 
 void GlContext::MakeCurrent() {
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(_window), static_cast<SDL_GLContext>(_context));
+}
+
+void GlContext::Release() {
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(_window), nullptr);
 }
 
 bool GlContext::CanBeRestored() const {

@@ -24,6 +24,10 @@ class GlContext {
                                                    std::string& error);
     // Whether a display (X11 or Wayland) is there to open a window on.
     static bool HasDisplay();
+    // SDL's offscreen driver and Mesa want a private runtime folder: makes one and names it in
+    // XDG_RUNTIME_DIR when the session has none. Making a context does this itself; who makes one on
+    // another thread does it first, since the environment may only change while no other thread reads it.
+    static void EnsureRuntimeFolder();
 
     bool IsGles() const { return _gles; }
     bool IsOffscreen() const { return _offscreen; }
@@ -36,8 +40,10 @@ class GlContext {
     // frame begins. A driver that falls behind would otherwise keep every queued frame's commands and the
     // memory they hold, and a frame's time would leave out the drawing it queued.
     void EndFrame();
-    // Makes this context current again (after another one was).
+    // Makes this context current again (after another one was), on the calling thread.
     void MakeCurrent();
+    // Leaves this context current on no thread, so that another thread can make it its own.
+    void Release();
     // Minimises the window; absent when the window system took the request, else why not.
     std::optional<std::string> Minimise();
     // Whether a minimised window can be brought back: there is a window and something on the desktop to

@@ -495,12 +495,18 @@ struct GlBackend::Impl {
         fbH = h;
     }
 
-    Program* ProgramFor(const std::string& name) {
+    // `quiet`: nothing is logged and nothing kept of a failure, which the first real use then reports.
+    Program* ProgramFor(const std::string& name, bool quiet = false) {
         auto it = programs.find(name);
         if (it != programs.end()) return it->second.failed ? nullptr : &it->second;
         Program& prog = programs[name];
         auto shader = platform.Shaders.Find(name);
+        auto forget = [&] {
+            programs.erase(name);
+            return nullptr;
+        };
         if (!shader) {
+            if (quiet) return forget();
             prog.failed = true;
             platform.Log.Warning("[render] no shader \"" + name + "\"; drawn with the lit default");
             return nullptr;
@@ -510,6 +516,7 @@ struct GlBackend::Impl {
         GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, shader->Fragment, gles, log) : 0;
         if (!vs || !fs) {
             if (vs) glDeleteShader(vs);
+            if (quiet) return forget();
             prog.failed = true;
             platform.Log.Error("[render] shader \"" + name + "\" does not compile: " + log);
             return nullptr;
@@ -522,6 +529,10 @@ struct GlBackend::Impl {
         glDeleteShader(fs);
         GLint ok = 0;
         glGetProgramiv(prog.id, GL_LINK_STATUS, &ok);
+        if (!ok && quiet) {
+            glDeleteProgram(prog.id);
+            return forget();
+        }
         if (!ok) {
             char buf[2048];
             GLsizei n = 0;
@@ -807,16 +818,7 @@ struct GlBackend::Impl {
             glGenBuffers(1, &uiVbo);
             glBindVertexArray(uiVao);
             glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-            const auto stride = GLsizei(sizeof(UiVertex));
-            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(offsetof(UiVertex, Position)));
-            glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(offsetof(UiVertex, Uv)));
-            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(offsetof(UiVertex, Color)));
-            glEnableVertexAttribArray(0);
-            glEnableVertexAttribArray(1);
-            glEnableVertexAttribArray(2);
+            UiVertexLayout();
         }
         glBindVertexArray(uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
@@ -826,15 +828,7 @@ struct GlBackend::Impl {
             glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiCapacity), nullptr, GL_DYNAMIC_DRAW);
         }
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), list.Vertices.data());
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_SCISSOR_TEST);
-        glUseProgram(prog->id);
-        glUniform2f(prog->screen, float(w), float(h));
-        glUniform1i(prog->texture, 0);
-        glActiveTexture(GL_TEXTURE0);
+        BeginUiState(*prog, w, h);
         for (const UiDrawCommand& c : list.Commands) {
             glBindTexture(GL_TEXTURE_2D, PictureFor(c.Picture));
             const int x0 = std::max(0, int(std::floor(c.Clip.Min.x))),
@@ -844,10 +838,89 @@ struct GlBackend::Impl {
             glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
             glDrawArrays(GL_TRIANGLES, GLint(c.First), GLsizei(c.Count));
         }
+        EndUiState();
+    }
+
+    static void UiVertexLayout() {
+        const auto stride = GLsizei(sizeof(UiVertex));
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(UiVertex, Position)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(UiVertex, Uv)));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(UiVertex, Color)));
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glEnableVertexAttribArray(2);
+    }
+
+    static void BeginUiState(const Program& prog, int w, int h) {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_SCISSOR_TEST);
+        glUseProgram(prog.id);
+        glUniform2f(prog.screen, float(w), float(h));
+        glUniform1i(prog.texture, 0);
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    static void EndUiState() {
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
         glBindVertexArray(0);
+    }
+
+    // The UI pass's program compiled and drawn with once, in the pass's state, with a picture of the
+    // pass's format, into a small framebuffer of the frame's formats: a software rasteriser builds a
+    // program's code for the state of its first draw, and the first frame (the launch card) draws only
+    // the UI. Logs nothing.
+    void PrepareUi() {
+        Program* prog = ProgramFor(ShaderRegistry::UiShader, true);
+        if (!prog) return;
+        constexpr int Side = 4;
+        GLuint fb = 0, rb[2] = {0, 0}, tex = 0, vao = 0, vbo = 0;
+        glGenFramebuffers(1, &fb);
+        glBindFramebuffer(GL_FRAMEBUFFER, fb);
+        glGenRenderbuffers(2, rb);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, Side, Side);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb[0]);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, Side, Side);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
+        glViewport(0, 0, Side, Side);
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        const uint8_t white[4] = {255, 255, 255, 255};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        const UiVertex tri[3] = {{{0, 0}, {0, 0}, {1, 1, 1, 1}},
+                                 {{Side, 0}, {1, 0}, {1, 1, 1, 1}},
+                                 {{0, Side}, {0, 1}, {1, 1, 1, 1}}};
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof tri, tri, GL_STATIC_DRAW);
+        UiVertexLayout();
+        BeginUiState(*prog, Side, Side);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glScissor(0, 0, Side, Side);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        EndUiState();
+        glFinish();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteBuffers(1, &vbo);
+        glDeleteVertexArrays(1, &vao);
+        glDeleteTextures(1, &tex);
+        glDeleteRenderbuffers(2, rb);
+        glDeleteFramebuffers(1, &fb);
     }
 
     void Sweep() {
@@ -883,6 +956,10 @@ GlBackend::GlBackend(Platform& platform, bool gles, bool offscreen)
     : _impl(std::make_unique<Impl>(platform, gles, offscreen)) {}
 
 GlBackend::~GlBackend() = default;
+
+void GlBackend::Prepare() {
+    _impl->PrepareUi();
+}
 
 void GlBackend::DrawFrame(World& world) {
     Impl& m = *_impl;

@@ -18,6 +18,11 @@ class GlBackend : public RenderBackend {
     GlBackend(Platform& platform, bool gles, bool offscreen);
     ~GlBackend() override;
 
+    // Makes ready what the first frame draws with (the UI pass's program), so that frame does not wait for
+    // its compile. Logs nothing, so it may run on another thread than the one that draws (the context
+    // current there, nothing else using this backend meanwhile); a failure is reported at the first use.
+    void Prepare();
+
     void DrawFrame(World& world) override;
     bool DrawsPixels() const override { return true; }
     bool ReadPixels(Texture& out) override;

@@ -101,10 +101,12 @@ const std::vector<Shader>& ShaderRegistry::BuiltIns() {
 
 void ShaderRegistry::Register(Shader s) {
     std::string name = s.Name;
+    const std::lock_guard hold(_lock);
     _loaded[name] = std::make_shared<const Shader>(std::move(s));
 }
 
 std::shared_ptr<const Shader> ShaderRegistry::Find(std::string_view name) {
+    const std::lock_guard hold(_lock);
     if (auto it = _loaded.find(std::string(name)); it != _loaded.end()) return it->second;
     for (const auto& b : BuiltIns()) {
         if (b.Name != name) continue;

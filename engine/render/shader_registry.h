@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,7 +13,8 @@ namespace tommerly::engine {
 
 // Shaders looked up by name: the engine's own (unlit colour, the lit default, the UI pass) and resources of
 // the app package, read from "<package>/shaders/<Name>.vert" and ".frag" the first time they are asked for.
-// A resource that is missing stays missing (asked again, the files are looked for again).
+// A resource that is missing stays missing (asked again, the files are looked for again). Safe to ask from
+// more than one thread: the first frame's programs are made ready beside the program's start.
 class ShaderRegistry {
   public:
     explicit ShaderRegistry(const std::string& packageFolder) : _packageFolder(packageFolder) {}
@@ -28,6 +30,7 @@ class ShaderRegistry {
 
   private:
     const std::string& _packageFolder;
+    std::mutex _lock;
     std::unordered_map<std::string, std::shared_ptr<const Shader>> _loaded;
 };
 

@@ -135,7 +135,8 @@ void World::Step(float deltaTime) {
 
 void World::StartRoutine(Component* owner, Routine r) {
     if (!r.Valid()) return;
-    _routines.push_back(RunningRoutine{owner, r.Release(), std::make_unique<detail::RoutineTask>()});
+    _routines.push_back(
+        RunningRoutine{owner, r.Release(), std::make_unique<detail::RoutineTask>(), false, _time.FrameCount});
     RunningRoutine& entry = _routines.back();
     entry.top.promise().task = entry.task.get();
     entry.task->current = entry.top;
@@ -186,9 +187,11 @@ void World::Finish(RunningRoutine& r) {
 }
 
 void World::RunRoutines() {
-    // Routines started during this pass already ran up to their first wait.
+    // Routines started during this pass, or earlier in this frame (from a Start or an Update), already ran
+    // up to their first wait: a wait for the next frame lasts until the next frame.
     auto end = _routines.end();
     for (auto it = _routines.begin(); it != end; ++it) {
+        if (it->startedInFrame == _time.FrameCount) continue;
         Resume(*it);
         if (it->stopped || it->task->done) Finish(*it);
     }

@@ -82,6 +82,7 @@ class World {
         Routine::Handle top;
         std::unique_ptr<detail::RoutineTask> task;
         bool stopped = false;
+        int64_t startedInFrame = 0;  // it ran up to its first wait then
     };
     void Resume(RunningRoutine& r);
     void Finish(RunningRoutine& r);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -90,6 +91,37 @@ TEST(TimberLook, VerticesWeldOnAFifthOfAMillimetreGrid) {
     EXPECT_EQ(count, 2);
     EXPECT_EQ(TimberLook::Key(-1, 0, 0), 2097151u) << "negative grid points keep their low bits";
     EXPECT_EQ(TimberLook::Key(1, 2, 3), 1u | (2u << 21) | (uint64_t(3) << 42));
+}
+
+// On the weld grid a point halfway between two grid points goes to the even one, on either side of zero, and
+// coordinates far out or broken still get a grid point.
+TEST(TimberLook, GridPointsHalfwayGoToTheEvenNeighbour) {
+    struct Case {
+        float a, b;  // in grid steps: a mesh at one weld step per unit
+        bool weld;
+    } cases[] = {
+        {0.5f, 0.0f, true},
+        {1.5f, 2.0f, true},
+        {2.5f, 2.0f, true},
+        {-0.5f, 0.0f, true},
+        {-1.5f, -2.0f, true},
+        {-2.5f, -2.0f, true},
+        {0.5f, 1.0f, false},
+        {1.5f, 1.0f, false},
+        {0.49f, 0.0f, true},
+        {0.51f, 1.0f, true},
+        {8388607.5f, 8388608.0f, true},
+        {1e30f, 1e30f, true},
+        {std::nanf(""), 0.0f, true},
+    };
+    for (const auto& c : cases) {
+        // Two triangles apart but for the one vertex each has at `a` and at `b` on x.
+        const std::vector<glm::vec3> v{{-5, 0, 7},  {-5, 1, 7}, {c.a, 0, 0},
+                                       {c.b, 0, 0}, {9, 0, -7}, {9, 1, -7}};
+        int count = 0;
+        TimberLook::Pieces(v, {0, 1, 2, 3, 4, 5}, TimberLook::WeldMm, count);
+        EXPECT_EQ(count, c.weld ? 1 : 2) << c.a << " and " << c.b;
+    }
 }
 
 TEST(TimberLook, ABoardLyingHasItsGrainAlongItsLengthAndStandingItIsTurned) {

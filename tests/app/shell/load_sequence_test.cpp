@@ -10,6 +10,7 @@
 #include "app/support/model_fixture.h"
 #include "app/work/model_loader.h"
 #include "engine/physics/physics.h"
+#include "engine/platform/task_runner.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/game_object.h"
 
@@ -189,6 +190,27 @@ TEST(LoadSequence, ReachesReadyWithoutAPicker) {
     app.Loader().Picker = nullptr;
     EXPECT_TRUE(Load(h, app).ready);
     EXPECT_FALSE(h.LoggedContaining("colliders"));
+}
+
+// The first frame is the launch card with its stage line: the load does none of its own work in it, even
+// when every file and parse is at hand at once (a small package, background work that ends as it is
+// posted); it goes on from the next frame.
+TEST(LoadSequence, TheFirstFrameIsDrawnBeforeAnyOfTheLoad) {
+    AppHarness h;
+    const auto f = SmallHouse();
+    h.Package.Write("elements.json", f.ElementsJson());
+    h.Package.Write("model.glb", f.Glb());
+    h.Platform.Tasks.SetMode(engine::TaskRunner::Mode::Inline);
+    AppRoot& app = h.Boot();
+    std::vector<std::string> stages;
+    app.Progress.Add([&](const std::string& s) { stages.push_back(s); });
+    h.World->Step(1.0f / 60.0f);
+    EXPECT_EQ(stages, (std::vector<std::string>{"leser elementlista"}));
+    EXPECT_FALSE(h.LoggedContaining("3 elements, ")) << "the list was taken in during the first frame";
+    EXPECT_EQ(app.ModelRoot(), nullptr);
+    h.World->Step(1.0f / 60.0f);
+    EXPECT_EQ(app.Stage(), "klar") << "with everything at hand, the rest follows in the second frame";
+    EXPECT_TRUE(h.LoggedContaining("3 elements, "));
 }
 
 }  // namespace

@@ -76,5 +76,71 @@ TEST(ElementListReader, RefusalsSayWhatIsWrong) {
     EXPECT_EQ(read[1]->Id, -2147483647 - 1);
 }
 
+// The reader is a JSON reader of its own: every form JSON allows reads as JSON means it, whatever is not
+// JSON is refused, and what the list does not know is passed over however deep it goes.
+TEST(ElementListReader, ReadsJsonAsJsonMeansIt) {
+    const auto read = ElementListReader::Read(
+        " \t\r\n[{\"id\": 4, \"name\": \"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\\u00e5\\u20AC\\ud83d\\ude00\\u0041\","
+        " \"extra\": [1, [2, {\"x\": null, \"y\": [true, false]}], {}, []], \"label_en\": \"ignored\","
+        " \"dims_mm\": [0, -0.5E-1, 1e2, 12.75e+1, 9007199254740993, -3],"
+        " \"spec\": {\"size\": [1190, 1190.5], \"sill\": 0, \"count\": 0, \"unknown\": {\"deep\": [[]]}}},"
+        " {\"id\": -2147483648, \"kind\": null, \"spec\": null}] \n");
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0]->Id, 4);
+    EXPECT_EQ(read[0]->Name, "a\"b\\c/d\b\f\n\r\t\u00e5\u20AC\U0001F600A");
+    ASSERT_TRUE(read[0]->DimsMm);
+    EXPECT_EQ(*read[0]->DimsMm, (std::vector<double>{0, -0.05, 100, 127.5, 9007199254740992.0, -3}));
+    ASSERT_TRUE(read[0]->Spec);
+    EXPECT_EQ(read[0]->Spec->Size, (std::vector<double>{1190, 1190.5}));
+    EXPECT_EQ(read[0]->Spec->Sill, 0.0) << "a sill of 0 is stated";
+    EXPECT_FALSE(read[0]->Spec->Count) << "a count of 0 is none";
+    EXPECT_EQ(read[1]->Id, -2147483647 - 1);
+    EXPECT_EQ(read[1]->Kind, "");
+    EXPECT_FALSE(read[1]->Spec);
+
+    // Nesting far deeper than a call stack would bear, inside a key the list does not know.
+    const std::string deep =
+        "[{\"id\": 1, \"extra\": " + std::string(200000, '[') + std::string(200000, ']') + "}]";
+    EXPECT_EQ(ElementListReader::Read(deep).size(), 1u);
+
+    const char* notJson[] = {
+        "",
+        "   ",
+        "[{\"id\": 1}] x",
+        "[{\"id\": 1},]",
+        "[{\"id\": 1,}]",
+        "[{\"id\": 1 \"node\": \"n\"}]",
+        "[{\"id\" 1}]",
+        "[{id: 1}]",
+        "[{\"id\": 01}]",
+        "[{\"id\": 1.}]",
+        "[{\"id\": .5}]",
+        "[{\"id\": -}]",
+        "[{\"id\": 1e}]",
+        "[{\"id\": +1}]",
+        "[{\"id\": tru}]",
+        "[{\"id\": nul}]",
+        "[{\"name\": \"\\x\"}]",
+        "[{\"name\": \"\\u12g4\"}]",
+        "[{\"name\": \"\\ud800\"}]",
+        "[{\"name\": \"\\udc00\"}]",
+        "[{\"name\": \"\\ud800\\u0041\"}]",
+        "[{\"name\": \"a\nb\"}]",
+        "[{\"name\": \"open",
+        "[{\"id\": 1}",
+        "[{\"id\": 1e999}]",
+    };
+    for (const char* text : notJson) {
+        try {
+            ElementListReader::Read(text);
+            ADD_FAILURE() << "read: " << text;
+        } catch (const std::invalid_argument& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find("parse error"), std::string::npos) << text << ": " << message;
+            EXPECT_TRUE(WellFormed(message)) << text << ": " << message;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tommerly::core

@@ -4,12 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
 
+#include "engine/platform/gl_context_start.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_backend.h"
 #include "engine/render/texture.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 
 namespace tommerly::engine {
 namespace {
@@ -59,6 +66,61 @@ TEST(AppHost, HeadlessRunsItsFramesOffscreenAndWritesPictures) {
     }
     EXPECT_EQ(before, 4);
     EXPECT_EQ(after, 4);
+}
+
+// Headless with GL, the offscreen context and the UI pass's program are made on a thread of their own while
+// the program builds its scene: what is built before `Open` already sees the screen's size, and the frames
+// then draw with that context, the UI included, with nothing to report. A run with a window, or without
+// GL, begins nothing early.
+TEST(AppHost, AContextBegunBesideTheStartDrawsTheSceneAndTheUi) {
+    for (const auto& [headless, render] : {std::pair{false, true}, std::pair{true, false}}) {
+        Platform p;
+        HostOptions o;
+        o.Headless = headless;
+        o.Render = render;
+        EXPECT_EQ(AppHost::StartOffscreen(p, o), nullptr) << "headless " << headless << ", render " << render;
+    }
+    HostedWorld w;
+    std::string problems;
+    auto listening = w.platform.Log.Listen([&](const std::string& m, const std::string&, LogLevel level) {
+        if (level != LogLevel::Info) problems += m + "\n";
+    });
+    HostOptions o;
+    o.Headless = true;
+    o.Frames = 2;
+    o.Paced = false;
+    o.Width = 200;
+    o.Height = 400;
+    auto started = AppHost::StartOffscreen(w.platform, o);
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(w.platform.Screen.Width, 200);
+    EXPECT_EQ(w.platform.Screen.Height, 400);
+    // Meanwhile: a canvas with a green square over the whole screen, in front of the camera's orange.
+    GameObject* canvas = w.world->CreateObject("UI");
+    canvas->AddComponent<Canvas>();
+    auto* rt = canvas->CreateChild("square")->AddComponent<RectTransform>();
+    rt->AnchorMin = {0, 0};
+    rt->AnchorMax = {1, 1};
+    rt->SizeDelta = {0, 0};
+    rt->Object().AddComponent<Image>()->Color = {0, 1, 0, 1};
+    AppHost host(w.platform, *w.world, o);
+    EXPECT_TRUE(host.Headless()) << "known before the context is taken";
+    host.Open(std::move(started));
+    if (!host.DrawsPixels()) GTEST_SKIP() << "no GL context can be made here";
+    const auto path = std::filesystem::path(::testing::TempDir()) / "host-begun-frame.png";
+    host.CaptureNextFrame(path.string());
+    EXPECT_EQ(host.Run(), 2);
+    std::string error;
+    auto picture = Texture::Load(path.string(), error);
+    ASSERT_TRUE(picture) << error;
+    EXPECT_EQ(picture->Width, 200);
+    for (const size_t at : {size_t(0), picture->Pixels.size() / 2 & ~size_t(3), picture->Pixels.size() - 4}) {
+        EXPECT_EQ(picture->Pixels[at], 0) << at;
+        EXPECT_EQ(picture->Pixels[at + 1], 255) << at;
+        EXPECT_EQ(picture->Pixels[at + 2], 0) << at;
+    }
+    EXPECT_EQ(problems, "");
+    std::filesystem::remove(path);
 }
 
 // Offscreen nothing shows a frame, so nothing would wait for its drawing: a driver that falls behind would

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/platform.h"
@@ -65,6 +66,46 @@ TEST_F(RoutineTest, RunsToTheFirstWaitAtOnceThenOneStepAFrame) {
     world.Step(0.016f);
     EXPECT_EQ(trace.back(), "caught child failed");
     EXPECT_EQ(world.RunningRoutineCount(), 0u);
+}
+
+// A wait for the next frame lasts until the next frame wherever in a frame the routine began: one started
+// from a Start or an Update is not resumed by the same frame's pass over the routines.
+TEST_F(RoutineTest, AWaitForTheNextFrameLastsUntilTheNextFrameWhereverTheRoutineBegan) {
+    enum class From { Start, Update, LateUpdate };
+    struct Starter : Component {
+        From from = From::Start;
+        int steps = 0;
+        bool started = false;
+        Routine Count() {
+            for (;;) {
+                ++steps;
+                co_await NextFrame{};
+            }
+        }
+        void Begin(From at) {
+            if (at != from || started) return;
+            started = true;
+            StartRoutine(Count());
+        }
+        void Start() override { Begin(From::Start); }
+        void Update() override { Begin(From::Update); }
+        void LateUpdate() override { Begin(From::LateUpdate); }
+    };
+    const std::pair<From, const char*> cases[] = {
+        {From::Start, "Start"}, {From::Update, "Update"}, {From::LateUpdate, "LateUpdate"}};
+    for (const auto& [from, name] : cases) {
+        Platform p;
+        p.Log.SetPrinting(false);
+        World w(p);
+        auto* starter = w.CreateObject("starter")->AddComponent<Starter>();
+        starter->from = from;
+        w.Step(0.016f);
+        EXPECT_EQ(starter->steps, 1) << name << ": ran to its first wait, and no further in that frame";
+        w.Step(0.016f);
+        EXPECT_EQ(starter->steps, 2) << name;
+        w.Step(0.016f);
+        EXPECT_EQ(starter->steps, 3) << name;
+    }
 }
 
 TEST_F(RoutineTest, StopsWhenItsComponentIsDestroyedOrSwitchedOff) {
