@@ -179,6 +179,11 @@ TEST_F(SignOutTest, AStartWithTheAddressAloneSendsWithTheSignInAndNothingOnceSig
     ASSERT_TRUE(again);
     later.Boot(sync);
     ASSERT_TRUE(later.World->FindComponent<OutboxSender>(true));
+    // Until "klar" the launch card lies over the home screen and takes the finger.
+    ASSERT_TRUE(later.RunUntil([&] {
+        const AppRoot* root = later.World->FindComponent<AppRoot>(true);
+        return root && root->Stage() == "klar";
+    }));
     ASSERT_TRUE(later.Tap(HomeUi::SignOutNo));
     ASSERT_TRUE(
         later.RunUntil([&] { return !again->Pending() && later.World->FindComponent<HomeUi>(true); }));
