@@ -294,19 +294,22 @@ TEST_F(StaticGeometryTest, MergedTrianglesGoLargerPiecesFirstAndCoarseLevelsLeav
     const uint32_t boxIndices = uint32_t(Primitives::BoxMesh()->Triangles.size());
     const auto boxVertices = uint32_t(Primitives::BoxMesh()->Vertices.size());
     ASSERT_EQ(g.Indices.size(), 2u * boxIndices);
-    // The large box's vertices come second in the mesh; its triangles now come first.
-    for (uint32_t i = 0; i < boxIndices; ++i)
-        EXPECT_GE(g.Indices[i], boxVertices) << i;
-    ASSERT_EQ(g.Levels.size(), 1u);
     const float diagonal = glm::length(batch.Chunks()[0].RootBounds.Size());
+    // What a level keeps, over every facing group.
+    auto kept = [](const ChunkLayout& layout, int level) {
+        uint32_t n = 0;
+        for (const auto& group : layout.Kept)
+            n += group[size_t(level)];
+        return n;
+    };
     for (int level = 0; level < DetailLevel::Count; ++level) {
         // Both boxes show from outside.
         const bool small = DetailLevel::Keeps(level, 0.01f * std::sqrt(3.0f), diagonal, true);
         const bool large = DetailLevel::Keeps(level, 4 * std::sqrt(3.0f), diagonal, true);
-        EXPECT_EQ(g.Levels[0][size_t(level)], (small ? boxIndices : 0) + (large ? boxIndices : 0)) << level;
+        EXPECT_EQ(kept(g.Layout, level), (small ? boxIndices : 0) + (large ? boxIndices : 0)) << level;
     }
-    EXPECT_EQ(g.Levels[0][1], 2 * boxIndices) << "a small box, 1/400 of the chunk";
-    EXPECT_EQ(g.Levels[0][2], boxIndices) << "left out from 1/256 of the chunk on";
+    EXPECT_EQ(kept(g.Layout, 1), 2 * boxIndices) << "a small box, 1/400 of the chunk";
+    EXPECT_EQ(kept(g.Layout, 2), boxIndices) << "left out from 1/256 of the chunk on";
     // Found later (as the GL backend does, off the main thread), the order and counts come out the same.
     StaticBatch::Geometry first;
     StaticBatch::Outside later;
@@ -315,15 +318,19 @@ TEST_F(StaticGeometryTest, MergedTrianglesGoLargerPiecesFirstAndCoarseLevelsLeav
     std::vector<uint8_t> seen;
     StaticBatch::FindShowing(later, seen);
     std::vector<uint32_t> indices = later.Indices;
-    StaticBatch::LevelCounts levels;
-    StaticBatch::Order(later, seen, indices, levels);
+    ChunkLayout layout;
+    StaticBatch::Order(later, seen, indices, layout);
     EXPECT_EQ(indices, g.Indices);
-    EXPECT_EQ(levels, g.Levels);
-    // Runs at a level are the start of each visible member's indices.
-    std::vector<std::pair<uint32_t, uint32_t>> runs;
-    batch.VisibleRuns(0, runs, &g.Levels, 2);
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0], std::make_pair(0u, boxIndices));
+    EXPECT_EQ(layout.Kept, g.Layout.Kept);
+    EXPECT_EQ(layout.GroupFirst, g.Layout.GroupFirst);
+    // At a level each face group starts with the large box's faces: the small box's come after them.
+    ChunkLayout::Runs runs;
+    g.Layout.Draw(0x7f, 2, runs);
+    uint32_t drawn = 0;
+    for (const auto& [from, count] : runs)
+        for (uint32_t i = from; i < from + count; ++i, ++drawn)
+            EXPECT_GE(g.Indices[i], boxVertices) << i;
+    EXPECT_EQ(drawn, boxIndices);
 }
 
 TEST_F(StaticGeometryTest, ACameraPaintedOverByALaterClearIsNotDrawn) {
