@@ -38,7 +38,7 @@ int ChunkLayout::GroupOf(const glm::vec3& a, const glm::vec3& b, const glm::vec3
 }
 
 void ChunkLayout::Make(std::span<const glm::vec3> positions, std::span<const Triangle> triangles,
-                       std::span<const uint32_t> rest, std::vector<uint32_t>& indices) {
+                       std::span<const uint32_t> rest, std::vector<uint32_t>& indices, bool byFacing) {
     *this = {};
     LowestPlane.fill(std::numeric_limits<float>::max());
     HighestPlane.fill(std::numeric_limits<float>::lowest());
@@ -54,7 +54,7 @@ void ChunkLayout::Make(std::span<const glm::vec3> positions, std::span<const Tri
         }
         const glm::vec3 &a = positions[k[0]], &b = positions[k[1]], &c = positions[k[2]];
         float plane = 0, lean = 0;
-        const int g = GroupOf(a, b, c, plane, lean);
+        const int g = byFacing ? GroupOf(a, b, c, plane, lean) : Rest;
         group[t] = uint8_t(g);
         lo = glm::min(lo, glm::min(a, glm::min(b, c)));
         hi = glm::max(hi, glm::max(a, glm::max(b, c)));

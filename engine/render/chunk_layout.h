@@ -57,9 +57,11 @@ struct ChunkLayout {
         float Size;
     };
     // Lays out `triangles` (corners into `positions`) into `indices`: the whole triangles first, in the
-    // layout's order, then `rest` (indices that make no whole triangle, which draw nothing).
+    // layout's order, then `rest` (indices that make no whole triangle, which draw nothing). Without
+    // `byFacing` (solids that are not closed, whose faces all draw) every triangle goes with the rest, so
+    // that a member's faces stay together.
     void Make(std::span<const glm::vec3> positions, std::span<const Triangle> triangles,
-              std::span<const uint32_t> rest, std::vector<uint32_t>& indices);
+              std::span<const uint32_t> rest, std::vector<uint32_t>& indices, bool byFacing = true);
 
     // The groups (bit per group) that may turn a face to an eye at `eye` (in the chunk's space; `front`
     // +1 when a face a, b, c shows to an eye on the side cross(b − a, c − a) points to, −1 when it shows to

@@ -240,6 +240,7 @@ void StaticBatch::Fill(size_t chunk, Geometry& out, Outside* later, const Parall
     out.Indices.reserve(c.IndexCount);
     Outside o;
     o.Diagonal = glm::length(c.RootBounds.Size());
+    o.Closed = c.Material && c.Material->Closed;
     // Per triangle of the chunk (whole triangles only): its piece's size, its piece, its indices.
     std::vector<float>& size = o.Size;
     std::vector<uint32_t>& piece = o.PieceOf;
@@ -376,7 +377,7 @@ void StaticBatch::Order(const Outside& o, const std::vector<uint8_t>& seen, std:
         laid[t].Size = o.Size[t];
         std::copy_n(o.Whole.begin() + std::ptrdiff_t(3 * t), 3, laid[t].Corners.begin());
     }
-    layout.Make(o.Around, laid, o.Stray, indices);
+    layout.Make(o.Around, laid, o.Stray, indices, o.Closed);
 }
 
 int StaticBatch::ChooseDetail(size_t chunk, float diagonalPx) {

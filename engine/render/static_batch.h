@@ -108,6 +108,7 @@ class StaticBatch {
         std::vector<uint32_t> Stray;    // indices past the members' last whole triangles
         std::vector<uint32_t> Indices;  // the chunk's indices as merged
         float Diagonal = 0;
+        bool Closed = false;  // the chunk's material: only closed solids' faces are laid out by facing
         bool Empty() const { return Pieces == 0; }
     };
 
