@@ -76,7 +76,7 @@ void BM_DrawingFrameWhileTurning(benchmark::State& state) {
     input.SetTouches({{0, at, {0, 0}, engine::TouchPhase::Began}});
     host.Frame();
     std::vector<double> cpu, wall;
-    int draws = 0, merged = 0, coarse = 0, culled = 0, uiDraws = 0;
+    int draws = 0, merged = 0, coarse = 0, culled = 0, uiDraws = 0, triangles = 0;
     float step = 4;
     for (auto _ : state) {
         if (at.x > platform.Screen.Width * 0.8f || at.x < platform.Screen.Width * 0.2f) step = -step;
@@ -92,6 +92,7 @@ void BM_DrawingFrameWhileTurning(benchmark::State& state) {
         merged = stats.MergedDraws;
         coarse = stats.CoarseDraws;
         culled = stats.Culled;
+        triangles = stats.Triangles;
         uiDraws = stats.UiDrawCalls;
     }
     input.SetTouches({});
@@ -100,6 +101,7 @@ void BM_DrawingFrameWhileTurning(benchmark::State& state) {
     state.counters["merged_draws"] = merged;
     state.counters["coarse_draws"] = coarse;
     state.counters["culled"] = culled;
+    state.counters["triangles"] = triangles;
     state.counters["ui_draw_calls"] = uiDraws;
     state.counters["main_cpu_ms"] = Median(cpu) * 1e3;
     state.counters["wall_ms"] = Median(wall) * 1e3;

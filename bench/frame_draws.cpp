@@ -91,7 +91,7 @@ void BM_SteadyFrame(benchmark::State& state) {
         host.Frame();
 
     std::vector<double> cpu, wall;
-    int draws = 0, merged = 0, coarse = 0, culled = 0;
+    int draws = 0, merged = 0, coarse = 0, culled = 0, triangles = 0;
     for (auto _ : state) {
         const double t0 = ThreadSeconds();
         const auto w0 = std::chrono::steady_clock::now();
@@ -103,6 +103,7 @@ void BM_SteadyFrame(benchmark::State& state) {
         merged = stats.MergedDraws;
         coarse = stats.CoarseDraws;
         culled = stats.Culled;
+        triangles = stats.Triangles;
     }
     if (view != Covered && draws == 0) {
         state.SkipWithError("nothing 3D was drawn: the view is covered");
@@ -113,6 +114,7 @@ void BM_SteadyFrame(benchmark::State& state) {
     state.counters["merged_draws"] = merged;
     state.counters["coarse_draws"] = coarse;
     state.counters["culled"] = culled;
+    state.counters["triangles"] = triangles;
     state.counters["main_cpu_ms"] = Median(cpu) * 1e3;
     state.counters["wall_ms"] = Median(wall) * 1e3;
     state.counters["ref_frame_ms"] = 1000.0 / 60;

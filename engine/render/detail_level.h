@@ -7,15 +7,16 @@ namespace tommerly::engine {
 
 // Which detail a merged chunk draws at, from how large it shows. Level 0 draws every piece (separate
 // solid); each coarser level leaves out the pieces under a fraction of the chunk's own diagonal, and the
-// last ones also the pieces that do not show from outside the chunk (see `PiecesSeenFromOutside`), looked
-// for on a grid of `Samples` across the chunk. A level is chosen only when what it leaves out stays under a
-// pixel: the pieces it leaves out for their size, and the gaps between samples through which a piece it
-// leaves out for not showing might still show. To go coarser that must be under `Hysteresis` of a pixel, so
-// that a view turning or zooming slowly does not flip a chunk at the boundary every frame.
+// last ones also the faces that do not show from outside the chunk (see `PiecesSeenFromOutside`: a hidden
+// piece, or a showing one's face against its neighbour), looked for on a grid of `Samples` across the chunk.
+// A level is chosen only when what it leaves out stays under a pixel: the pieces it leaves out for their
+// size, and the gaps between samples through which a face it leaves out for not showing might still show. To
+// go coarser that must be under `Hysteresis` of a pixel, so that a view turning or zooming slowly does not
+// flip a chunk at the boundary every frame.
 struct DetailLevel {
     struct Step {
         float Fraction;    // of the chunk's diagonal: smaller pieces are left out
-        bool OutsideOnly;  // pieces that do not show from outside are left out too
+        bool OutsideOnly;  // faces that do not show from outside are left out too
     };
     static constexpr int Count = 6;
     static constexpr std::array<Step, Count> Steps{{{0.0f, false},
@@ -34,7 +35,8 @@ struct DetailLevel {
     static int Choose(float diagonalPx, int current, bool outsideOnlyAllowed);
     // The most a level leaves out, in pixels.
     static float LeftOutPx(int level, float diagonalPx);
-    // Whether a piece of size `pieceSize` is drawn at `level` in a chunk of diagonal `chunkDiagonal`.
+    // Whether a face of a piece of size `pieceSize` is drawn at `level` in a chunk of diagonal
+    // `chunkDiagonal`; `seenFromOutside` tells whether the face shows from outside.
     static bool Keeps(int level, float pieceSize, float chunkDiagonal, bool seenFromOutside) {
         const Step& s = Steps[static_cast<std::size_t>(level)];
         return pieceSize >= s.Fraction * chunkDiagonal && (seenFromOutside || !s.OutsideOnly);

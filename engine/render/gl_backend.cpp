@@ -73,9 +73,10 @@ struct GpuChunk {
     bool uploaded = false;
     uint64_t compactedAt = ~0ull;  // the chunk's visibility version the visible indices were made for
     int compactedDetail = -1;      // and its level
-    size_t visibleIndices = 0;
-    // Per member of the chunk, its index count at each level (see `StaticBatch::Geometry`).
-    StaticBatch::LevelCounts levelCounts;
+    // Where each facing group begins among the visible indices.
+    std::array<uint32_t, ChunkLayout::Groups + 1> visibleStarts{};
+    // Where the chunk's indices lie by facing and level (see `ChunkLayout`).
+    ChunkLayout layout;
 };
 struct GpuBatch {
     std::weak_ptr<StaticBatch> source;
@@ -183,6 +184,8 @@ struct GlBackend::Impl {
     std::unordered_map<const StaticBatch*, GpuBatch> batches;
     DrawList drawList;
     std::vector<std::pair<uint32_t, uint32_t>> runs;
+    std::vector<GLsizei> drawCounts;
+    std::vector<const void*> drawOffsets;
     StaticBatch::Geometry merged;
     Packing packing;
     std::unordered_map<const Texture*, GpuTexture> pictures;
@@ -272,7 +275,7 @@ struct GlBackend::Impl {
                      packing.Indices(merged.Indices.data(), merged.Indices.size(), c.format), GL_STATIC_DRAW);
         glBindVertexArray(0);
         packing.Release();
-        c.levelCounts = std::move(merged.Levels);
+        c.layout = std::move(merged.Layout);
         merged = {};
         c.uploaded = true;
         c.compactedAt = ~0ull;
@@ -331,7 +334,7 @@ struct GlBackend::Impl {
     };
     struct Refined {
         std::vector<uint32_t> indices;
-        StaticBatch::LevelCounts levels;
+        ChunkLayout layout;
     };
     std::deque<Refinement> refinements;
     Refinement refiningFor;
@@ -362,7 +365,7 @@ struct GlBackend::Impl {
                     [tasks](size_t n, const std::function<void(size_t)>& f) { tasks->ParallelFor(n, f); });
                 Refined r;
                 r.indices = outside->Indices;
-                StaticBatch::Order(*outside, seen, r.indices, r.levels);
+                StaticBatch::Order(*outside, seen, r.indices, r.layout);
                 return r;
             });
             return;
@@ -382,7 +385,7 @@ struct GlBackend::Impl {
         glBufferSubData(GL_COPY_WRITE_BUFFER, 0, GLsizeiptr(r.indices.size() * c.format.bytes),
                         packing.Indices(r.indices.data(), r.indices.size(), c.format));
         packing.Release();
-        c.levelCounts = std::move(r.levels);
+        c.layout = std::move(r.layout);
         c.compactedAt = ~0ull;
         c.compactedDetail = -1;
         settled = false;
@@ -688,8 +691,8 @@ struct GlBackend::Impl {
     }
 
     // One renderer's submesh from its own buffers.
-    bool DrawSingle(const DrawItem& item, const glm::mat4& viewProj, glm::vec3 lightDir,
-                    glm::vec3 lightColor) {
+    bool DrawSingle(const DrawItem& item, const glm::mat4& viewProj, glm::vec3 lightDir, glm::vec3 lightColor,
+                    FrameStats& stats) {
         MeshRenderer* r = item.Renderer;
         const auto& mesh = r->Object().GetComponent<MeshFilter>()->Mesh;
         GpuMesh* g = Upload(mesh);
@@ -705,13 +708,15 @@ struct GlBackend::Impl {
         }
         glDrawElements(GL_TRIANGLES, GLsizei(count), g->format.type,
                        reinterpret_cast<const void*>(start * g->format.bytes));
+        stats.Triangles += int(count / 3);
         return true;
     }
 
-    // A chunk of a merged drawing: all its indices when every member shows at full detail, else the visible
-    // members' indices at the chunk's level, gathered on the GPU whenever either has changed.
-    bool DrawChunk(const DrawItem& item, const glm::mat4& viewProj, glm::vec3 lightDir,
-                   glm::vec3 lightColor) {
+    // A chunk of a merged drawing: the faces that may turn to the eye, at the chunk's level; with some
+    // members hidden, from the visible members' indices, gathered on the GPU whenever the members shown or
+    // the level have changed.
+    bool DrawChunk(const DrawItem& item, const glm::mat4& viewProj, glm::vec3 lightDir, glm::vec3 lightColor,
+                   FrameStats& stats) {
         const StaticBatch& batch = *item.Batch;
         const StaticBatch::Chunk& chunk = batch.Chunks()[item.Chunk];
         std::shared_ptr<StaticBatch> owner;
@@ -722,38 +727,63 @@ struct GlBackend::Impl {
         GpuBatch& g = BatchFor(owner);
         c = &g.chunks[item.Chunk];
         if (!c->uploaded) UploadChunk(owner, item.Chunk, *c);
+        const int detail = std::clamp(item.Detail, 0, DetailLevel::Count - 1);
+        uint8_t groups = uint8_t((1u << ChunkLayout::Groups) - 1);
+        glm::vec3 eye;
+        float front = 1;
+        if (EyeOf(viewProj * item.Model, eye, front))
+            groups = c->layout.Facing(eye, front, chunk.Material && chunk.Material->Closed);
+        const bool all = chunk.VisibleMembers == int(chunk.Members.size());
+        if (all) {
+            c->layout.Draw(groups, detail, runs);
+        } else {
+            if (c->compactedAt != chunk.VisibilityVersion || c->compactedDetail != detail) {
+                const auto& members = batch.Members();
+                c->layout.Visible(
+                    detail, [&](uint32_t j) { return members[chunk.Members[j]].Visible; }, runs,
+                    c->visibleStarts);
+                const size_t total = c->visibleStarts[ChunkLayout::Groups];
+                if (!c->visibleEbo) glGenBuffers(1, &c->visibleEbo);
+                glBindBuffer(GL_COPY_READ_BUFFER, c->ebo);
+                glBindBuffer(GL_COPY_WRITE_BUFFER, c->visibleEbo);
+                const size_t bytes = c->format.bytes;
+                glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(std::max<size_t>(total, 1) * bytes), nullptr,
+                             GL_DYNAMIC_DRAW);
+                size_t at = 0;
+                for (const auto& [first, count] : runs) {
+                    glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, GLintptr(first * bytes),
+                                        GLintptr(at * bytes), GLsizeiptr(count * bytes));
+                    at += count;
+                }
+                c->compactedAt = chunk.VisibilityVersion;
+                c->compactedDetail = detail;
+            }
+            ChunkLayout::DrawCopied(groups, c->visibleStarts, runs);
+        }
+        if (runs.empty()) return false;
         if (!Use(chunk.Material.get(), item.Model, viewProj, lightDir, lightColor)) return false;
         glBindVertexArray(c->vao);
-        const bool all = chunk.VisibleMembers == int(chunk.Members.size());
-        const int detail = std::clamp(item.Detail, 0, DetailLevel::Count - 1);
-        if (all && detail == 0) {
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c->ebo);
-            glDrawElements(GL_TRIANGLES, GLsizei(chunk.IndexCount), c->format.type, nullptr);
-            return true;
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, all ? c->ebo : c->visibleEbo);
+        const size_t bytes = c->format.bytes;
+        // One call for the chunk whichever groups it draws.
+        drawCounts.clear();
+        drawOffsets.clear();
+        for (const auto& [first, count] : runs) {
+            drawCounts.push_back(GLsizei(count));
+            drawOffsets.push_back(reinterpret_cast<const void*>(first * bytes));
+            stats.Triangles += int(count / 3);
         }
-        if (c->compactedAt != chunk.VisibilityVersion || c->compactedDetail != detail) {
-            batch.VisibleRuns(item.Chunk, runs, &c->levelCounts, detail);
-            size_t total = 0;
-            for (const auto& [first, count] : runs)
-                total += count;
-            if (!c->visibleEbo) glGenBuffers(1, &c->visibleEbo);
-            glBindBuffer(GL_COPY_READ_BUFFER, c->ebo);
-            glBindBuffer(GL_COPY_WRITE_BUFFER, c->visibleEbo);
-            const size_t bytes = c->format.bytes;
-            glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(std::max<size_t>(total, 1) * bytes), nullptr,
-                         GL_DYNAMIC_DRAW);
-            size_t at = 0;
-            for (const auto& [first, count] : runs) {
-                glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, GLintptr(first * bytes),
-                                    GLintptr(at * bytes), GLsizeiptr(count * bytes));
-                at += count;
-            }
-            c->visibleIndices = total;
-            c->compactedAt = chunk.VisibilityVersion;
-            c->compactedDetail = detail;
-        }
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c->visibleEbo);
-        glDrawElements(GL_TRIANGLES, GLsizei(c->visibleIndices), c->format.type, nullptr);
+#if defined(__EMSCRIPTEN__)
+        // WebGL 2 has no multi-draw without an extension: a call a run.
+        for (size_t k = 0; k < runs.size(); ++k)
+            glDrawElements(GL_TRIANGLES, drawCounts[k], c->format.type, drawOffsets[k]);
+#else
+        if (runs.size() == 1)
+            glDrawElements(GL_TRIANGLES, drawCounts[0], c->format.type, drawOffsets[0]);
+        else
+            glMultiDrawElements(GL_TRIANGLES, drawCounts.data(), c->format.type, drawOffsets.data(),
+                                GLsizei(runs.size()));
+#endif
         return true;
     }
 
@@ -767,8 +797,8 @@ struct GlBackend::Impl {
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
         auto draw = [&](const DrawItem& item) {
-            const bool drawn = item.Batch ? DrawChunk(item, viewProj, lightDir, lightColor)
-                                          : DrawSingle(item, viewProj, lightDir, lightColor);
+            const bool drawn = item.Batch ? DrawChunk(item, viewProj, lightDir, lightColor, stats)
+                                          : DrawSingle(item, viewProj, lightDir, lightColor, stats);
             if (!drawn) return;
             ++stats.MeshDraws;
             if (item.Batch) ++stats.MergedDraws;

@@ -86,9 +86,11 @@ void TrianglePieces::Find(std::span<const glm::vec3> vertices, std::span<const u
 
 void PiecesSeenFromOutside(std::span<const glm::vec3> vertices, std::span<const uint32_t> triangles,
                            std::span<const uint32_t> pieceOf, uint32_t pieces, int samples,
-                           std::vector<uint8_t>& seen, const ParallelFor& parallel) {
+                           std::vector<uint8_t>& seen, const ParallelFor& parallel,
+                           std::vector<uint8_t>* trianglesSeen) {
     seen.assign(pieces, 0);
     const size_t count = std::min(triangles.size() / 3, pieceOf.size());
+    if (trianglesSeen) trianglesSeen->assign(triangles.size() / 3, 0);
     if (vertices.empty() || count == 0 || samples <= 0) return;
     // The grid spans the pieces looked for; the other triangles only hide them.
     const size_t n = vertices.size();
@@ -110,6 +112,7 @@ void PiecesSeenFromOutside(std::span<const glm::vec3> vertices, std::span<const 
             for (int z = -1; z <= 1; ++z)
                 if (x || y || z) directions.push_back(glm::normalize(glm::vec3(x, y, z)));
     std::vector<std::vector<uint8_t>> seenFrom(directions.size());
+    std::vector<std::vector<uint32_t>> nearestFrom(trianglesSeen ? directions.size() : 0);
     const auto side = size_t(samples);
 
     auto look = [&](size_t d) {
@@ -148,14 +151,15 @@ void PiecesSeenFromOutside(std::span<const glm::vec3> vertices, std::span<const 
                     const size_t s = size_t(y) * side + size_t(x);
                     if (z < depth[s]) {
                         depth[s] = z;
-                        nearest[s] = pieceOf[t];
+                        nearest[s] = uint32_t(t);
                     }
                 }
         }
         std::vector<uint8_t>& mine = seenFrom[d];
         mine.assign(pieces, 0);
-        for (uint32_t p : nearest)
-            if (p < pieces) mine[p] = 1;
+        for (uint32_t t : nearest)
+            if (t != None && pieceOf[t] < pieces) mine[pieceOf[t]] = 1;
+        if (trianglesSeen) nearestFrom[d] = std::move(nearest);
     };
     if (parallel)
         parallel(directions.size(), look);
@@ -165,6 +169,9 @@ void PiecesSeenFromOutside(std::span<const glm::vec3> vertices, std::span<const 
     for (const auto& from : seenFrom)
         for (size_t p = 0; p < pieces; ++p)
             seen[p] |= from[p];
+    for (const auto& from : nearestFrom)
+        for (uint32_t t : from)
+            if (t != None && pieceOf[t] < pieces) (*trianglesSeen)[t] = 1;
 }
 
 }  // namespace tommerly::engine

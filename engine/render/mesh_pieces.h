@@ -29,9 +29,12 @@ using ParallelFor = std::function<void(size_t n, const std::function<void(size_t
 // across the set's bounding sphere, and a piece shows when it is nearest at one sample at least. A piece it
 // misses shows only through gaps narrower than a sample, or from between the directions. `pieceOf` gives
 // each triangle's piece: below `pieces` for the pieces looked for (the grid spans them), any other number for
-// triangles that only hide them. Out: one flag per piece.
+// triangles that only hide them. Out: one flag per piece; with `trianglesSeen`, also one flag per triangle
+// (of the pieces looked for) that is nearest at a sample, so that the faces of a piece that shows which
+// never do (a board's sides between its neighbours) can be told apart.
 void PiecesSeenFromOutside(std::span<const glm::vec3> vertices, std::span<const uint32_t> triangles,
                            std::span<const uint32_t> pieceOf, uint32_t pieces, int samples,
-                           std::vector<uint8_t>& seen, const ParallelFor& parallel = {});
+                           std::vector<uint8_t>& seen, const ParallelFor& parallel = {},
+                           std::vector<uint8_t>* trianglesSeen = nullptr);
 
 }  // namespace tommerly::engine

@@ -24,6 +24,7 @@ struct FrameStats {
     int MergedDraws = 0;  // of those, merged chunks
     int CoarseDraws = 0;  // of those, chunks drawn with their smallest pieces left out (see `DetailLevel`)
     int Culled = 0;       // chunks and submeshes outside the view
+    int Triangles = 0;    // submitted to the GL (the null backend holds no indices and counts none)
     int UiDrawCalls = 0;  // batches of the UI pass
     int UiQuads = 0;
     bool Covered = false;  // a covering screen hid the 3D view

@@ -279,9 +279,9 @@ void StaticBatch::FillArrays(size_t chunk, Geometry& out, Outside* later, const 
             out.Uvs[size_t(s)].reserve(c.VertexCount);
     }
     out.Indices.reserve(c.IndexCount);
-    out.Levels.reserve(c.Members.size());
     Outside o;
     o.Diagonal = glm::length(c.RootBounds.Size());
+    o.Closed = c.Material && c.Material->Closed;
     // Per triangle of the chunk (whole triangles only): its piece's size, its piece, its indices.
     std::vector<float>& size = o.Size;
     std::vector<uint32_t>& piece = o.PieceOf;
@@ -348,6 +348,8 @@ void StaticBatch::FillArrays(size_t chunk, Geometry& out, Outside* later, const 
         pieces += found.Count;
         for (uint32_t i = 0; i < count; ++i)
             out.Indices.push_back(base + own[i]);
+        for (size_t i = 3 * found.Size.size(); i < count; ++i)
+            o.Stray.push_back(base + own[i]);
     }
 
     // What shows from outside: what else of the drawing reaches into the chunk's box hides its pieces too
@@ -357,7 +359,7 @@ void StaticBatch::FillArrays(size_t chunk, Geometry& out, Outside* later, const 
     if (around && !SearchFits(chunk)) {
         around = false;
         if (!later) {
-            Order(o, {}, out.Indices, out.Levels);
+            Order(o, {}, out.Indices, out.Layout);
             return;
         }
         o.Pieces = 0;
@@ -386,7 +388,7 @@ void StaticBatch::FillArrays(size_t chunk, Geometry& out, Outside* later, const 
     if (later) {
         // Ordered as if every piece showed (the levels that leave out what does not show then keep it);
         // `Order` puts it right once `FindShowing` has run.
-        Order(o, {}, out.Indices, out.Levels);
+        Order(o, {}, out.Indices, out.Layout);
         if (!around) {
             later->Pieces = o.Pieces;
             return;
@@ -396,46 +398,38 @@ void StaticBatch::FillArrays(size_t chunk, Geometry& out, Outside* later, const 
     } else {
         std::vector<uint8_t> seen;
         FindShowing(o, seen, parallel);
-        Order(o, seen, out.Indices, out.Levels);
+        Order(o, seen, out.Indices, out.Layout);
     }
 }
 
 void StaticBatch::FindShowing(const Outside& o, std::vector<uint8_t>& seen, const ParallelFor& parallel) {
-    PiecesSeenFromOutside(o.Around, o.Whole, o.PieceOf, o.Pieces, DetailLevel::Samples, seen, parallel);
+    std::vector<uint8_t> pieces;
+    PiecesSeenFromOutside(o.Around, o.Whole, o.PieceOf, o.Pieces, DetailLevel::Samples, pieces, parallel,
+                          &seen);
+    seen.resize(o.Size.size());
 }
 
 void StaticBatch::Order(const Outside& o, const std::vector<uint8_t>& seen, std::vector<uint32_t>& indices,
-                        LevelCounts& levels) {
-    // Each member's triangles in the order of the coarsest level that keeps them, larger pieces first among
-    // equals: what a member draws at a level is then the start of its indices.
+                        ChunkLayout& layout) {
+    // Each triangle at the coarsest level that keeps it; the layout puts them in order.
     const size_t triangles = o.Size.size();
-    std::vector<uint8_t> coarsest(triangles, 0);
+    std::vector<ChunkLayout::Triangle> laid(triangles);
+    for (uint32_t j = 0; j < o.Spans.size(); ++j) {
+        const Outside::Span& sp = o.Spans[j];
+        for (uint32_t t = sp.FirstTriangle; t < sp.FirstTriangle + sp.Triangles && t < triangles; ++t)
+            laid[t].Member = j;
+    }
     for (size_t t = 0; t < triangles; ++t) {
-        const bool shows = seen.empty() || seen[o.PieceOf[t]] != 0;
-        while (coarsest[t] + 1 < DetailLevel::Count &&
-               DetailLevel::Keeps(coarsest[t] + 1, o.Size[t], o.Diagonal, shows))
-            ++coarsest[t];
+        const bool shows = seen.empty() || seen[t] != 0;
+        uint8_t coarsest = 0;
+        while (coarsest + 1 < DetailLevel::Count &&
+               DetailLevel::Keeps(coarsest + 1, o.Size[t], o.Diagonal, shows))
+            ++coarsest;
+        laid[t].Coarsest = coarsest;
+        laid[t].Size = o.Size[t];
+        std::copy_n(o.Whole.begin() + std::ptrdiff_t(3 * t), 3, laid[t].Corners.begin());
     }
-    levels.clear();
-    std::vector<uint32_t> order;
-    for (const Outside::Span& sp : o.Spans) {
-        order.resize(sp.Triangles);
-        std::iota(order.begin(), order.end(), sp.FirstTriangle);
-        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            return coarsest[a] != coarsest[b] ? coarsest[a] > coarsest[b] : o.Size[a] > o.Size[b];
-        });
-        std::array<uint32_t, DetailLevel::Count> counts{};
-        for (size_t k = 0; k < order.size(); ++k) {
-            const uint32_t t = order[k];
-            std::copy_n(o.Whole.begin() + std::ptrdiff_t(3 * t), 3,
-                        indices.begin() + std::ptrdiff_t(sp.FirstIndex + 3 * k));
-            for (int l = 1; l <= coarsest[t]; ++l)
-                counts[size_t(l)] += 3;
-        }
-        // Indices past the last whole triangle draw nothing; they stay at the end, at full detail.
-        counts[0] = sp.Count;
-        levels.push_back(counts);
-    }
+    layout.Make(o.Around, laid, o.Stray, indices, o.Closed);
 }
 
 int StaticBatch::ChooseDetail(size_t chunk, float diagonalPx) {
@@ -445,21 +439,15 @@ int StaticBatch::ChooseDetail(size_t chunk, float diagonalPx) {
     return c.Detail;
 }
 
-void StaticBatch::VisibleRuns(size_t chunk, std::vector<std::pair<uint32_t, uint32_t>>& out,
-                              const LevelCounts* levelCounts, int detail) const {
+void StaticBatch::VisibleRuns(size_t chunk, std::vector<std::pair<uint32_t, uint32_t>>& out) const {
     out.clear();
-    const auto& ids = _chunks.at(chunk).Members;
-    for (size_t j = 0; j < ids.size(); ++j) {
-        const Member& m = _members[ids[j]];
-        if (!m.Visible) continue;
-        const uint32_t count =
-            levelCounts && j < levelCounts->size() ? (*levelCounts)[j][size_t(detail)] : m.IndexCount;
-        if (count == 0) continue;
-        // A member cut short at a level ends before the next one starts: they are not joined.
+    for (uint32_t id : _chunks.at(chunk).Members) {
+        const Member& m = _members[id];
+        if (!m.Visible || m.IndexCount == 0) continue;
         if (!out.empty() && out.back().first + out.back().second == m.FirstIndex)
-            out.back().second += count;
+            out.back().second += m.IndexCount;
         else
-            out.emplace_back(m.FirstIndex, count);
+            out.emplace_back(m.FirstIndex, m.IndexCount);
     }
 }
 

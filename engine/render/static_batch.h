@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/bounds.h"
+#include "engine/render/chunk_layout.h"
 #include "engine/render/detail_level.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -62,10 +63,9 @@ class StaticBatch {
         std::vector<glm::vec3> Vertices, Normals;
         std::array<std::vector<glm::vec4>, Mesh::UvSets> Uvs;
         std::array<std::vector<glm::u16vec4>, Mesh::UvSets> HalfUvs;  // the sets merged in half precision
-        // Each member's triangles go in the order of the coarsest level that keeps them, so that what a
-        // member draws at a level is the start of its own indices: per member of the chunk (in its order),
-        // its index count at each level.
-        std::vector<std::array<uint32_t, DetailLevel::Count>> Levels;
+        // The indices go by the way their faces turn and the coarsest level that keeps them (see
+        // `ChunkLayout`), and this says where.
+        ChunkLayout Layout;
         std::vector<uint32_t> Indices;
     };
     // A renderer under the root that does not draw from a chunk this frame.
@@ -110,8 +110,10 @@ class StaticBatch {
         uint32_t Pieces = 0;
         std::vector<float> Size;        // per triangle of the chunk: its piece's size
         std::vector<Span> Spans;        // per member of the chunk
+        std::vector<uint32_t> Stray;    // indices past the members' last whole triangles
         std::vector<uint32_t> Indices;  // the chunk's indices as merged
         float Diagonal = 0;
+        bool Closed = false;  // the chunk's material: only closed solids' faces are laid out by facing
         bool Empty() const { return Pieces == 0; }
     };
 
@@ -125,19 +127,19 @@ class StaticBatch {
     bool FillUnsearched(size_t chunk, Geometry& out) const;
     // Whether what reaches into the chunk's box is few enough vertices for the search.
     bool SearchFits(size_t chunk) const;
-    // Which pieces show from outside (one flag a piece), and a chunk's indices and level counts in the order
-    // of the coarsest level that keeps each triangle (every piece showing when `seen` is empty).
+    // Which of the chunk's triangles show from outside (one flag a triangle: nearest from outside at a
+    // sample), and a chunk's indices and their layout by facing and the coarsest level that keeps each
+    // triangle (every triangle showing when `seen` is empty). The levels that keep only what shows then
+    // leave out the faces of a piece that never show (a board's sides between its neighbours) too.
     static void FindShowing(const Outside& o, std::vector<uint8_t>& seen, const ParallelFor& parallel = {});
     // The level `chunk` draws at this frame, its diagonal showing `diagonalPx` pixels at its nearest point;
     // the chunk keeps it for the next frame's choice.
     int ChooseDetail(size_t chunk, float diagonalPx);
-    // A chunk's visible members as runs of (first index, count), neighbours joined. With `levelCounts` (from
-    // `Geometry`) each member gives the indices it draws at `detail`.
-    using LevelCounts = std::vector<std::array<uint32_t, DetailLevel::Count>>;
-    void VisibleRuns(size_t chunk, std::vector<std::pair<uint32_t, uint32_t>>& out,
-                     const LevelCounts* levelCounts = nullptr, int detail = 0) const;
+    // A chunk's visible members as runs of (first index, count) in the indices as merged (before `Order`),
+    // neighbours joined.
+    void VisibleRuns(size_t chunk, std::vector<std::pair<uint32_t, uint32_t>>& out) const;
     static void Order(const Outside& o, const std::vector<uint8_t>& seen, std::vector<uint32_t>& indices,
-                      LevelCounts& levels);
+                      ChunkLayout& layout);
 
     // Whether a shader reads the app's texture sets; the built-in shaders read only positions and normals.
     static bool ReadsUvs(const std::string& shader);

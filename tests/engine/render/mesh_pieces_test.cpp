@@ -94,5 +94,29 @@ TEST(MeshPiecesTest, APieceWhollyEnclosedDoesNotShowFromOutsideAndTheRestDo) {
     EXPECT_TRUE(seen[6]) << "the box inside, through the hole";
 }
 
+// Three boards side by side with gaps far under a sample: every board shows, but the faces that turn to a
+// neighbour never do, and the outer faces all do.
+TEST(MeshPiecesTest, TheFacesOfAShowingPieceThatTurnToItsNeighboursDoNotShow) {
+    Boxes b;
+    for (int i = 0; i < 3; ++i)
+        b.Add({float(i) * 1.001f, 0, 0}, {1, 3, 0.2f});
+    const std::vector<uint32_t> pieceOf{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1,
+                                        1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+    std::vector<uint8_t> seen, triangles;
+    PiecesSeenFromOutside(b.vertices, b.triangles, pieceOf, 3, 128, seen, {}, &triangles);
+    EXPECT_EQ(seen, std::vector<uint8_t>(3, 1));
+    ASSERT_EQ(triangles.size(), 36u);
+    for (size_t t = 0; t < 36; ++t) {
+        const glm::vec3& a = b.vertices[b.triangles[3 * t]];
+        const glm::vec3 n = glm::normalize(
+            glm::cross(b.vertices[b.triangles[3 * t + 1]] - a, b.vertices[b.triangles[3 * t + 2]] - a));
+        const size_t board = t / 12;
+        // A face along x turns to a neighbour unless it is the row's outer end.
+        const bool towardsNeighbour =
+            std::abs(n.x) > 0.9f && !((board == 0 && a.x < -0.4f) || (board == 2 && a.x > 2.4f));
+        EXPECT_EQ(triangles[t] != 0, !towardsNeighbour) << "board " << board << " triangle " << t % 12;
+    }
+}
+
 }  // namespace
 }  // namespace tommerly::engine

@@ -294,19 +294,22 @@ TEST_F(StaticGeometryTest, MergedTrianglesGoLargerPiecesFirstAndCoarseLevelsLeav
     const uint32_t boxIndices = uint32_t(Primitives::BoxMesh()->Triangles.size());
     const auto boxVertices = uint32_t(Primitives::BoxMesh()->Vertices.size());
     ASSERT_EQ(g.Indices.size(), 2u * boxIndices);
-    // The large box's vertices come second in the mesh; its triangles now come first.
-    for (uint32_t i = 0; i < boxIndices; ++i)
-        EXPECT_GE(g.Indices[i], boxVertices) << i;
-    ASSERT_EQ(g.Levels.size(), 1u);
     const float diagonal = glm::length(batch.Chunks()[0].RootBounds.Size());
+    // What a level keeps, over every facing group.
+    auto kept = [](const ChunkLayout& layout, int level) {
+        uint32_t n = 0;
+        for (const auto& group : layout.Kept)
+            n += group[size_t(level)];
+        return n;
+    };
     for (int level = 0; level < DetailLevel::Count; ++level) {
         // Both boxes show from outside.
         const bool small = DetailLevel::Keeps(level, 0.01f * std::sqrt(3.0f), diagonal, true);
         const bool large = DetailLevel::Keeps(level, 4 * std::sqrt(3.0f), diagonal, true);
-        EXPECT_EQ(g.Levels[0][size_t(level)], (small ? boxIndices : 0) + (large ? boxIndices : 0)) << level;
+        EXPECT_EQ(kept(g.Layout, level), (small ? boxIndices : 0) + (large ? boxIndices : 0)) << level;
     }
-    EXPECT_EQ(g.Levels[0][1], 2 * boxIndices) << "a small box, 1/400 of the chunk";
-    EXPECT_EQ(g.Levels[0][2], boxIndices) << "left out from 1/256 of the chunk on";
+    EXPECT_EQ(kept(g.Layout, 1), 2 * boxIndices) << "a small box, 1/400 of the chunk";
+    EXPECT_EQ(kept(g.Layout, 2), boxIndices) << "left out from 1/256 of the chunk on";
     // Found later (as the GL backend does, off the main thread), the order and counts come out the same.
     StaticBatch::Geometry first;
     StaticBatch::Outside later;
@@ -315,21 +318,26 @@ TEST_F(StaticGeometryTest, MergedTrianglesGoLargerPiecesFirstAndCoarseLevelsLeav
     std::vector<uint8_t> seen;
     StaticBatch::FindShowing(later, seen);
     std::vector<uint32_t> indices = later.Indices;
-    StaticBatch::LevelCounts levels;
-    StaticBatch::Order(later, seen, indices, levels);
+    ChunkLayout layout;
+    StaticBatch::Order(later, seen, indices, layout);
     EXPECT_EQ(indices, g.Indices);
-    EXPECT_EQ(levels, g.Levels);
+    EXPECT_EQ(layout.Kept, g.Layout.Kept);
+    EXPECT_EQ(layout.GroupFirst, g.Layout.GroupFirst);
+    // At a level each face group starts with the large box's faces: the small box's come after them.
+    ChunkLayout::Runs runs;
+    g.Layout.Draw(0x7f, 2, runs);
+    uint32_t drawn = 0;
+    for (const auto& [from, count] : runs)
+        for (uint32_t i = from; i < from + count; ++i, ++drawn)
+            EXPECT_GE(g.Indices[i], boxVertices) << i;
+    EXPECT_EQ(drawn, boxIndices);
     // Uploaded without what the search needs gathered, the arrays are those the later search starts from.
     StaticBatch::Geometry unsearched;
     EXPECT_TRUE(batch.FillUnsearched(0, unsearched));
     EXPECT_EQ(unsearched.Vertices, first.Vertices);
     EXPECT_EQ(unsearched.Indices, first.Indices);
-    EXPECT_EQ(unsearched.Levels, first.Levels);
-    // Runs at a level are the start of each visible member's indices.
-    std::vector<std::pair<uint32_t, uint32_t>> runs;
-    batch.VisibleRuns(0, runs, &g.Levels, 2);
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0], std::make_pair(0u, boxIndices));
+    EXPECT_EQ(unsearched.Layout.Kept, first.Layout.Kept);
+    EXPECT_EQ(unsearched.Layout.GroupFirst, first.Layout.GroupFirst);
 }
 
 // A chunk inside a closed box: searched, its pieces do not show and the coarsest levels leave them out;
@@ -370,13 +378,15 @@ TEST_F(StaticGeometryTest, WhatShowsFromOutsideIsSearchedOnlyWithinTheSearchsRea
         StaticBatch::Geometry unsearched, now, first;
         EXPECT_EQ(batch.FillUnsearched(0, unsearched), k.searched) << "whether the backend asks for a search";
         batch.Fill(0, now);
-        ASSERT_EQ(now.Levels.size(), 1u);
-        EXPECT_EQ(now.Levels[0][DetailLevel::Count - 1], k.coarsest);
+        uint32_t coarsest = 0;
+        for (const auto& kept : now.Layout.Kept)
+            coarsest += kept[DetailLevel::Count - 1];
+        EXPECT_EQ(coarsest, k.coarsest);
         StaticBatch::Outside later;
         batch.Fill(0, first, &later);
         EXPECT_EQ(later.Empty(), !k.searched);
         EXPECT_EQ(later.Around.empty(), !k.searched) << "nothing gathered for a search that does not run";
-        EXPECT_EQ(unsearched.Levels, first.Levels);
+        EXPECT_EQ(unsearched.Layout.Kept, first.Layout.Kept);
         world->Destroy(root);
         Frame();
     }
