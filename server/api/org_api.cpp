@@ -135,6 +135,18 @@ ApiReply OrgApi::SignIn(std::string_view body) {
     }
 }
 
+ApiReply OrgApi::SignOut(std::string_view authorization) {
+    try {
+        const auto device = _devices.Identify(authorization);
+        if (!device || !_devices.Revoke(authorization)) return NoToken();
+        // No part of the token reaches a log line; the account says whose device it was.
+        if (_log) _log("a device of " + device->AccountId + " signed out; its token is revoked");
+        return {204, {}, {}};
+    } catch (const StoreError& e) {
+        return Unavailable(e);
+    }
+}
+
 ApiReply OrgApi::Me(std::string_view authorization) {
     try {
         const core::PrincipalPtr who = Staff(authorization, _now());

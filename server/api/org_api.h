@@ -26,6 +26,9 @@ class OrgApi {
 
     // POST /v1/signin {"code"}: the invitation's account and a new device token.
     ApiReply SignIn(std::string_view body);
+    // POST /v1/signout: revokes the device token the request carries (204), so a copy of it kept anywhere
+    // is refused everywhere afterwards, sync included; 401 for a token that is not (or no longer) valid.
+    ApiReply SignOut(std::string_view authorization);
     // GET /v1/me
     ApiReply Me(std::string_view authorization);
     // GET /v1/me/projects

@@ -244,6 +244,7 @@ struct HttpServer::Impl {
         const std::string_view body = req.body();
         const size_t n = s.size();
         if (n == 1 && s[0] == "signin" && post) return Org->SignIn(body);
+        if (n == 1 && s[0] == "signout" && post) return Org->SignOut(auth);
         if (n == 1 && s[0] == "me" && get) return Org->Me(auth);
         if (n == 2 && s[0] == "me" && s[1] == "projects" && get) return Org->Projects(auth);
         if (n == 2 && s[0] == "me" && s[1] == "showhouses" && get) return Org->Showhouses(auth);
