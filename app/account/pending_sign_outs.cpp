@@ -73,7 +73,8 @@ std::vector<PendingSignOut> PendingSignOuts::Load(engine::Platform& platform) {
 
 bool PendingSignOuts::Add(engine::Platform& platform, const PendingSignOut& signOut) {
     std::vector<PendingSignOut> all = Load(platform);
-    if (std::ranges::any_of(all, [&](const PendingSignOut& s) { return s.Token == signOut.Token; }))
+    if (std::any_of(all.begin(), all.end(),
+                    [&](const PendingSignOut& s) { return s.Token == signOut.Token; }))
         return true;
     all.push_back(signOut);
     return Write(platform, all);
@@ -81,9 +82,11 @@ bool PendingSignOuts::Add(engine::Platform& platform, const PendingSignOut& sign
 
 bool PendingSignOuts::Remove(engine::Platform& platform, const std::string& token) {
     std::vector<PendingSignOut> all = Load(platform);
-    const auto gone = std::ranges::remove_if(all, [&](const PendingSignOut& s) { return s.Token == token; });
-    if (gone.empty()) return true;
-    all.erase(gone.begin(), gone.end());
+    // The browser build's library has no range algorithms yet.
+    const auto gone =
+        std::remove_if(all.begin(), all.end(), [&](const PendingSignOut& s) { return s.Token == token; });
+    if (gone == all.end()) return true;
+    all.erase(gone, all.end());
     return Write(platform, all);
 }
 
