@@ -312,6 +312,14 @@ std::optional<std::string> OrgStore::ReadFile(const std::string& projectId, cons
     });
 }
 
+std::optional<std::string> OrgStore::ReadFilePiece(const std::string& projectId, const std::string& version,
+                                                   const std::string& name, uint64_t from, uint64_t count) {
+    return InTransaction(false, [&]() -> std::optional<std::string> {
+        return _link->ReadBlob("model_files", "bytes", "project_id = $1 AND version = $2 AND name = $3",
+                               {projectId, version, name}, FileChunkBytes, from, count);
+    });
+}
+
 void OrgStore::AddInvite(const InviteRecord& i) {
     InTransaction(true, [&] {
         _link->Run(

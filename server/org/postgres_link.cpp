@@ -126,11 +126,16 @@ class PostgresLink : public SqlLink {
 
     std::optional<std::string> ReadBlob(std::string_view table, std::string_view column,
                                         std::string_view where, const std::vector<SqlValue>& params,
-                                        size_t chunk) override {
+                                        size_t chunk, uint64_t from, uint64_t count) override {
         const auto sized =
             Run(fmt::format("SELECT octet_length({}) FROM {} WHERE {}", column, table, where), params);
         if (sized.empty() || !sized[0][0]) return std::nullopt;
-        const int64_t size = std::stoll(*sized[0][0]);
+        const int64_t whole = std::stoll(*sized[0][0]);
+        const int64_t start =
+            std::min<int64_t>(static_cast<int64_t>(std::min<uint64_t>(from, INT64_MAX)), whole);
+        const int64_t end =
+            static_cast<uint64_t>(whole - start) < count ? whole : start + static_cast<int64_t>(count);
+        const int64_t size = end - start;
         // A piece at a time: the server's text form of a piece (twice its size) is the most held at once
         // beside the buffer, never the whole file's.
         const int64_t piece = std::clamp<int64_t>(static_cast<int64_t>(chunk), 1, 256 * 1024 * 1024);
@@ -139,10 +144,10 @@ class PostgresLink : public SqlLink {
                         params.size() + 1, params.size() + 2, table, where);
         std::string out;
         out.reserve(static_cast<size_t>(size));
-        for (int64_t at = 0; at < size; at += piece) {
+        for (int64_t at = start; at < end; at += piece) {
             std::vector<SqlValue> withRange = params;
             withRange.emplace_back(at + 1);  // substring counts from 1
-            withRange.emplace_back(std::min(piece, size - at));
+            withRange.emplace_back(std::min(piece, end - at));
             Guard([&] {
                 std::vector<std::string> texts(withRange.size());
                 std::vector<const char*> values(withRange.size(), nullptr);

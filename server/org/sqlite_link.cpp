@@ -80,7 +80,7 @@ class SqliteLink : public SqlLink {
 
     std::optional<std::string> ReadBlob(std::string_view table, std::string_view column,
                                         std::string_view where, const std::vector<SqlValue>& params,
-                                        size_t chunk) override {
+                                        size_t chunk, uint64_t from, uint64_t count) override {
         const auto rows = Run(fmt::format("SELECT rowid FROM {} WHERE {}", table, where), params);
         if (rows.empty() || !rows[0][0]) return std::nullopt;
         const sqlite3_int64 rowid = std::stoll(*rows[0][0]);
@@ -95,12 +95,15 @@ class SqliteLink : public SqlLink {
             sqlite3_blob* B;
             ~Close() { sqlite3_blob_close(B); }
         } close{blob};
-        const int size = sqlite3_blob_bytes(blob);
-        std::string out(static_cast<size_t>(size), '\0');
-        const int piece = static_cast<int>(std::max<size_t>(1, std::min<size_t>(chunk, INT32_MAX)));
-        for (int at = 0; at < size; at += piece) {
-            const int n = std::min(piece, size - at);
-            if (sqlite3_blob_read(blob, out.data() + at, n, at) != SQLITE_OK) Fail("blob read");
+        const uint64_t size = static_cast<uint64_t>(sqlite3_blob_bytes(blob));
+        const uint64_t start = std::min(from, size);
+        const uint64_t end = size - start < count ? size : start + count;
+        std::string out(static_cast<size_t>(end - start), '\0');
+        const uint64_t piece = std::max<uint64_t>(1, std::min<uint64_t>(chunk, INT32_MAX));
+        for (uint64_t at = start; at < end; at += piece) {
+            const int n = static_cast<int>(std::min(piece, end - at));
+            if (sqlite3_blob_read(blob, out.data() + (at - start), n, static_cast<int>(at)) != SQLITE_OK)
+                Fail("blob read");
         }
         return out;
     }
