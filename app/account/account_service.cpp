@@ -178,15 +178,11 @@ bool AccountService::SignOut() {
 }
 
 void AccountService::SendSignOuts() {
-    if (_signOutsSent) return;
-    const std::vector<PendingSignOut> waiting = PendingSignOuts::Load(_platform);
-    if (waiting.empty()) return;
-    _signOutsSent = true;
-    auto left = std::make_shared<size_t>(waiting.size());
-    for (const PendingSignOut& s : waiting) {
+    for (const PendingSignOut& s : PendingSignOuts::Load(_platform)) {
+        if (!_signOutsSent.insert(s.Token).second) continue;
         _signOuts.Use({s.Url, s.Token});
-        _signOuts.Run("POST", "/v1/signout", {}, nullptr, [this, s, left](const SyncAnswer& a) {
-            if (--*left == 0) _signOutsSent = false;
+        _signOuts.Run("POST", "/v1/signout", {}, nullptr, [this, s](const SyncAnswer& a) {
+            _signOutsSent.erase(s.Token);
             // 401: the service no longer knows the token (revoked by an earlier attempt whose answer was
             // lost): either way it is no longer valid there.
             if (a.Status == 204 || a.Status == 401) {

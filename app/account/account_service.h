@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -153,9 +154,9 @@ class AccountService : public engine::Component {
     std::optional<std::string> _url;
     std::optional<DeviceAccount> _account;
     ServiceCalls _calls;
-    ServiceCalls _anonymous;     // signing in and redeeming: no token goes
-    ServiceCalls _signOuts;      // each revoke with the token it ends, to the service that gave it
-    bool _signOutsSent = false;  // once a round is on its way, a next one waits for it
+    ServiceCalls _anonymous;              // signing in and redeeming: no token goes
+    ServiceCalls _signOuts;               // each revoke with the token it ends, to the service that gave it
+    std::set<std::string> _signOutsSent;  // the tokens whose revoke is on its way (each sent once at a time)
     PackageCache _cache;
     bool _signingIn = false;
     std::vector<ServiceProject> _projects;
