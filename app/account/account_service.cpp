@@ -56,6 +56,7 @@ AccountService::AccountService(engine::Platform& platform, std::optional<std::st
       _url(url ? std::optional(Trimmed(*url)) : std::nullopt),
       _calls({}),
       _anonymous({}),
+      _signOuts({}),
       _cache(platform) {
     _account = DeviceAccount::Load(platform);
     if (_account && !_url) _url = _account->Url;
@@ -67,6 +68,7 @@ AccountService::AccountService(engine::Platform& platform, std::optional<std::st
     if (_account) _org.Update(*_account, _projects);
     if (_account)
         if (auto cached = HouseList::Cached(platform)) _houses = std::move(*cached);
+    SendSignOuts();
 }
 
 std::string AccountService::RefusalNo(const SyncAnswer& a) {
@@ -99,6 +101,8 @@ void AccountService::SignIn(const std::string& typedCode) {
     _anonymous.Run("POST", "/v1/signin", json{{"code", code}}.dump(), "application/json",
                    [this, url](const SyncAnswer& a) {
                        _signingIn = false;
+                       // The service answers again: a revoke that waited for it goes now.
+                       if (a.Status != 0) SendSignOuts();
                        std::optional<std::string> refusal;
                        if (a.Status == 200) {
                            auto account = DeviceAccount::FromSignIn(url, a.Body);
@@ -131,8 +135,15 @@ void AccountService::SignIn(const std::string& typedCode) {
 
 bool AccountService::SignOut() {
     if (!_account) return true;
-    if (!DeviceAccount::Forget(_platform)) return false;
     const std::string who = _account->AccountId;
+    // The revoke is kept before the token is forgotten: a device that loses power in between still sends
+    // it at its next start, and one that signs out offline sends it when the service answers.
+    const PendingSignOut revoke{_account->Url, _account->Token, who};
+    const bool kept = PendingSignOuts::Add(_platform, revoke);
+    if (!DeviceAccount::Forget(_platform)) {
+        if (kept) (void)PendingSignOuts::Remove(_platform, revoke.Token);
+        return false;
+    }
     _account.reset();
     // Answers still on their way are for the one who left: they find no account and are dropped.
     _calls.Use({_url.value_or(""), {}});
@@ -142,10 +153,50 @@ bool AccountService::SignOut() {
     _downloads.clear();
     ProjectList::Forget(_platform);
     _cache.ForgetAll();
-    _platform.Log.Info(std::string(Tag) + "signed out (" + who + ")");
+    if (kept) {
+        _platform.Log.Info(std::string(Tag) + "signed out (" + who +
+                           "); the service is asked to revoke the device token");
+        SendSignOuts();
+    } else {
+        // Without the file the revoke is tried this once; the line says the token may stay valid.
+        _platform.Log.Error(std::string(Tag) + "signed out (" + who +
+                            "), but the revoke could not be kept on the device: the token stays valid at "
+                            "the service unless this one attempt reaches it");
+        _signOuts.Use({revoke.Url, revoke.Token});
+        _signOuts.Run("POST", "/v1/signout", {}, nullptr, [this, who](const SyncAnswer& a) {
+            if (a.Status == 204 || a.Status == 401)
+                _platform.Log.Info(std::string(Tag) + "the service revoked the device token of " + who);
+            else
+                _platform.Log.Error(std::string(Tag) + "the service did not revoke the device token of " +
+                                    who + " (" +
+                                    (a.Status == 0 ? a.Error : "HTTP " + std::to_string(a.Status)) + ")");
+        });
+    }
     SignedOut.Raise();
     ProjectsChanged.Raise();
     return true;
+}
+
+void AccountService::SendSignOuts() {
+    for (const PendingSignOut& s : PendingSignOuts::Load(_platform)) {
+        if (!_signOutsSent.insert(s.Token).second) continue;
+        _signOuts.Use({s.Url, s.Token});
+        _signOuts.Run("POST", "/v1/signout", {}, nullptr, [this, s](const SyncAnswer& a) {
+            _signOutsSent.erase(s.Token);
+            // 401: the service no longer knows the token (revoked by an earlier attempt whose answer was
+            // lost): either way it is no longer valid there.
+            if (a.Status == 204 || a.Status == 401) {
+                if (PendingSignOuts::Remove(_platform, s.Token))
+                    _platform.Log.Info(std::string(Tag) + "the service has revoked the device token of " +
+                                       s.AccountId + " (signed out)");
+                return;
+            }
+            _platform.Log.Warning(std::string(Tag) + "the sign-out of " + s.AccountId +
+                                  " did not reach the service (" +
+                                  (a.Status == 0 ? a.Error : "HTTP " + std::to_string(a.Status)) +
+                                  "); it is kept on the device and sent when the service answers next");
+        });
+    }
 }
 
 void AccountService::Refresh() {
@@ -154,6 +205,7 @@ void AccountService::Refresh() {
         if (!_account) return;
         std::optional<std::vector<ServiceProject>> list;
         if (a.Status == 200) list = ProjectList::Parse(a.Body);
+        if (a.Status != 0) SendSignOuts();
         if (list) {
             _projects = std::move(*list);
             _offline = false;

@@ -3,12 +3,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/account/device_account.h"
 #include "app/account/house_list.h"
 #include "app/account/package_cache.h"
+#include "app/account/pending_sign_outs.h"
 #include "app/account/service_calls.h"
 #include "app/account/service_org.h"
 #include "app/account/service_outcomes.h"
@@ -47,8 +49,13 @@ class AccountService : public engine::Component {
     // Signs the person out: the device token leaves the device for good (konto.json removed, its folder
     // flushed), and with it their kept project list and downloaded packages. The outbox and the
     // projects' logs stay: an unsent verdict is never thrown away, and goes out on the next sign-in.
-    // False, still signed in, when the token could not be removed.
+    // The service is asked to revoke the token (POST /v1/signout), so that no copy of it stays valid; until
+    // it has answered, the revoke is kept on the device (PendingSignOuts) and sent again at the next start
+    // and whenever the service answers the device. False, still signed in, when the token could not be
+    // removed.
     bool SignOut();
+    // Sends the revokes still waiting; each one the service answers leaves the device.
+    void SendSignOuts();
     engine::Event<> SignedOut;
 
     // --- The person's projects ---
@@ -120,9 +127,12 @@ class AccountService : public engine::Component {
     void Poll() {
         _calls.Poll();
         _anonymous.Poll();
+        _signOuts.Poll();
         if (_guest) _guest->Poll();
     }
-    bool Busy() const { return _calls.Busy() || _anonymous.Busy() || (_guest && _guest->Busy()); }
+    bool Busy() const {
+        return _calls.Busy() || _anonymous.Busy() || _signOuts.Busy() || (_guest && _guest->Busy());
+    }
 
   protected:
     void Update() override { Poll(); }
@@ -144,7 +154,9 @@ class AccountService : public engine::Component {
     std::optional<std::string> _url;
     std::optional<DeviceAccount> _account;
     ServiceCalls _calls;
-    ServiceCalls _anonymous;  // signing in and redeeming: no token goes
+    ServiceCalls _anonymous;              // signing in and redeeming: no token goes
+    ServiceCalls _signOuts;               // each revoke with the token it ends, to the service that gave it
+    std::set<std::string> _signOutsSent;  // the tokens whose revoke is on its way (each sent once at a time)
     PackageCache _cache;
     bool _signingIn = false;
     std::vector<ServiceProject> _projects;

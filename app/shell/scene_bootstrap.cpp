@@ -312,8 +312,14 @@ void SceneBootstrap::Boot(engine::World& world, const std::optional<SyncSettings
     // into the project's log.
     if (sync) {
         engine::Platform& platform = world.GetPlatform();
-        root->AddComponent<OutboxSender>(platform, work, *sync);
-        platform.Log.Info("[Tommerly] sync: the outbox goes to " + sync->Url);
+        // A device signed in at the service is on a project of the service's only once one is opened; the
+        // scene before that holds the bundled project, which is not one of them, so nothing is pulled for
+        // it (the outbox still goes: it may hold verdicts of the person's projects).
+        OutboxSender::Options options;
+        options.Pull = source || !service || !service->SignedIn();
+        root->AddComponent<OutboxSender>(platform, work, *sync, options);
+        platform.Log.Info("[Tommerly] sync: the outbox goes to " + sync->Url +
+                          (options.Pull ? "" : "; nothing is pulled outside the service's projects"));
     }
 
     // The check controls and the tab chrome start hidden; the drawing shows them when it hands over to AR.

@@ -87,9 +87,13 @@ OutboxSender::OutboxSender(engine::Platform& platform, core::Outbox& outbox, std
 }
 
 OutboxSender::OutboxSender(engine::Platform& platform, Workspace& work, SyncSettings settings)
+    : OutboxSender(platform, work, std::move(settings), Options{}) {}
+
+OutboxSender::OutboxSender(engine::Platform& platform, Workspace& work, SyncSettings settings,
+                           Options options)
     : OutboxSender(
           platform, work.Outbox(), [&work] { work.SaveOutbox(); }, std::move(settings), work.Project()->Id,
-          work.Log()) {}
+          work.Log(), options) {}
 
 // A request still running keeps its own share of the job and finishes into nothing.
 OutboxSender::~OutboxSender() = default;
@@ -106,7 +110,7 @@ void OutboxSender::Poll() {
     }
     const core::DateTimeOffset now = _platform.Clock.UtcNow();
     if (StartSend(now)) return;
-    if (_morePages || !_nextPull || now >= *_nextPull) StartPull();
+    if (_options.Pull && (_morePages || !_nextPull || now >= *_nextPull)) StartPull();
 }
 
 void OutboxSender::Launch(std::shared_ptr<Job> job) {

@@ -48,6 +48,9 @@ class OutboxSender : public engine::Component {
         int PullEverySeconds = 10;
         int PullPage = 200;
         int ApplyPerPoll = 20;  // pulled observations written per frame
+        // False: the outbox is delivered and nothing is pulled (a scene that is no project of the
+        // service's has no log there to pull from).
+        bool Pull = true;
     };
 
     // `save` writes the outbox to the device (LocalStore::SaveOutbox); `projectId` and `log` are the project
@@ -58,6 +61,7 @@ class OutboxSender : public engine::Component {
                  SyncSettings settings, std::string projectId, core::ObservationLog& log, Options options);
     // Delivers the workspace's outbox (saving it through the workspace) and pulls into its project's log.
     OutboxSender(engine::Platform& platform, Workspace& work, SyncSettings settings);
+    OutboxSender(engine::Platform& platform, Workspace& work, SyncSettings settings, Options options);
     ~OutboxSender() override;
 
     // One step; never waits.

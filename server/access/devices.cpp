@@ -24,4 +24,10 @@ std::optional<DeviceRecord> Devices::Identify(std::string_view authorization) {
     return device;
 }
 
+bool Devices::Revoke(std::string_view authorization) {
+    // Only the whole token may end it: a selector alone, without its secret, revokes nothing.
+    const auto device = Identify(authorization);
+    return device && _store.RemoveDevice(device->Selector);
+}
+
 }  // namespace tommerly::server

@@ -29,6 +29,10 @@ class Devices {
     // and for a wrong secret. Throws StoreError when the store fails.
     std::optional<DeviceRecord> Identify(std::string_view authorization);
 
+    // Revokes the token of an "Authorization" header value (signing out): afterwards no request with it is
+    // identified. False, nothing changed, when Identify would not know it. Throws StoreError.
+    bool Revoke(std::string_view authorization);
+
   private:
     Store& _store;
     const Directory& _directory;

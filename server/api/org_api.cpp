@@ -135,6 +135,18 @@ ApiReply OrgApi::SignIn(std::string_view body) {
     }
 }
 
+ApiReply OrgApi::SignOut(std::string_view authorization) {
+    try {
+        const auto device = _devices.Identify(authorization);
+        if (!device || !_devices.Revoke(authorization)) return NoToken();
+        // No part of the token reaches a log line; the account says whose device it was.
+        if (_log) _log("a device of " + device->AccountId + " signed out; its token is revoked");
+        return {204, {}, {}};
+    } catch (const StoreError& e) {
+        return Unavailable(e);
+    }
+}
+
 ApiReply OrgApi::Me(std::string_view authorization) {
     try {
         const core::PrincipalPtr who = Staff(authorization, _now());
@@ -210,11 +222,14 @@ ApiReply OrgApi::Showhouses(std::string_view authorization) {
     }
 }
 
-ApiReply OrgApi::File(std::string_view authorization, std::string_view projectId, std::string_view version,
-                      std::string_view name) {
+OrgApi::FileOpening OrgApi::OpenFile(std::string_view authorization, std::string_view projectId,
+                                     std::string_view version, std::string_view name) {
+    FileOpening refused;
     // Only the three names: nothing else of the database or the disk can be asked for this way.
-    if (!IsPackageFileName(name))
-        return Refuse(404, "a package file is model.glb, elements.json or tilvalg.json");
+    if (!IsPackageFileName(name)) {
+        refused.Refusal = Refuse(404, "a package file is model.glb, elements.json or tilvalg.json");
+        return refused;
+    }
     try {
         const core::DateTimeOffset now = _now();
         const auto org = _directory.Current();
@@ -236,15 +251,46 @@ ApiReply OrgApi::File(std::string_view authorization, std::string_view projectId
                 }
             }
         }
-        if (!known) return NoToken();
-        if (!project) return Refuse(404, "Det finnes ikke noe prosjekt " + std::string(projectId) + ".");
-        if (!allowed) return Refuse(403, "Du har ikke tilgang til dette prosjektet.");
+        refused.Refusal = NoToken();
+        if (!known) return refused;
+        refused.Refusal = Refuse(404, "Det finnes ikke noe prosjekt " + std::string(projectId) + ".");
+        if (!project) return refused;
+        refused.Refusal = Refuse(403, "Du har ikke tilgang til dette prosjektet.");
+        if (!allowed) return refused;
         const core::ModelVersion* found = nullptr;
         for (const auto& v : project->Versions)
             if (v.Version == version) found = &v;
         // A draft is not handed out before it is published.
-        if (!found || found->IsDraft) return Refuse(404, "Prosjektet har ingen slik publisert versjon.");
-        auto bytes = _org.ReadFile(project->Id, found->Version, std::string(name));
+        refused.Refusal = Refuse(404, "Prosjektet har ingen slik publisert versjon.");
+        if (!found || found->IsDraft) return refused;
+        refused.Refusal = Refuse(404, "Versjonen har ingen slik fil.");
+        const auto files = org->Files.find(OrgSnapshot::VersionKey(project->Id, found->Version));
+        if (files == org->Files.end()) return refused;
+        for (const auto& f : files->second)
+            if (f.Name == name)
+                return {true, {}, project->Id, found->Version, f.Name, static_cast<uint64_t>(f.Size)};
+        return refused;
+    } catch (const StoreError& e) {
+        refused.Refusal = Unavailable(e);
+        return refused;
+    }
+}
+
+std::optional<std::string> OrgApi::FilePiece(const FileOpening& file, uint64_t from, uint64_t count) {
+    try {
+        return _org.ReadFilePiece(file.ProjectId, file.Version, file.Name, from, count);
+    } catch (const StoreError& e) {
+        if (_log) _log(e.what());
+        return std::nullopt;
+    }
+}
+
+ApiReply OrgApi::File(std::string_view authorization, std::string_view projectId, std::string_view version,
+                      std::string_view name) {
+    const FileOpening file = OpenFile(authorization, projectId, version, name);
+    if (!file.Open) return file.Refusal;
+    try {
+        auto bytes = _org.ReadFile(file.ProjectId, file.Version, file.Name);
         if (!bytes) return Refuse(404, "Versjonen har ingen slik fil.");
         return {200, std::move(*bytes), "application/octet-stream"};
     } catch (const StoreError& e) {

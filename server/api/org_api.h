@@ -26,6 +26,9 @@ class OrgApi {
 
     // POST /v1/signin {"code"}: the invitation's account and a new device token.
     ApiReply SignIn(std::string_view body);
+    // POST /v1/signout: revokes the device token the request carries (204), so a copy of it kept anywhere
+    // is refused everywhere afterwards, sync included; 401 for a token that is not (or no longer) valid.
+    ApiReply SignOut(std::string_view authorization);
     // GET /v1/me
     ApiReply Me(std::string_view authorization);
     // GET /v1/me/projects
@@ -37,6 +40,20 @@ class OrgApi {
     // GET /v1/projects/{id}/versions/{version}/files/{name}
     ApiReply File(std::string_view authorization, std::string_view projectId, std::string_view version,
                   std::string_view name);
+    // The same request, for an answer sent in pieces: whether the caller may read the file, and its size;
+    // FilePiece then reads it a piece at a time, so that no request holds the whole file.
+    struct FileOpening {
+        bool Open = false;
+        ApiReply Refusal;  // when not Open
+        std::string ProjectId;
+        std::string Version;
+        std::string Name;
+        uint64_t Size = 0;
+    };
+    FileOpening OpenFile(std::string_view authorization, std::string_view projectId, std::string_view version,
+                         std::string_view name);
+    // `count` bytes from `from`; absent (after a log line) when the store fails or the file is gone.
+    std::optional<std::string> FilePiece(const FileOpening& file, uint64_t from, uint64_t count);
     // GET /v1/projects/{id}/versions/{version}/migration: the table the version's publication decided,
     // {"version","from","rows"} (PublishedMigrationJson). For the project's members as its files are;
     // guests never (it holds the verdicts).

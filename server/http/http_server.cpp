@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <array>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
@@ -46,6 +47,8 @@ using Response = http::response<http::string_body>;
 constexpr const char* Json = "application/json; charset=utf-8";
 // Requests on one kept connection before it is closed.
 constexpr int RequestsPerConnection = 1000;
+// The piece a package file is read from the store and written to the client in.
+constexpr uint64_t FilePieceBytes = 1024 * 1024;
 // What is read and dropped after a refusal, so that the client can still read the answer before the
 // connection closes (closing with unread data would reset it and lose the answer).
 constexpr size_t DrainBytes = 1 << 20;
@@ -236,6 +239,81 @@ struct HttpServer::Impl {
         return res;
     }
 
+    // The file a GET of the files URL asks for (project, version, name); absent for any other request.
+    std::optional<std::array<std::string, 3>> FileAsked(const Request& req) const {
+        if (!Org || req.method() != http::verb::get) return std::nullopt;
+        const std::string_view target(req.target().data(), req.target().size());
+        const std::string path = Decode(target.substr(0, target.find('?')), false);
+        const std::vector<std::string_view> s = Segments(path);
+        if (s.size() == 6 && s[0] == "projects" && !s[1].empty() && s[2] == "versions" && !s[3].empty() &&
+            s[4] == "files")
+            return std::array<std::string, 3>{std::string(s[1]), std::string(s[3]), std::string(s[5])};
+        return std::nullopt;
+    }
+
+    // A package file answered in pieces of FilePieceBytes, each read from the store as the one before has
+    // gone to the client, so that a request holds one piece and never the whole file. False when the
+    // connection has to end (the client went, or the store failed after the head was sent).
+    template <class Stream>
+    asio::awaitable<bool> SendFile(Stream& stream, const Request& req,
+                                   const std::array<std::string, 3>& asked, bool keepAlive) {
+        beast::error_code ec;
+        auto& lowest = beast::get_lowest_layer(stream);
+        const auto auth = req[http::field::authorization];
+        const std::string authorization(auth.data(), auth.size());
+        const OrgApi::FileOpening file = co_await asio::co_spawn(
+            Workers,
+            [this, &authorization, &asked]() -> asio::awaitable<OrgApi::FileOpening> {
+                co_return Org->OpenFile(authorization, asked[0], asked[1], asked[2]);
+            },
+            asio::use_awaitable);
+        if (!file.Open) {
+            Response res =
+                Reply(file.Refusal.Status, file.Refusal.Body, req.version(), file.Refusal.ContentType);
+            res.keep_alive(keepAlive);
+            lowest.expires_after(std::chrono::seconds(Opt.WriteSeconds));
+            co_await http::async_write(stream, res, Await(ec));
+            co_return !ec && keepAlive;
+        }
+        http::response<http::buffer_body> res{http::status::ok, req.version()};
+        res.set(http::field::content_type, "application/octet-stream");
+        res.content_length(file.Size);
+        res.keep_alive(keepAlive);
+        res.body().data = nullptr;
+        res.body().more = true;
+        http::response_serializer<http::buffer_body> writer{res};
+        lowest.expires_after(std::chrono::seconds(Opt.WriteSeconds));
+        co_await http::async_write_header(stream, writer, Await(ec));
+        if (ec) co_return false;
+        for (uint64_t at = 0; at < file.Size;) {
+            const std::optional<std::string> piece = co_await asio::co_spawn(
+                Workers,
+                [this, &file, at]() -> asio::awaitable<std::optional<std::string>> {
+                    co_return Org->FilePiece(file, at, FilePieceBytes);
+                },
+                asio::use_awaitable);
+            // The head promised the size: a file that cannot be read whole ends the connection, so the
+            // client sees it cut off and never takes a short file for the whole one.
+            if (!piece || piece->empty()) co_return false;
+            at += piece->size();
+            res.body().data = const_cast<char*>(piece->data());
+            res.body().size = piece->size();
+            res.body().more = at < file.Size;
+            lowest.expires_after(std::chrono::seconds(Opt.WriteSeconds));
+            co_await http::async_write(stream, writer, Await(ec));
+            if (ec == http::error::need_buffer) ec = {};
+            if (ec) co_return false;
+        }
+        if (!writer.is_done()) {
+            res.body().data = nullptr;
+            res.body().size = 0;
+            res.body().more = false;
+            co_await http::async_write(stream, writer, Await(ec));
+            if (ec && ec != http::error::need_buffer) co_return false;
+        }
+        co_return keepAlive;
+    }
+
     // The organisation's addresses; 404 for any other.
     ApiReply RouteOrg(const Request& req, const std::string& path, std::string_view auth) {
         const std::vector<std::string_view> s = Segments(path);
@@ -244,6 +322,7 @@ struct HttpServer::Impl {
         const std::string_view body = req.body();
         const size_t n = s.size();
         if (n == 1 && s[0] == "signin" && post) return Org->SignIn(body);
+        if (n == 1 && s[0] == "signout" && post) return Org->SignOut(auth);
         if (n == 1 && s[0] == "me" && get) return Org->Me(auth);
         if (n == 2 && s[0] == "me" && s[1] == "projects" && get) return Org->Projects(auth);
         if (n == 2 && s[0] == "me" && s[1] == "showhouses" && get) return Org->Showhouses(auth);
@@ -352,6 +431,18 @@ struct HttpServer::Impl {
                 if (ec) co_return;
             }
             const Request req = parser.release();
+            if (const auto asked = FileAsked(req)) {
+                bool goOn = false;
+                try {
+                    goOn = co_await SendFile(stream, req, *asked,
+                                             req.keep_alive() && served + 1 < RequestsPerConnection);
+                } catch (...) {
+                    goOn = false;
+                }
+                if (!goOn) break;
+                if (buffer.size() == 0) buffer.shrink_to_fit();
+                continue;
+            }
             Response res;
             try {
                 // The health check answers at once, also while every worker waits for the database.

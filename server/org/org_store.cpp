@@ -10,6 +10,9 @@
 namespace tommerly::server {
 namespace {
 
+// The piece a stored file is read in.
+constexpr size_t FileChunkBytes = 1024 * 1024;
+
 using core::DateTimeOffset;
 
 int64_t Ticks(const DateTimeOffset& t) {
@@ -302,12 +305,18 @@ void OrgStore::AddHouse(const core::Showcase& h, const std::string& projectId) {
 
 std::optional<std::string> OrgStore::ReadFile(const std::string& projectId, const std::string& version,
                                               const std::string& name) {
+    // In pieces into one buffer: a 57 MB model held once per request, not as the result's copies too.
     return InTransaction(false, [&]() -> std::optional<std::string> {
-        const auto rows =
-            _link->Run("SELECT bytes FROM model_files WHERE project_id = $1 AND version = $2 AND name = $3",
-                       {projectId, version, name});
-        if (rows.empty()) return std::nullopt;
-        return Str(rows[0][0]);
+        return _link->ReadBlob("model_files", "bytes", "project_id = $1 AND version = $2 AND name = $3",
+                               {projectId, version, name}, FileChunkBytes);
+    });
+}
+
+std::optional<std::string> OrgStore::ReadFilePiece(const std::string& projectId, const std::string& version,
+                                                   const std::string& name, uint64_t from, uint64_t count) {
+    return InTransaction(false, [&]() -> std::optional<std::string> {
+        return _link->ReadBlob("model_files", "bytes", "project_id = $1 AND version = $2 AND name = $3",
+                               {projectId, version, name}, FileChunkBytes, from, count);
     });
 }
 

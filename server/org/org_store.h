@@ -88,6 +88,9 @@ class OrgStore {
     void AddHouse(const core::Showcase& house, const std::string& projectId);
     std::optional<std::string> ReadFile(const std::string& projectId, const std::string& version,
                                         const std::string& name);
+    // `count` bytes of the file from byte `from` (fewer at its end); absent when there is no such file.
+    std::optional<std::string> ReadFilePiece(const std::string& projectId, const std::string& version,
+                                             const std::string& name, uint64_t from, uint64_t count);
 
     void AddInvite(const InviteRecord& invite);
     std::optional<InviteRecord> FindInvite(const std::string& codeHash);

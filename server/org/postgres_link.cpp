@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <memory>
 #include <pqxx/pqxx>
 
@@ -30,13 +31,17 @@ int Nibble(char c) {
     return 0;
 }
 
-// A bytea column in the text form the server sends ("\x" and two hexadecimal digits a byte).
-std::string Unhex(std::string_view text) {
+// Appends a bytea column in the text form the server sends ("\x" and two hexadecimal digits a byte).
+void UnhexInto(std::string_view text, std::string& out) {
     if (text.starts_with("\\x")) text.remove_prefix(2);
-    std::string out;
-    out.reserve(text.size() / 2);
     for (size_t i = 0; i + 1 < text.size(); i += 2)
         out += static_cast<char>(Nibble(text[i]) * 16 + Nibble(text[i + 1]));
+}
+
+std::string Unhex(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() / 2);
+    UnhexInto(text, out);
     return out;
 }
 
@@ -118,6 +123,54 @@ class PostgresLink : public SqlLink {
         });
     }
     int64_t Changed() const override { return _changed; }
+
+    std::optional<std::string> ReadBlob(std::string_view table, std::string_view column,
+                                        std::string_view where, const std::vector<SqlValue>& params,
+                                        size_t chunk, uint64_t from, uint64_t count) override {
+        const auto sized =
+            Run(fmt::format("SELECT octet_length({}) FROM {} WHERE {}", column, table, where), params);
+        if (sized.empty() || !sized[0][0]) return std::nullopt;
+        const int64_t whole = std::stoll(*sized[0][0]);
+        const int64_t start =
+            std::min<int64_t>(static_cast<int64_t>(std::min<uint64_t>(from, INT64_MAX)), whole);
+        const int64_t end =
+            static_cast<uint64_t>(whole - start) < count ? whole : start + static_cast<int64_t>(count);
+        const int64_t size = end - start;
+        // A piece at a time: the server's text form of a piece (twice its size) is the most held at once
+        // beside the buffer, never the whole file's.
+        const int64_t piece = std::clamp<int64_t>(static_cast<int64_t>(chunk), 1, 256 * 1024 * 1024);
+        const std::string sql =
+            fmt::format("SELECT substring({} from ${}::int for ${}::int) FROM {} WHERE {}", column,
+                        params.size() + 1, params.size() + 2, table, where);
+        std::string out;
+        out.reserve(static_cast<size_t>(size));
+        for (int64_t at = start; at < end; at += piece) {
+            std::vector<SqlValue> withRange = params;
+            withRange.emplace_back(at + 1);  // substring counts from 1
+            withRange.emplace_back(std::min(piece, end - at));
+            Guard([&] {
+                std::vector<std::string> texts(withRange.size());
+                std::vector<const char*> values(withRange.size(), nullptr);
+                for (size_t i = 0; i < withRange.size(); ++i) {
+                    const SqlValue& v = withRange[i];
+                    if (const auto* w = std::get_if<int64_t>(&v))
+                        texts[i] = std::to_string(*w);
+                    else if (const auto* t = std::get_if<std::string>(&v))
+                        texts[i] = *t;
+                    else
+                        throw StoreError("postgresql: a blob is read by text and number keys only");
+                    values[i] = texts[i].c_str();
+                }
+                const pqxx::result r = _w->exec_params(sql, pqxx::prepare::make_dynamic_params(values));
+                if (r.empty() || r[0][0].is_null())
+                    throw StoreError("postgresql: the file went while it was read");
+                UnhexInto(std::string_view(r[0][0].c_str(), r[0][0].size()), out);
+            });
+        }
+        if (static_cast<int64_t>(out.size()) != size)
+            throw StoreError("postgresql: the file's bytes did not come whole");
+        return out;
+    }
 
   private:
     std::string _conninfo;

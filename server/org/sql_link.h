@@ -35,6 +35,15 @@ class SqlLink {
     virtual std::vector<SqlRow> Run(std::string_view sql, const std::vector<SqlValue>& params = {}) = 0;
     // Rows the last statement inserted, updated or deleted.
     virtual int64_t Changed() const = 0;
+    // Inside the open transaction, `count` bytes from byte `from` (fewer at the end) of the blob `column`
+    // of the one row of `table` that `where` selects (its values in `params`), read in pieces of at most
+    // `chunk` bytes into one buffer sized once, so that a large file is held once and not again as the
+    // result's copy or its text form; absent when no row matches. `table`, `column` and `where` are the
+    // program's own text, never outside input.
+    virtual std::optional<std::string> ReadBlob(std::string_view table, std::string_view column,
+                                                std::string_view where, const std::vector<SqlValue>& params,
+                                                size_t chunk, uint64_t from = 0,
+                                                uint64_t count = UINT64_MAX) = 0;
 };
 
 // A SQLite file (its own connection beside the observation store's).

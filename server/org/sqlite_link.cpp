@@ -1,6 +1,9 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "server/org/sql_link.h"
 #include "server/storage/store.h"
 
@@ -74,6 +77,36 @@ class SqliteLink : public SqlLink {
         return rows;
     }
     int64_t Changed() const override { return _changed; }
+
+    std::optional<std::string> ReadBlob(std::string_view table, std::string_view column,
+                                        std::string_view where, const std::vector<SqlValue>& params,
+                                        size_t chunk, uint64_t from, uint64_t count) override {
+        const auto rows = Run(fmt::format("SELECT rowid FROM {} WHERE {}", table, where), params);
+        if (rows.empty() || !rows[0][0]) return std::nullopt;
+        const sqlite3_int64 rowid = std::stoll(*rows[0][0]);
+        // Incremental blob I/O reads the pages straight into the buffer, never the whole value first.
+        sqlite3_blob* blob = nullptr;
+        if (sqlite3_blob_open(_db, "main", std::string(table).c_str(), std::string(column).c_str(), rowid, 0,
+                              &blob) != SQLITE_OK) {
+            sqlite3_blob_close(blob);
+            Fail("blob open");
+        }
+        struct Close {
+            sqlite3_blob* B;
+            ~Close() { sqlite3_blob_close(B); }
+        } close{blob};
+        const uint64_t size = static_cast<uint64_t>(sqlite3_blob_bytes(blob));
+        const uint64_t start = std::min(from, size);
+        const uint64_t end = size - start < count ? size : start + count;
+        std::string out(static_cast<size_t>(end - start), '\0');
+        const uint64_t piece = std::max<uint64_t>(1, std::min<uint64_t>(chunk, INT32_MAX));
+        for (uint64_t at = start; at < end; at += piece) {
+            const int n = static_cast<int>(std::min(piece, end - at));
+            if (sqlite3_blob_read(blob, out.data() + (at - start), n, static_cast<int>(at)) != SQLITE_OK)
+                Fail("blob read");
+        }
+        return out;
+    }
 
   private:
     [[noreturn]] void Fail(const char* what) {

@@ -289,6 +289,7 @@ void Prepare(pqxx::connection& c) {
     c.prepare("add_device",
               "INSERT INTO devices (selector, secret_hash, account_id, created_at) VALUES ($1, $2, $3, $4)");
     c.prepare("find_device", "SELECT secret_hash, account_id, created_at FROM devices WHERE selector = $1");
+    c.prepare("remove_device", "DELETE FROM devices WHERE selector = $1");
 }
 
 }  // namespace
@@ -498,6 +499,16 @@ std::optional<DeviceRecord> PostgresStore::FindDevice(const std::string& selecto
         if (r.empty()) return std::nullopt;
         return DeviceRecord{selector, r[0][0].as<std::string>(), r[0][1].as<std::string>(),
                             r[0][2].as<std::string>()};
+    });
+}
+
+bool PostgresStore::RemoveDevice(const std::string& selector) {
+    Lease lease(*this);
+    return Guarded(lease, [&](pqxx::connection& c) {
+        pqxx::work w(c);
+        const pqxx::result r = w.exec_prepared("remove_device", selector);
+        w.commit();
+        return r.affected_rows() == 1;
     });
 }
 

@@ -146,10 +146,11 @@ class SqliteStore::Statements {
           AddDevice(
               db,
               "INSERT INTO devices (selector, secret_hash, account_id, created_at) VALUES (?1, ?2, ?3, ?4)"),
-          FindDevice(db, "SELECT secret_hash, account_id, created_at FROM devices WHERE selector = ?1") {}
+          FindDevice(db, "SELECT secret_hash, account_id, created_at FROM devices WHERE selector = ?1"),
+          RemoveDevice(db, "DELETE FROM devices WHERE selector = ?1") {}
 
     Statement Begin, Commit, Rollback, Savepoint, Release, RollbackTo, Latest, InsertRow, After, Count,
-        AddDevice, FindDevice;
+        AddDevice, FindDevice, RemoveDevice;
 };
 
 namespace {
@@ -338,6 +339,14 @@ std::optional<DeviceRecord> SqliteStore::FindDevice(const std::string& selector)
     q->Bind(1, selector);
     if (!q->Step()) return std::nullopt;
     return DeviceRecord{selector, q->Text(0), q->Text(1), q->Text(2)};
+}
+
+bool SqliteStore::RemoveDevice(const std::string& selector) {
+    std::lock_guard guard(_writer->Lock);
+    Use q(_writer->St->RemoveDevice);
+    q->Bind(1, selector);
+    q->Run();
+    return sqlite3_changes(_writer->Db) == 1;
 }
 
 }  // namespace tommerly::server

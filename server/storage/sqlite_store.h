@@ -30,6 +30,7 @@ class SqliteStore : public Store {
     int64_t Count(const std::string& projectId) override;
     void AddDevice(const DeviceRecord& device) override;
     std::optional<DeviceRecord> FindDevice(const std::string& selector) override;
+    bool RemoveDevice(const std::string& selector) override;
 
   private:
     class Statements;

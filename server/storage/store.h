@@ -80,6 +80,9 @@ class Store {
 
     virtual void AddDevice(const DeviceRecord& device) = 0;
     virtual std::optional<DeviceRecord> FindDevice(const std::string& selector) = 0;
+    // Removes the device's row, so that its token is known nowhere afterwards (also by a service started
+    // later); false when there was none. The observations it sent keep its selector and stay.
+    virtual bool RemoveDevice(const std::string& selector) = 0;
 };
 
 }  // namespace tommerly::server

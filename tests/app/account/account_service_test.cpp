@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/account/device_account.h"
+#include "app/account/pending_sign_outs.h"
 #include "app/account/project_list.h"
 #include "app/account/sha256_hex.h"
 #include "app/support/org_stand_in.h"
@@ -261,6 +262,79 @@ TEST_F(AccountServiceTest, TheGuestsModelIsCheckedWholeAndKeptApart) {
     EXPECT_EQ(service.GuestFileRequests - before, 2);
     for (const std::string& line : log)
         EXPECT_EQ(line.find(OrgStandIn::GuestToken), std::string::npos) << line;
+}
+
+// Signing out asks the service to revoke the token. While the service does not take it (an error answer,
+// or no answer at all) the revoke is kept on the device, for this user alone, and sent at the next start
+// once the service answers; the token is in no log line on the way.
+TEST_F(AccountServiceTest, SigningOutRevokesTheTokenAtTheServiceOrKeepsTheRevokeUntilItDoes) {
+    struct Case {
+        const char* name;
+        int answer;  // the service's answer to the sign-out; 0: the service is gone
+        bool revokedAtOnce;
+    } cases[] = {{"the service revokes it", 204, true},
+                 {"the service fails", 503, false},
+                 {"the service is out of reach", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        OrgStandIn service;
+        service.SignOutStatus = c.answer == 0 ? 204 : c.answer;
+        {
+            AccountService s(platform, service.Url());
+            ASSERT_EQ(SignIn(s, Code), std::nullopt);
+            if (c.answer == 0) service.Stop();
+            ASSERT_TRUE(s.SignOut());
+            EXPECT_FALSE(s.SignedIn());
+            Settle(s);
+        }
+        EXPECT_FALSE(std::filesystem::exists(DeviceAccount::FilePath(platform)));
+        EXPECT_EQ(service.Revoked, c.revokedAtOnce ? 1 : 0);
+        const auto waiting = PendingSignOuts::Load(platform);
+        if (c.revokedAtOnce) {
+            EXPECT_TRUE(waiting.empty());
+            EXPECT_FALSE(std::filesystem::exists(PendingSignOuts::FilePath(platform)));
+        } else {
+            ASSERT_EQ(waiting.size(), 1u);
+            EXPECT_EQ(waiting[0], (PendingSignOut{service.Url(), Token, "arbeider-2"}));
+            struct stat st {};
+            ASSERT_EQ(::stat(PendingSignOuts::FilePath(platform).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+        }
+        if (c.answer == 503) {
+            // The service answers again: the next start sends the revoke, and it leaves the device.
+            service.SignOutStatus = 204;
+            AccountService later(platform, service.Url());
+            Settle(later);
+            EXPECT_EQ(service.Revoked, 1);
+            EXPECT_TRUE(PendingSignOuts::Load(platform).empty());
+            // Sent once: a further start has nothing to send.
+            const int asked = service.SignOutRequests;
+            AccountService again(platform, service.Url());
+            Settle(again);
+            EXPECT_EQ(service.SignOutRequests, asked);
+        }
+        for (const std::string& line : log)
+            EXPECT_EQ(line.find(Token), std::string::npos) << line;
+        (void)PendingSignOuts::Remove(platform, Token);
+    }
+}
+
+// A revoke the service no longer knows (401: an earlier one went through but its answer was lost) leaves
+// the device as a confirmed one does; the list keeps each token once and the others when one goes.
+TEST_F(AccountServiceTest, ARevokeTheServiceNoLongerKnowsLeavesTheDevice) {
+    OrgStandIn service;
+    service.Revoked = 1;  // the token is already unknown there
+    const PendingSignOut elsewhere{"http://127.0.0.1:1", "other.token-123", "konto-annen"};
+    const PendingSignOut here{service.Url(), Token, "arbeider-2"};
+    ASSERT_TRUE(PendingSignOuts::Add(platform, elsewhere));
+    ASSERT_TRUE(PendingSignOuts::Add(platform, here));
+    ASSERT_TRUE(PendingSignOuts::Add(platform, here));
+    ASSERT_EQ(PendingSignOuts::Load(platform).size(), 2u);
+    AccountService s(platform, service.Url());
+    Settle(s);
+    EXPECT_EQ(service.SignOutRequests, 1);
+    EXPECT_EQ(PendingSignOuts::Load(platform), std::vector<PendingSignOut>{elsewhere});
 }
 
 }  // namespace

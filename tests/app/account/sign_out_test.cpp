@@ -191,5 +191,36 @@ TEST_F(SignOutTest, AStartWithTheAddressAloneSendsWithTheSignInAndNothingOnceSig
     EXPECT_EQ(later.World->FindComponent<OutboxSender>(true), nullptr);
 }
 
+// Signed in and outside the person's projects, the scene holds the bundled project, which is none of the
+// service's: nothing is pulled for it (and no refusal logged). Inside a project its observations are pulled.
+TEST_F(SignOutTest, SignedInTheSceneOutsideAProjectPullsNothingAndAnOpenProjectIsPulled) {
+    ASSERT_NO_FATAL_FAILURE(SignInAndKeepThePackage());
+    testing::ScreenHarness later;
+    later.Platform.DataFolder = screen.Data.Path();
+    later.Platform.PackageFolder = TOMMERLY_ASSETS_DIR;
+    std::vector<std::string> warnings;
+    engine::Subscription listening =
+        later.Platform.Log.Listen([&](const std::string& m, const std::string&, engine::LogLevel level) {
+            if (level >= engine::LogLevel::Warning) warnings.push_back(m);
+        });
+    const auto sync = SyncSettings::Resolve(later.Platform, service.Url(), std::nullopt);
+    ASSERT_TRUE(sync);
+    ASSERT_TRUE(ProjectSwitch::AddTo(*later.World, service.Url(), sync));
+    later.Boot(sync);
+    ASSERT_TRUE(later.World->FindComponent<OutboxSender>(true));
+    ASSERT_TRUE(later.RunUntil([&] {
+        const AppRoot* root = later.World->FindComponent<AppRoot>(true);
+        return root && root->Stage() == "klar";
+    }));
+    ASSERT_TRUE(later.Tap(OrgStandIn::ProjectName));
+    ASSERT_TRUE(later.RunUntil([&] {
+        const AppRoot* root = later.World->FindComponent<AppRoot>(true);
+        return root && root->HasOpenProject() && service.ProjectPulls > 0;
+    }));
+    EXPECT_EQ(service.OtherPulls, 0);
+    for (const std::string& w : warnings)
+        EXPECT_EQ(w.find("pulling"), std::string::npos) << w;
+}
+
 }  // namespace
 }  // namespace tommerly::app

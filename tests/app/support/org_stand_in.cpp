@@ -55,8 +55,28 @@ OrgStandIn::OrgStandIn() : _server(std::make_unique<httplib::Server>()) {
                             .dump(),
                         "application/json");
     });
+    _server->Get(R"(/v1/projects/([^/]+)/observations)",
+                 [this](const httplib::Request& req, httplib::Response& res) {
+                     if (req.matches[1] != ProjectId) {
+                         ++OtherPulls;
+                         res.status = 404;
+                         res.set_content(R"({"error":"unknown project"})", "application/json");
+                         return;
+                     }
+                     ++ProjectPulls;
+                     res.set_content(R"({"observations":[],"next":"","more":false})", "application/json");
+                 });
+    _server->Post("/v1/signout", [this](const httplib::Request& req, httplib::Response& res) {
+        ++SignOutRequests;
+        if (req.get_header_value("Authorization") != std::string("Bearer ") + Token || Revoked > 0) {
+            res.status = 401;
+            return;
+        }
+        res.status = SignOutStatus;
+        if (res.status == 204) ++Revoked;
+    });
     _server->Get("/v1/me/projects", [this](const httplib::Request& req, httplib::Response& res) {
-        if (req.get_header_value("Authorization") != std::string("Bearer ") + Token) {
+        if (req.get_header_value("Authorization") != std::string("Bearer ") + Token || Revoked > 0) {
             res.status = 401;
             return;
         }

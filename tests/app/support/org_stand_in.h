@@ -38,6 +38,15 @@ class OrgStandIn {
     std::atomic<bool> CutOff{false};   // model.glb's connection closed half-way
     std::atomic<int> FileRequests{0};
     std::atomic<int> GuestFileRequests{0};  // those that came with the guest's token
+    // POST /v1/signout: answered with SignOutStatus (204 revokes Token); Revoked counts the revokes that
+    // carried Token, and once one has, Token is refused (401) everywhere as the service refuses it.
+    std::atomic<int> SignOutStatus{204};
+    std::atomic<int> Revoked{0};
+    std::atomic<int> SignOutRequests{0};
+    // Pulls of observations (GET /v1/projects/{id}/observations): of the project (answered with none), and
+    // of any other (answered 404, as the service answers for a project it does not hold).
+    std::atomic<int> ProjectPulls{0};
+    std::atomic<int> OtherPulls{0};
     // The project's draft report as GET …/draft answers it ("version", "summary", "datum", "migration");
     // while it is null there is no draft. The signed-in person leads the project when Leader is set.
     nlohmann::json Draft;
