@@ -139,9 +139,9 @@ ScriptStep ScreenCommands::Tap(const ScriptLine& l, const ScriptTick& tick) {
                 _phase = Phase::Pressed;
                 return ScriptStep::Wait();
             }
-            if (tick.Frames >= PatienceFrames)
-                return ScriptStep::Fail(found.Why + " (waited " + std::to_string(PatienceFrames) +
-                                        " frames); on screen: " + probe.Describe());
+            if (OutOfPatience(tick))
+                return ScriptStep::Fail(found.Why + " (waited" + Waited() +
+                                        "); on screen: " + probe.Describe());
             return ScriptStep::Wait();
         }
         case Phase::Pressed:
@@ -192,12 +192,17 @@ ScriptStep ScreenCommands::Clear(const ScriptTick& tick) {
     return ScriptStep::Wait();
 }
 
+std::string ScreenCommands::Waited() {
+    return " " + std::to_string(PatienceFrames) + " frames and " + std::to_string(int(PatienceSeconds)) +
+           " s";
+}
+
 ScriptStep ScreenCommands::Expect(const ScriptLine& l, const ScriptTick& tick, bool shown) {
     const UiProbe probe(_deps.World);
     const VisibleText* found = probe.FindText(l.Text);
     if ((found != nullptr) == shown) return ScriptStep::Done();
-    if (tick.Frames < PatienceFrames) return ScriptStep::Wait();
-    const std::string waited = " within " + std::to_string(PatienceFrames) + " frames";
+    if (!OutOfPatience(tick)) return ScriptStep::Wait();
+    const std::string waited = " within" + Waited();
     if (shown)
         return ScriptStep::Fail("no visible text contains " + Quoted(l.Text) + waited +
                                 "; on screen: " + probe.Describe());

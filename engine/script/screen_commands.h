@@ -17,12 +17,12 @@ class World;
 
 // The script commands of a finger and a pair of eyes on the screen, over `UiProbe`:
 //   tap LABEL        press and release the visible, interactable button or row that reads LABEL (waiting up
-//                    to 120 frames for one); on an input field this gives it the focus
+//                    to 120 frames and 10 s for one); on an input field this gives it the focus
 //   tap path A/B/C   the same on the object at that path (an object C under B under A, from any depth)
 //   type TEXT        types TEXT into the focused input field, one character a frame, as keystrokes
 //   clear            empties the focused input field with End and Backspace, as keystrokes would
-//   expect TEXT      waits up to 120 frames for a visible text that contains TEXT
-//   expect-not TEXT  waits up to 120 frames until no visible text contains TEXT
+//   expect TEXT      waits up to 120 frames and 10 s for a visible text that contains TEXT
+//   expect-not TEXT  waits up to 120 frames and 10 s until no visible text contains TEXT
 //   shot NAME        writes NAME.png into the screenshot folder, of the next frame drawn
 //   back             the back key (Escape)
 //   scroll N         turns the mouse wheel N notches over the middle of the screen: positive N further down
@@ -31,8 +31,15 @@ class World;
 // command runs once the frame that lifted it has run. What fails names what was on screen.
 class ScreenCommands : public ScriptCommands {
   public:
-    // How long `tap`, `expect` and `expect-not` wait for the screen.
+    // How long `tap`, `expect` and `expect-not` wait for the screen: both so many frames and so many seconds
+    // of the run, since work beside the frames (a download, a load on workers) takes its time whatever the
+    // frame rate.
     static constexpr int PatienceFrames = 120;
+    static constexpr double PatienceSeconds = 10;
+    static bool OutOfPatience(const ScriptTick& tick) {
+        return tick.Frames >= PatienceFrames && tick.Seconds >= PatienceSeconds;
+    }
+    static std::string Waited();  // " 120 frames and 10 s"
     // The finger id a tap presses with.
     static constexpr int FingerId = 0;
 

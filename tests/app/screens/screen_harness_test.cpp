@@ -121,7 +121,7 @@ TEST_F(ScreenHarnessTest, ATapClicksOnceAndACoveredButtonIsNotTapped) {
     EXPECT_FALSE(covered);
     EXPECT_EQ(saves, 1);
     const std::string why = covered.message();
-    EXPECT_NE(why.find("line 0 (tap Lagre): UI/Save: covered by UI/Sheet (waited 120 frames)"),
+    EXPECT_NE(why.find("line 0 (tap Lagre): UI/Save: covered by UI/Sheet (waited 120 frames and 10 s)"),
               std::string::npos)
         << why;
     EXPECT_NE(why.find("on screen: \"Lagre\", \"mm\", \"Lagret 1\""), std::string::npos) << why;
@@ -164,14 +164,15 @@ TEST_F(ScreenHarnessTest, ExpectWaitsForTheScreenAndNamesWhatWasThereWhenItFails
     EXPECT_TRUE(screen.ExpectNot("Godkjent lagret")) << "and goes 30 frames later";
     const auto never = screen.Expect("Avvik lagret");
     ASSERT_FALSE(never);
-    EXPECT_EQ(std::string(never.message()),
-              "line 0 (expect Avvik lagret): no visible text contains \"Avvik lagret\" within 120 frames; "
-              "on screen: \"Lagre\", \"mm\", \"Klar\"");
+    EXPECT_EQ(
+        std::string(never.message()),
+        "line 0 (expect Avvik lagret): no visible text contains \"Avvik lagret\" within 120 frames and 10 s; "
+        "on screen: \"Lagre\", \"mm\", \"Klar\"");
     const auto stays = screen.ExpectNot("Kla");
     ASSERT_FALSE(stays);
-    EXPECT_EQ(
-        std::string(stays.message()),
-        "line 0 (expect-not Kla): \"Kla\" still on screen within 120 frames, in \"Klar\" (UI/Status/Label)");
+    EXPECT_EQ(std::string(stays.message()),
+              "line 0 (expect-not Kla): \"Kla\" still on screen within 120 frames and 10 s, in \"Klar\" "
+              "(UI/Status/Label)");
 }
 
 TEST_F(ScreenHarnessTest, AScriptEndsWithExitCodeThreeAtTheLineThatFailed) {
@@ -185,7 +186,8 @@ tap Lagre
 )");
     EXPECT_EQ(failed.ExitCode, engine::ScriptRunner::FailedExitCode);
     EXPECT_EQ(failed.Failure,
-              "line 3 (expect Lagret 3): no visible text contains \"Lagret 3\" within 120 frames; on screen: "
+              "line 3 (expect Lagret 3): no visible text contains \"Lagret 3\" within 120 frames and 10 s; "
+              "on screen: "
               "\"Lagre\", \"mm\", \"Lagret 2\"");
     EXPECT_EQ(saves, 2) << "the line after the failure never ran";
 

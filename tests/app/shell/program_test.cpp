@@ -152,10 +152,10 @@ TEST(Program, AScriptEndsTheRunWithItsOutcome) {
         {"log begins\nwait 3\nquit\n", false, 0, "[script] begins"},
         {"wait 2\nexpect Finnes ikke\nlog never\n", false, 3,
          "script.txt, line 2 (expect Finnes ikke): no visible text contains \"Finnes ikke\" within 120 "
-         "frames; on "
-         "screen: "},
+         "frames and 10 s; on screen: "},
         {"tap Finnes ikke\n", false, 3,
-         "line 1 (tap Finnes ikke): no visible button or row reads \"Finnes ikke\" (waited 120 frames)"},
+         "line 1 (tap Finnes ikke): no visible button or row reads \"Finnes ikke\" (waited 120 frames and 10 "
+         "s)"},
         {"wait 2\nfly away\n", false, 2, "script.txt: line 2: unknown command fly"},
         {"shot bilde\n", false, 2, "line 1: shot needs a screenshot folder (--screenshot-dir)"},
         {"wait 5\nshot bilde\nexpect-not Finnes ikke\n", true, 0, "[Tommerly] screenshot "},

@@ -26,8 +26,8 @@ struct ScriptRun {
 // A screen tested by finger and eye: the real scene (`Boot`) or a canvas a test builds in `World`, on a
 // headless-sized screen (780 × 1688 pixels). Every action is the script command of the same name
 // (`engine::ScreenCommands`, over `engine::UiProbe`), run to its end while the harness steps frames of
-// `FrameSeconds`: a tap presses in one frame and lifts in the next, `Expect` waits up to 120 frames. A
-// failed action is a failed assertion whose message names what was on screen:
+// `FrameSeconds`: a tap presses in one frame and lifts in the next, `Expect` waits up to 120 frames and 10 s.
+// A failed action is a failed assertion whose message names what was on screen:
 //
 //     ScreenHarness screen;
 //     screen.Boot();
