@@ -119,18 +119,11 @@ GLuint Compile(GLenum kind, const std::string& source, bool gles, std::string& l
     return s;
 }
 
-// Vertex data as it goes to the GPU: normals packed into 32 bits each, indices in the narrowest type that
-// holds them. On a software rasteriser the GPU's buffers are this process's memory.
+// Vertex data as it goes to the GPU: indices in the narrowest type that holds them (normals are packed
+// already). On a software rasteriser the GPU's buffers are this process's memory.
 struct Packing {
-    std::vector<uint32_t> normals;
     std::vector<uint16_t> shortIndices;
 
-    const void* Normals(const std::vector<glm::vec3>& from) {
-        normals.resize(from.size());
-        for (size_t i = 0; i < from.size(); ++i)
-            normals[i] = PackNormal(from[i]);
-        return normals.data();
-    }
     // The indices in `format` (all below 65536 when it is 16 bits).
     const void* Indices(const uint32_t* from, size_t count, IndexFormat format) {
         if (format.type == GL_UNSIGNED_INT) return from;
@@ -139,10 +132,7 @@ struct Packing {
             shortIndices[i] = static_cast<uint16_t>(from[i]);
         return shortIndices.data();
     }
-    void Release() {
-        std::vector<uint32_t>().swap(normals);
-        std::vector<uint16_t>().swap(shortIndices);
-    }
+    void Release() { std::vector<uint16_t>().swap(shortIndices); }
 };
 
 // One vertex input from `data` (`count` values of `components` each, as `type`), or the input switched off
@@ -256,8 +246,7 @@ struct GlBackend::Impl {
         glBindVertexArray(c.vao);
         const size_t n = merged.Vertices.size();
         Attribute(0, c.vbo[0], merged.Vertices.data(), n, n, 3, GL_FLOAT);
-        Attribute(1, c.vbo[1], packing.Normals(merged.Normals), merged.Normals.size(), n, 4,
-                  GL_INT_2_10_10_10_REV);
+        Attribute(1, c.vbo[1], merged.Normals.data(), merged.Normals.size(), n, 4, GL_INT_2_10_10_10_REV);
         for (int s = 0; s < Mesh::UvSets; ++s) {
             const auto& half = merged.HalfUvs[size_t(s)];
             if (half.size() == n)
@@ -563,8 +552,7 @@ struct GlBackend::Impl {
         glBindVertexArray(g.vao);
         const size_t n = mesh->Vertices.size();
         Attribute(0, g.vbo[0], mesh->Vertices.data(), n, n, 3, GL_FLOAT);
-        Attribute(1, g.vbo[1], packing.Normals(mesh->Normals), mesh->Normals.size(), n, 4,
-                  GL_INT_2_10_10_10_REV);
+        Attribute(1, g.vbo[1], mesh->Normals.data(), mesh->Normals.size(), n, 4, GL_INT_2_10_10_10_REV);
         for (int s = 0; s < Mesh::UvSets; ++s) {
             if (mesh->UvSetIsHalf(s))
                 Attribute(GLuint(2 + s), g.vbo[2 + s], mesh->HalfUvs[size_t(s)].data(), n, n, 4,
@@ -943,6 +931,10 @@ void GlBackend::DrawFrame(World& world) {
     m.Refine();
     m.ReturnWhenSettled();
     if (++m.frames % 120 == 0) m.Sweep();
+}
+
+bool GlBackend::Settled() const {
+    return _impl->settled;
 }
 
 bool GlBackend::ReadPixels(Texture& out) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/render/bounds.h"
+#include "engine/render/packed_normal.h"
 
 namespace tommerly::engine {
 
@@ -27,7 +28,9 @@ class Mesh {
 
     std::string Name;
     std::vector<glm::vec3> Vertices;
-    std::vector<glm::vec3> Normals;  // empty, or one per vertex
+    // Empty, or one per vertex, packed as the GPU reads them (packed_normal.h): a third of three floats, for
+    // every mesh of a large model held on the CPU for as long as it stands. Read them with `NormalAt`.
+    std::vector<uint32_t> Normals;
     std::array<std::vector<glm::vec4>, UvSets> Uvs;
     // A set may be kept in half precision instead (see half_float.h): half the memory here and on the GPU,
     // for values that need about three significant digits. A set is held in one form or the other; the
@@ -49,6 +52,9 @@ class Mesh {
     uint64_t Version() const { return _version; }
 
     size_t TriangleCount() const { return Triangles.size() / 3; }
+    bool HasNormals() const { return !Vertices.empty() && Normals.size() == Vertices.size(); }
+    // The normal of vertex `v` (when `HasNormals`), within a step of 1/511 a component of what was given.
+    glm::vec3 NormalAt(size_t v) const { return UnpackNormal(Normals[v]); }
     // Whether texture set `set` holds one value per vertex (in either form), and whether in half precision.
     bool HasUvSet(int set) const {
         const size_t n = Vertices.size();
