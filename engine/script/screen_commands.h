@@ -50,7 +50,7 @@ class ScreenCommands : public ScriptCommands {
         // Writes the next frame drawn to a PNG file.
         std::function<void(const std::string& path)> CaptureNextFrame;
         // Whether the work a load leaves for later frames is done; absent: `settle` cannot run.
-        std::function<bool()> Settled;
+        std::function<bool()> Settled = {};
     };
     explicit ScreenCommands(Deps deps) : _deps(std::move(deps)) {}
 
