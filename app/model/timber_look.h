@@ -57,10 +57,9 @@ class TimberLook : public engine::Component {
     // The piece number of every vertex; `count` is the number of pieces.
     static std::vector<int> Pieces(const std::vector<glm::vec3>& vertices,
                                    const std::vector<uint32_t>& triangles, float mmPerUnit, int& count);
-    // `normals` packed, as a mesh holds them.
-    static Frame FrameFor(const std::vector<glm::vec3>& vertices, const std::vector<uint32_t>& normals,
+    static Frame FrameFor(const std::vector<glm::vec3>& vertices, const std::vector<glm::vec3>& normals,
                           const std::vector<int>& members, float mmPerUnit);
-    static Frame FrameOf(const std::vector<glm::vec3>& vertices, const std::vector<uint32_t>& normals,
+    static Frame FrameOf(const std::vector<glm::vec3>& vertices, const std::vector<glm::vec3>& normals,
                          std::span<const int> members, float mmPerUnit);
 
     // Smallest and largest projection of the members on `axis`.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "app/model/element_bundle.h"
 #include "app/model/element_picker.h"
@@ -16,6 +17,8 @@
 #include "engine/platform/log.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/web_request.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_filter.h"
 #include "engine/render/static_geometry.h"
 #include "engine/scene/game_object.h"
 
@@ -179,6 +182,12 @@ engine::Routine ModelLoader::LoadSequence() {
 
     // The placement controller moves this model from now on.
     if (Placement) Placement->Model = &_modelRoot->GetTransform();
+
+    // The timber look has read the normals in full; from here on the meshes keep them packed.
+    std::vector<engine::MeshFilter*> filters;
+    _modelRoot->GetComponentsInChildren(filters, true);
+    for (engine::MeshFilter* f : filters)
+        if (f->Mesh) f->Mesh->PackNormals();
 
     // Hidden until placement or the drawing shows it. Its meshes stay where they are relative to it, so
     // it is drawn merged, and uploaded while hidden.

@@ -32,7 +32,7 @@ void SimulatedSite::BuildGround() {
     mesh->Name = "Ground";
     const float s = GroundHalfSizeM;
     mesh->Vertices = {{-s, 0, -s}, {-s, 0, s}, {s, 0, s}, {s, 0, -s}};
-    mesh->Normals.assign(4, PackNormal(glm::vec3(0, 1, 0)));
+    mesh->Normals.assign(4, glm::vec3(0, 1, 0));
     mesh->Triangles = {0, 1, 2, 0, 2, 3};
     mesh->SubMeshes = {{0, 6}};
     mesh->RecalculateBounds();

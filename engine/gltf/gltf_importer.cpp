@@ -279,14 +279,14 @@ bool ConvertMesh(const Source& file, const tinygltf::Mesh& src, Scratch& scratch
         // Normals stay one per vertex across primitives: fill gaps with zero.
         if (!n.empty() && !anyNormals) {
             mesh->Normals.reserve(mesh->Vertices.capacity());
-            mesh->Normals.assign(mesh->Vertices.size(), PackNormal(glm::vec3(0)));
+            mesh->Normals.assign(mesh->Vertices.size(), glm::vec3(0));
             anyNormals = true;
         }
         for (size_t i = 0; i < count; ++i) {
             mesh->Vertices.emplace_back(-p[3 * i], p[3 * i + 1], p[3 * i + 2]);
             if (anyNormals)
-                mesh->Normals.push_back(
-                    PackNormal(n.empty() ? glm::vec3(0) : glm::vec3(-n[3 * i], n[3 * i + 1], n[3 * i + 2])));
+                mesh->Normals.push_back(n.empty() ? glm::vec3(0)
+                                                  : glm::vec3(-n[3 * i], n[3 * i + 1], n[3 * i + 2]));
             if (!uv.empty() || !mesh->Uvs[0].empty()) {
                 mesh->Uvs[0].resize(base + i);
                 mesh->Uvs[0].emplace_back(uv.empty() ? 0 : uv[2 * i], uv.empty() ? 0 : uv[2 * i + 1], 0, 0);

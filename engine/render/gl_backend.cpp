@@ -119,11 +119,20 @@ GLuint Compile(GLenum kind, const std::string& source, bool gles, std::string& l
     return s;
 }
 
-// Vertex data as it goes to the GPU: indices in the narrowest type that holds them (normals are packed
-// already). On a software rasteriser the GPU's buffers are this process's memory.
+// Vertex data as it goes to the GPU: normals packed into 32 bits each (a mesh may hold them so already),
+// indices in the narrowest type that holds them. On a software rasteriser the GPU's buffers are this
+// process's memory.
 struct Packing {
+    std::vector<uint32_t> normals;
     std::vector<uint16_t> shortIndices;
 
+    const void* Normals(const Mesh& mesh) {
+        if (mesh.PackedNormals.size() == mesh.Vertices.size()) return mesh.PackedNormals.data();
+        normals.resize(mesh.Normals.size());
+        for (size_t i = 0; i < mesh.Normals.size(); ++i)
+            normals[i] = PackNormal(mesh.Normals[i]);
+        return normals.data();
+    }
     // The indices in `format` (all below 65536 when it is 16 bits).
     const void* Indices(const uint32_t* from, size_t count, IndexFormat format) {
         if (format.type == GL_UNSIGNED_INT) return from;
@@ -132,7 +141,10 @@ struct Packing {
             shortIndices[i] = static_cast<uint16_t>(from[i]);
         return shortIndices.data();
     }
-    void Release() { std::vector<uint16_t>().swap(shortIndices); }
+    void Release() {
+        std::vector<uint32_t>().swap(normals);
+        std::vector<uint16_t>().swap(shortIndices);
+    }
 };
 
 // One vertex input from `data` (`count` values of `components` each, as `type`), or the input switched off
@@ -552,7 +564,8 @@ struct GlBackend::Impl {
         glBindVertexArray(g.vao);
         const size_t n = mesh->Vertices.size();
         Attribute(0, g.vbo[0], mesh->Vertices.data(), n, n, 3, GL_FLOAT);
-        Attribute(1, g.vbo[1], mesh->Normals.data(), mesh->Normals.size(), n, 4, GL_INT_2_10_10_10_REV);
+        Attribute(1, g.vbo[1], packing.Normals(*mesh), mesh->HasNormals() ? n : 0, n, 4,
+                  GL_INT_2_10_10_10_REV);
         for (int s = 0; s < Mesh::UvSets; ++s) {
             if (mesh->UvSetIsHalf(s))
                 Attribute(GLuint(2 + s), g.vbo[2 + s], mesh->HalfUvs[size_t(s)].data(), n, n, 4,

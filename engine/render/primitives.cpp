@@ -25,7 +25,7 @@ std::shared_ptr<Mesh> MakeBox() {
         const auto base = uint32_t(m->Vertices.size());
         for (glm::vec2 c : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)}) {
             m->Vertices.push_back(0.5f * (n + a * c.x + b * c.y));
-            m->Normals.push_back(PackNormal(n));
+            m->Normals.push_back(n);
             m->Uvs[0].emplace_back((c.x + 1) * 0.5f, (c.y + 1) * 0.5f, 0, 0);
         }
         for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
@@ -49,7 +49,7 @@ std::shared_ptr<Mesh> MakeSphere() {
             const glm::vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta),
                               std::sin(theta) * std::sin(phi));
             m->Vertices.push_back(n * 0.5f);
-            m->Normals.push_back(PackNormal(n));
+            m->Normals.push_back(n);
             m->Uvs[0].emplace_back(u, v, 0, 0);
         }
     }

@@ -294,7 +294,7 @@ void StaticBatch::FillArrays(size_t chunk, Geometry& out, Outside* later, const 
         const Mesh& mesh = *m.MeshData;
         const auto base = uint32_t(out.Vertices.size());
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m.Relative)));
-        // Most members stand unturned in their root: their packed normals go as they are, unrounded again.
+        // Most members stand unturned in their root: a packed normal then goes as it is, not rounded twice.
         const bool turned = normalMatrix != glm::mat3(1);
         const size_t n = mesh.Vertices.size();
         const bool normals = mesh.HasNormals();
@@ -303,7 +303,7 @@ void StaticBatch::FillArrays(size_t chunk, Geometry& out, Outside* later, const 
             // A mesh without normals draws with the generic zero normal, as it would on its own.
             out.Normals.push_back(!normals ? PackNormal(glm::vec3(0))
                                   : turned ? PackNormal(normalMatrix * mesh.NormalAt(v))
-                                           : mesh.Normals[v]);
+                                           : mesh.PackedNormalAt(v));
         }
         for (int s = 0; s < Mesh::UvSets; ++s) {
             if (!c.Uvs[size_t(s)]) continue;

@@ -128,7 +128,7 @@ TEST(TimberLook, ABoardLyingHasItsGrainAlongItsLengthAndStandingItIsTurned) {
     // A vertex in the middle of a long face is 1200 mm from both ends of the standing stud.
     auto split = Board({45, 2400, 198});
     split->Vertices.push_back({22.5f, 0, 0});
-    split->Normals.push_back(engine::PackNormal({1, 0, 0}));
+    split->Normals.push_back({1, 0, 0});
     split->Triangles.insert(split->Triangles.end(), {0, 1, uint32_t(split->Vertices.size() - 1)});
     TimberLook::Bake(*split, 1, Kind::Timber, {0, 1, 0});
     const glm::vec4 mid = Channel(*split, 2).back();

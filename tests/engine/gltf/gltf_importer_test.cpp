@@ -75,7 +75,7 @@ TEST(GltfImporter, InstantiatesTheSceneWithFileXMirrored) {
     // still points along its outward normal, as it does in the file.
     const glm::vec3 a = mesh.Vertices[mesh.Triangles[0]], bb = mesh.Vertices[mesh.Triangles[1]],
                     c = mesh.Vertices[mesh.Triangles[2]];
-    const glm::vec3 n = mesh.NormalAt(mesh.Triangles[0]);
+    const glm::vec3 n = mesh.Normals[mesh.Triangles[0]];
     EXPECT_GT(glm::dot(glm::cross(bb - a, c - a), n), 0);
 }
 

@@ -227,8 +227,9 @@ TEST_F(StaticGeometryTest, MergedVerticesLieWhereTheirMeshesPutThem) {
     }
 }
 
-// Normals merge packed: a member standing unturned in its root passes its own bits on, one turned or mirrored
-// carries its normals round with it, and one without normals reads the zero normal.
+// Normals merge packed: a member standing unturned in its root passes its packed normals on as they are
+// (whether it holds them in floats or packed), one turned or mirrored carries its normals round with it, and
+// one without normals reads the zero normal.
 TEST_F(StaticGeometryTest, MergedNormalsTurnWithTheirMembers) {
     GameObject* root = world->CreateObject("Model");
     root->GetTransform().SetLocalPosition({0, 0, 10});
@@ -236,6 +237,9 @@ TEST_F(StaticGeometryTest, MergedNormalsTurnWithTheirMembers) {
     auto material = Flat({1, 1, 1, 1});
     auto bare = std::make_shared<Mesh>(*Primitives::BoxMesh());
     bare->Normals.clear();
+    auto packed = std::make_shared<Mesh>(*Primitives::BoxMesh());
+    packed->PackNormals();
+    auto packedTurned = std::make_shared<Mesh>(*packed);
     const struct {
         const char* name;
         glm::quat turn;
@@ -248,6 +252,8 @@ TEST_F(StaticGeometryTest, MergedNormalsTurnWithTheirMembers) {
         {"turned and mirrored", glm::angleAxis(0.3f, glm::vec3(1, 0, 0)), glm::vec3(-1, 1, 1),
          Primitives::BoxMesh()},
         {"without normals", glm::quat(1, 0, 0, 0), glm::vec3(1), bare},
+        {"unturned, packed", glm::quat(1, 0, 0, 0), glm::vec3(1), packed},
+        {"turned, packed", glm::angleAxis(1.0f, glm::vec3(0, 0, 1)), glm::vec3(1), packedTurned},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         GameObject* part = root->CreateChild(cases[i].name);
@@ -280,9 +286,10 @@ TEST_F(StaticGeometryTest, MergedNormalsTurnWithTheirMembers) {
             if (c->mesh == bare)
                 EXPECT_EQ(UnpackNormal(got), glm::vec3(0)) << c->name;
             else if (c->turn == glm::quat(1, 0, 0, 0) && c->scale == glm::vec3(1))
-                EXPECT_EQ(got, mesh.Normals[v]) << c->name << " vertex " << v;
+                EXPECT_EQ(got, PackNormal(Primitives::BoxMesh()->Normals[v])) << c->name << " vertex " << v;
             else
-                EXPECT_LT(glm::distance(UnpackNormal(got), normalTurn * mesh.NormalAt(v)), 3.0f / 511)
+                EXPECT_LT(glm::distance(UnpackNormal(got), normalTurn * Primitives::BoxMesh()->Normals[v]),
+                          3.0f / 511)
                     << c->name << " vertex " << v;
         }
         at += mesh.Vertices.size();
