@@ -14,6 +14,7 @@
 #include "app/placement/placement_controller.h"
 #include "app/work/package_files.h"
 #include "engine/gltf/gltf_importer.h"
+#include "engine/platform/freed_memory.h"
 #include "engine/platform/log.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/web_request.h"
@@ -188,6 +189,8 @@ engine::Routine ModelLoader::LoadSequence() {
     _modelRoot->GetComponentsInChildren(filters, true);
     for (engine::MeshFilter* f : filters)
         if (f->Mesh) f->Mesh->PackNormals();
+    // The floats were freed here and there between what stays; handed back before the GPU's copies are made.
+    engine::ReturnFreedMemory();
 
     // Hidden until placement or the drawing shows it. Its meshes stay where they are relative to it, so
     // it is drawn merged, and uploaded while hidden.
