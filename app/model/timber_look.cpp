@@ -280,15 +280,7 @@ int TimberLook::Bake(engine::Mesh& mesh, float mmPerUnit, Kind kind, glm::vec3 u
     std::vector<int> members;
     members.reserve(vs.size());
     std::vector<Frame> frames(static_cast<size_t>(count));
-    // In floats: a mesh whose normals were packed already (baked again) gives them unpacked.
-    std::vector<glm::vec3> unpacked;
-    if (mesh.Normals.size() != vs.size() && mesh.HasNormals()) {
-        unpacked.resize(vs.size());
-        for (size_t v = 0; v < vs.size(); ++v)
-            unpacked[v] = mesh.NormalAt(v);
-    }
-    const std::vector<glm::vec3>& normals = unpacked.empty() ? mesh.Normals : unpacked;
-    const bool hasNormals = normals.size() == vs.size();
+    const bool hasNormals = mesh.Normals.size() == vs.size();
     std::vector<uint32_t> start(size_t(count) + 1, 0);
     for (int p : piece)
         ++start[size_t(p) + 1];
@@ -302,8 +294,8 @@ int TimberLook::Bake(engine::Mesh& mesh, float mmPerUnit, Kind kind, glm::vec3 u
     }
     for (size_t f = 0; f < frames.size(); ++f) {
         Frame& fr = frames[f];
-        fr = FrameOf(vs, normals, std::span<const int>(members.data() + start[f], start[f + 1] - start[f]),
-                     mmPerUnit);
+        fr = FrameOf(vs, mesh.Normals,
+                     std::span<const int>(members.data() + start[f], start[f + 1] - start[f]), mmPerUnit);
         // 2: the grain runs along the piece, never up a board that stands: a standing stud's length is
         // its second cross axis, so the rings show on its ends and the figure runs up its faces.
         if (std::abs(glm::dot(up, fr.A)) > std::abs(glm::dot(up, fr.V))) {
@@ -339,7 +331,7 @@ int TimberLook::Bake(engine::Mesh& mesh, float mmPerUnit, Kind kind, glm::vec3 u
         // 6: distances to the nearest end and faces, and how end-on the surface is.
         float endOn = 0;
         if (hasNormals) {
-            glm::vec3 n = normals[v];
+            glm::vec3 n = mesh.Normals[v];
             const float len = glm::length(n);
             n = len > 1e-5f ? n / len : glm::vec3(0);
             endOn = std::abs(glm::dot(n, f.A));

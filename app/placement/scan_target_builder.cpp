@@ -23,7 +23,7 @@ core::ScanTarget ScanTargetBuilder::FromModel(const engine::Transform& modelRoot
         const engine::Mesh& m = *f->Mesh;
         const glm::mat4 toModel = rootFromWorld * f->Object().GetTransform().LocalToWorld();
         const glm::mat3 normalToModel = glm::transpose(glm::inverse(glm::mat3(toModel)));
-        const bool normals = m.HasNormals();
+        const bool normals = m.Normals.size() == m.Vertices.size();
         auto point = [&](uint32_t i) {
             const glm::vec3 p = glm::vec3(toModel * glm::vec4(m.Vertices[i], 1)) * k;
             return core::P3(p.x, p.y, p.z);
@@ -32,7 +32,7 @@ core::ScanTarget ScanTargetBuilder::FromModel(const engine::Transform& modelRoot
             const uint32_t a = m.Triangles[t], b = m.Triangles[t + 1], c = m.Triangles[t + 2];
             core::ScanTarget::Triangle tri{point(a), point(b), point(c), std::nullopt};
             if (normals) {
-                const glm::vec3 n = normalToModel * (m.NormalAt(a) + m.NormalAt(b) + m.NormalAt(c));
+                const glm::vec3 n = normalToModel * (m.Normals[a] + m.Normals[b] + m.Normals[c]);
                 if (glm::length(n) > 1e-6f) tri.Normal = core::P3(n.x, n.y, n.z);
             }
             triangles.push_back(tri);

@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
-#include <vector>
 
 #include "app/model/element_bundle.h"
 #include "app/model/element_picker.h"
@@ -14,12 +13,9 @@
 #include "app/placement/placement_controller.h"
 #include "app/work/package_files.h"
 #include "engine/gltf/gltf_importer.h"
-#include "engine/platform/freed_memory.h"
 #include "engine/platform/log.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/web_request.h"
-#include "engine/render/mesh.h"
-#include "engine/render/mesh_filter.h"
 #include "engine/render/static_geometry.h"
 #include "engine/scene/game_object.h"
 
@@ -183,14 +179,6 @@ engine::Routine ModelLoader::LoadSequence() {
 
     // The placement controller moves this model from now on.
     if (Placement) Placement->Model = &_modelRoot->GetTransform();
-
-    // The timber look has read the normals in full; from here on the meshes keep them packed.
-    std::vector<engine::MeshFilter*> filters;
-    _modelRoot->GetComponentsInChildren(filters, true);
-    for (engine::MeshFilter* f : filters)
-        if (f->Mesh) f->Mesh->PackNormals();
-    // The floats were freed here and there between what stays; handed back before the GPU's copies are made.
-    engine::ReturnFreedMemory();
 
     // Hidden until placement or the drawing shows it. Its meshes stay where they are relative to it, so
     // it is drawn merged, and uploaded while hidden.

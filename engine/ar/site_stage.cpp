@@ -29,7 +29,7 @@ std::shared_ptr<Mesh> Lower(const Mesh& mesh, const Transform& t, float topY) {
         const auto [it, fresh] = kept.emplace(i, static_cast<uint32_t>(out->Vertices.size()));
         if (fresh) {
             out->Vertices.push_back(mesh.Vertices[i]);
-            if (mesh.HasNormals()) out->Normals.push_back(mesh.NormalAt(i));
+            if (mesh.Normals.size() == mesh.Vertices.size()) out->Normals.push_back(mesh.Normals[i]);
         }
         return it->second;
     };

@@ -119,18 +119,17 @@ GLuint Compile(GLenum kind, const std::string& source, bool gles, std::string& l
     return s;
 }
 
-// Vertex data as it goes to the GPU: normals packed into 32 bits each (a mesh may hold them so already),
-// indices in the narrowest type that holds them. On a software rasteriser the GPU's buffers are this
+// Vertex data as it goes to the GPU: normals packed into 32 bits each (merged drawings pack theirs as they
+// merge), indices in the narrowest type that holds them. On a software rasteriser the GPU's buffers are this
 // process's memory.
 struct Packing {
     std::vector<uint32_t> normals;
     std::vector<uint16_t> shortIndices;
 
-    const void* Normals(const Mesh& mesh) {
-        if (mesh.PackedNormals.size() == mesh.Vertices.size()) return mesh.PackedNormals.data();
-        normals.resize(mesh.Normals.size());
-        for (size_t i = 0; i < mesh.Normals.size(); ++i)
-            normals[i] = PackNormal(mesh.Normals[i]);
+    const void* Normals(const std::vector<glm::vec3>& from) {
+        normals.resize(from.size());
+        for (size_t i = 0; i < from.size(); ++i)
+            normals[i] = PackNormal(from[i]);
         return normals.data();
     }
     // The indices in `format` (all below 65536 when it is 16 bits).
@@ -564,7 +563,7 @@ struct GlBackend::Impl {
         glBindVertexArray(g.vao);
         const size_t n = mesh->Vertices.size();
         Attribute(0, g.vbo[0], mesh->Vertices.data(), n, n, 3, GL_FLOAT);
-        Attribute(1, g.vbo[1], packing.Normals(*mesh), mesh->HasNormals() ? n : 0, n, 4,
+        Attribute(1, g.vbo[1], packing.Normals(mesh->Normals), mesh->Normals.size(), n, 4,
                   GL_INT_2_10_10_10_REV);
         for (int s = 0; s < Mesh::UvSets; ++s) {
             if (mesh->UvSetIsHalf(s))

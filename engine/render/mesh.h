@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/render/bounds.h"
-#include "engine/render/packed_normal.h"
 
 namespace tommerly::engine {
 
@@ -28,11 +27,7 @@ class Mesh {
 
     std::string Name;
     std::vector<glm::vec3> Vertices;
-    // Empty, or one per vertex: in floats as made, or packed as the GPU reads them (packed_normal.h) once
-    // `PackNormals` has run — a third of the memory, for a large model held on the CPU for as long as it
-    // stands. Held in one form or the other; read them with `NormalAt` (or `PackedNormalAt`).
-    std::vector<glm::vec3> Normals;
-    std::vector<uint32_t> PackedNormals;
+    std::vector<glm::vec3> Normals;  // empty, or one per vertex
     std::array<std::vector<glm::vec4>, UvSets> Uvs;
     // A set may be kept in half precision instead (see half_float.h): half the memory here and on the GPU,
     // for values that need about three significant digits. A set is held in one form or the other; the
@@ -54,20 +49,6 @@ class Mesh {
     uint64_t Version() const { return _version; }
 
     size_t TriangleCount() const { return Triangles.size() / 3; }
-    bool HasNormals() const {
-        const size_t n = Vertices.size();
-        return n > 0 && (Normals.size() == n || PackedNormals.size() == n);
-    }
-    // The normal of vertex `v` (when `HasNormals`); once packed, within a step of 1/511 a component.
-    glm::vec3 NormalAt(size_t v) const {
-        return Normals.size() == Vertices.size() ? Normals[v] : UnpackNormal(PackedNormals[v]);
-    }
-    uint32_t PackedNormalAt(size_t v) const {
-        return Normals.size() == Vertices.size() ? PackNormal(Normals[v]) : PackedNormals[v];
-    }
-    // Packs the normals and lets the floats go, for a mesh whose normals nothing needs to full precision any
-    // more (what is derived from them made). Packing again changes nothing.
-    void PackNormals();
     // Whether texture set `set` holds one value per vertex (in either form), and whether in half precision.
     bool HasUvSet(int set) const {
         const size_t n = Vertices.size();

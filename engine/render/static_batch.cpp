@@ -12,6 +12,7 @@
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_pieces.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/packed_normal.h"
 #include "engine/scene/game_object.h"
 
 namespace tommerly::engine {
@@ -294,16 +295,13 @@ void StaticBatch::FillArrays(size_t chunk, Geometry& out, Outside* later, const 
         const Mesh& mesh = *m.MeshData;
         const auto base = uint32_t(out.Vertices.size());
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m.Relative)));
-        // Most members stand unturned in their root: a packed normal then goes as it is, not rounded twice.
-        const bool turned = normalMatrix != glm::mat3(1);
         const size_t n = mesh.Vertices.size();
-        const bool normals = mesh.HasNormals();
+        const bool normals = mesh.Normals.size() == n;
         for (size_t v = 0; v < n; ++v) {
             out.Vertices.push_back(glm::vec3(m.Relative * glm::vec4(mesh.Vertices[v], 1)));
-            // A mesh without normals draws with the generic zero normal, as it would on its own.
-            out.Normals.push_back(!normals ? PackNormal(glm::vec3(0))
-                                  : turned ? PackNormal(normalMatrix * mesh.NormalAt(v))
-                                           : mesh.PackedNormalAt(v));
+            // Packed here as the GPU reads them. A mesh without normals draws with the generic zero normal,
+            // as it would on its own.
+            out.Normals.push_back(PackNormal(normals ? normalMatrix * mesh.Normals[v] : glm::vec3(0)));
         }
         for (int s = 0; s < Mesh::UvSets; ++s) {
             if (!c.Uvs[size_t(s)]) continue;

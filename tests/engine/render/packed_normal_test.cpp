@@ -1,8 +1,5 @@
 #include "engine/render/packed_normal.h"
 
-#include "engine/render/mesh.h"
-#include "engine/render/primitives.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -55,35 +52,6 @@ TEST(PackedNormal, DirectionsAllRoundStayWithinATenthOfADegree) {
             worst = std::max(worst, DegreesBetween(n, UnpackNormal(PackNormal(n))));
         }
     EXPECT_LT(worst, 0.1f);
-}
-
-// A mesh's normals read the same through the accessors in either form: packing keeps the bits the GPU
-// was sent and lets the floats go; packing again, or a mesh without normals, changes nothing.
-TEST(PackedNormal, AMeshReadsItsNormalsAlikeInEitherForm) {
-    Mesh mesh = *Primitives::BoxMesh();
-    const std::vector<glm::vec3> given = mesh.Normals;
-    ASSERT_TRUE(mesh.HasNormals());
-    std::vector<uint32_t> sent;
-    for (size_t v = 0; v < given.size(); ++v) {
-        EXPECT_EQ(mesh.NormalAt(v), given[v]);
-        sent.push_back(mesh.PackedNormalAt(v));
-        EXPECT_EQ(sent.back(), PackNormal(given[v]));
-    }
-    for (int round = 0; round < 2; ++round) {
-        mesh.PackNormals();
-        EXPECT_TRUE(mesh.Normals.empty()) << "round " << round;
-        ASSERT_TRUE(mesh.HasNormals()) << "round " << round;
-        for (size_t v = 0; v < given.size(); ++v) {
-            EXPECT_EQ(mesh.PackedNormalAt(v), sent[v]) << "round " << round << " vertex " << v;
-            EXPECT_LT(DegreesBetween(mesh.NormalAt(v), given[v]), 0.1f)
-                << "round " << round << " vertex " << v;
-        }
-    }
-    Mesh bare = *Primitives::BoxMesh();
-    bare.Normals.clear();
-    bare.PackNormals();
-    EXPECT_FALSE(bare.HasNormals());
-    EXPECT_TRUE(bare.PackedNormals.empty());
 }
 
 }  // namespace

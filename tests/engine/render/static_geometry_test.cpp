@@ -227,9 +227,9 @@ TEST_F(StaticGeometryTest, MergedVerticesLieWhereTheirMeshesPutThem) {
     }
 }
 
-// Normals merge packed: a member standing unturned in its root passes its packed normals on as they are
-// (whether it holds them in floats or packed), one turned or mirrored carries its normals round with it, and
-// one without normals reads the zero normal.
+// Normals merge packed as the GPU reads them: a member standing unturned in its root gives the packed form of
+// its own, one turned or mirrored carries its normals round with it, and one without normals reads the zero
+// normal.
 TEST_F(StaticGeometryTest, MergedNormalsTurnWithTheirMembers) {
     GameObject* root = world->CreateObject("Model");
     root->GetTransform().SetLocalPosition({0, 0, 10});
@@ -237,9 +237,6 @@ TEST_F(StaticGeometryTest, MergedNormalsTurnWithTheirMembers) {
     auto material = Flat({1, 1, 1, 1});
     auto bare = std::make_shared<Mesh>(*Primitives::BoxMesh());
     bare->Normals.clear();
-    auto packed = std::make_shared<Mesh>(*Primitives::BoxMesh());
-    packed->PackNormals();
-    auto packedTurned = std::make_shared<Mesh>(*packed);
     const struct {
         const char* name;
         glm::quat turn;
@@ -252,8 +249,6 @@ TEST_F(StaticGeometryTest, MergedNormalsTurnWithTheirMembers) {
         {"turned and mirrored", glm::angleAxis(0.3f, glm::vec3(1, 0, 0)), glm::vec3(-1, 1, 1),
          Primitives::BoxMesh()},
         {"without normals", glm::quat(1, 0, 0, 0), glm::vec3(1), bare},
-        {"unturned, packed", glm::quat(1, 0, 0, 0), glm::vec3(1), packed},
-        {"turned, packed", glm::angleAxis(1.0f, glm::vec3(0, 0, 1)), glm::vec3(1), packedTurned},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         GameObject* part = root->CreateChild(cases[i].name);
