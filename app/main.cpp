@@ -31,6 +31,7 @@
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/orbit_view.h"
+#include "engine/render/render_backend.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/script/basic_commands.h"
@@ -144,7 +145,12 @@ int main(int argc, char** argv) {
     engine::BasicCommands basics(platform.Log);
     engine::DeviceCommands person(ar.Device(), platform);
     engine::ScreenCommands screen({world, platform, shots, [&host] { return host.DrawsPixels(); },
-                                   [&host](const std::string& path) { host.CaptureNextFrame(path); }});
+                                   [&host](const std::string& path) { host.CaptureNextFrame(path); },
+                                   [&world, &host] {
+                                       // The model read to its end, and what drawing it left for later done.
+                                       const auto* loader = world.FindComponent<app::ModelLoader>(true);
+                                       return loader && loader->Stage() == "klar" && host.Backend().Settled();
+                                   }});
     script.Add(basics);
     script.Add(person);
     script.Add(screen);

@@ -236,7 +236,10 @@ bench::ChildRun RunProgram(const std::string& package, bool gl, const std::vecto
     return run;
 }
 
+const std::string SettledScript = std::string(TOMMERLY_SOURCE_DIR) + "/bench/until_settled.script";
+
 // Args: package (0 bundled, 1 large), GL (0 none, 1 offscreen).
+
 void BM_ProcessPeakMemory(benchmark::State& state) {
     const int which = static_cast<int>(state.range(0));
     const bool gl = state.range(1) == 1;
@@ -248,9 +251,14 @@ void BM_ProcessPeakMemory(benchmark::State& state) {
     for (auto _ : state) {
         // Opened straight in AR (the launch card, then the camera view with the site drawn), the heavier of
         // the two ways in.
-        const auto run = RunProgram(dir, gl, {"--open", "361580", "--frames", "90"});
+        // Run until the work after the upload is done: on the large model it peaks after the upload.
+        const auto run = RunProgram(dir, gl, {"--open", "361580", "--script", SettledScript});
         if (!run.Has("[Tommerly] load: klar")) {
             state.SkipWithError("the program did not reach \"klar\"");
+            return;
+        }
+        if (!run.Has("[script] the work after the load is done")) {
+            state.SkipWithError("the work after the load did not end");
             return;
         }
         const auto ref = bench::ChildRun::Run({SelfPath, "--bare-parse", dir + "/model.glb"});

@@ -120,8 +120,9 @@ GLuint Compile(GLenum kind, const std::string& source, bool gles, std::string& l
     return s;
 }
 
-// Vertex data as it goes to the GPU: normals packed into 32 bits each, indices in the narrowest type that
-// holds them. On a software rasteriser the GPU's buffers are this process's memory.
+// Vertex data as it goes to the GPU: normals packed into 32 bits each (merged drawings pack theirs as they
+// merge), indices in the narrowest type that holds them. On a software rasteriser the GPU's buffers are this
+// process's memory.
 struct Packing {
     std::vector<uint32_t> normals;
     std::vector<uint16_t> shortIndices;
@@ -259,8 +260,7 @@ struct GlBackend::Impl {
         glBindVertexArray(c.vao);
         const size_t n = merged.Vertices.size();
         Attribute(0, c.vbo[0], merged.Vertices.data(), n, n, 3, GL_FLOAT);
-        Attribute(1, c.vbo[1], packing.Normals(merged.Normals), merged.Normals.size(), n, 4,
-                  GL_INT_2_10_10_10_REV);
+        Attribute(1, c.vbo[1], merged.Normals.data(), merged.Normals.size(), n, 4, GL_INT_2_10_10_10_REV);
         for (int s = 0; s < Mesh::UvSets; ++s) {
             const auto& half = merged.HalfUvs[size_t(s)];
             if (half.size() == n)
@@ -1050,6 +1050,10 @@ void GlBackend::DrawFrame(World& world) {
     m.Refine();
     m.ReturnWhenSettled();
     if (++m.frames % 120 == 0) m.Sweep();
+}
+
+bool GlBackend::Settled() const {
+    return _impl->settled;
 }
 
 bool GlBackend::ReadPixels(Texture& out) {

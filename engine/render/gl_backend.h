@@ -26,6 +26,7 @@ class GlBackend : public RenderBackend {
     void DrawFrame(World& world) override;
     bool DrawsPixels() const override { return true; }
     bool ReadPixels(Texture& out) override;
+    bool Settled() const override;
 
   private:
     struct Impl;

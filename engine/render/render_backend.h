@@ -70,6 +70,10 @@ class RenderBackend {
     virtual bool DrawsPixels() const = 0;
     // The last frame as a picture (rows from the top); false when there are no pixels to read.
     virtual bool ReadPixels(Texture& out) = 0;
+    // Whether the work a drawing leaves for later frames is done: every merged drawing drawn so far is on the
+    // GPU in its final order and what that freed has gone back. Backends that leave nothing for later:
+    // always.
+    virtual bool Settled() const { return true; }
 
     const FrameStats& Stats() const { return _stats; }
 

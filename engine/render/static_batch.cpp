@@ -12,6 +12,7 @@
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_pieces.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/packed_normal.h"
 #include "engine/scene/game_object.h"
 
 namespace tommerly::engine {
@@ -295,10 +296,12 @@ void StaticBatch::FillArrays(size_t chunk, Geometry& out, Outside* later, const 
         const auto base = uint32_t(out.Vertices.size());
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m.Relative)));
         const size_t n = mesh.Vertices.size();
+        const bool normals = mesh.Normals.size() == n;
         for (size_t v = 0; v < n; ++v) {
             out.Vertices.push_back(glm::vec3(m.Relative * glm::vec4(mesh.Vertices[v], 1)));
-            // A mesh without normals draws with the generic zero normal, as it would on its own.
-            out.Normals.push_back(mesh.Normals.size() == n ? normalMatrix * mesh.Normals[v] : glm::vec3(0));
+            // Packed here as the GPU reads them. A mesh without normals draws with the generic zero normal,
+            // as it would on its own.
+            out.Normals.push_back(PackNormal(normals ? normalMatrix * mesh.Normals[v] : glm::vec3(0)));
         }
         for (int s = 0; s < Mesh::UvSets; ++s) {
             if (!c.Uvs[size_t(s)]) continue;

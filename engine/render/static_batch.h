@@ -60,7 +60,8 @@ class StaticBatch {
     };
     // A chunk's merged arrays, for upload (then dropped).
     struct Geometry {
-        std::vector<glm::vec3> Vertices, Normals;
+        std::vector<glm::vec3> Vertices;
+        std::vector<uint32_t> Normals;  // packed, as the GPU reads them
         std::array<std::vector<glm::vec4>, Mesh::UvSets> Uvs;
         std::array<std::vector<glm::u16vec4>, Mesh::UvSets> HalfUvs;  // the sets merged in half precision
         // The indices go by the way their faces turn and the coarsest level that keeps them (see

@@ -65,12 +65,12 @@ std::string Quoted(const std::string& s) {
 
 bool ScreenCommands::Knows(std::string_view v) const {
     return v == "tap" || v == "type" || v == "clear" || v == "expect" || v == "expect-not" || v == "shot" ||
-           v == "back" || v == "scroll";
+           v == "back" || v == "scroll" || v == "settle";
 }
 
 std::optional<std::string> ScreenCommands::Check(const ScriptLine& l) const {
     const std::string& v = l.Verb;
-    if (v == "clear" || v == "back") {
+    if (v == "clear" || v == "back" || v == "settle") {
         if (!l.Text.empty()) return v + " takes nothing after it";
     } else if (l.Text.empty()) {
         return v == "tap"      ? "tap needs a label, or path A/B/C"
@@ -84,6 +84,7 @@ std::optional<std::string> ScreenCommands::Check(const ScriptLine& l) const {
         if (!notches || *notches == 0 || std::trunc(*notches) != *notches)
             return "scroll needs a whole number of notches other than 0, not " + Quoted(l.Text);
     }
+    if (v == "settle" && !_deps.Settled) return "settle needs a run that can tell when its work is done";
     if (v == "shot") {
         if (!SafeName(l.Text))
             return "shot needs a plain file name (letters, digits, - _ .), not " + Quoted(l.Text);
@@ -103,6 +104,7 @@ ScriptStep ScreenCommands::Run(const ScriptLine& l, const ScriptTick& tick, doub
     if (v == "expect-not") return Expect(l, tick, false);
     if (v == "shot") return Shot(l, tick);
     if (v == "scroll") return Scroll(l, tick);
+    if (v == "settle") return Settle(tick);
     // back: the key goes down in one frame; the next command sees what it did.
     if (tick.Frames > 0) return ScriptStep::Done();
     _deps.Platform.Input.TapKey(Key::Escape);
@@ -208,6 +210,14 @@ ScriptStep ScreenCommands::Expect(const ScriptLine& l, const ScriptTick& tick, b
                                 "; on screen: " + probe.Describe());
     return ScriptStep::Fail(Quoted(l.Text) + " still on screen" + waited + ", in " + Quoted(found->Content) +
                             " (" + UiProbe::PathOf(found->Source->Object()) + ")");
+}
+
+ScriptStep ScreenCommands::Settle(const ScriptTick& tick) {
+    // Asked after a frame has been drawn, so that what the last frame showed for the first time has begun.
+    if (tick.Frames > 0 && _deps.Settled()) return ScriptStep::Done();
+    if (tick.Frames < SettlePatienceFrames) return ScriptStep::Wait();
+    return ScriptStep::Fail("the work after the load was not done within " +
+                            std::to_string(SettlePatienceFrames) + " frames");
 }
 
 ScriptStep ScreenCommands::Shot(const ScriptLine& l, const ScriptTick& tick) {

@@ -27,6 +27,8 @@ class World;
 //   back             the back key (Escape)
 //   scroll N         turns the mouse wheel N notches over the middle of the screen: positive N further down
 //                    the page, negative back up (what lies below the fold comes into view)
+//   settle           waits (up to 1200 frames) until the work a load leaves for later frames is done: the
+//                    model read and every drawing on the GPU in its final order (a run measured to its end)
 // A command takes the frames a finger takes: a tap presses in one frame and lifts in the next, and the next
 // command runs once the frame that lifted it has run. What fails names what was on screen.
 class ScreenCommands : public ScriptCommands {
@@ -40,6 +42,8 @@ class ScreenCommands : public ScriptCommands {
         return tick.Frames >= PatienceFrames && tick.Seconds >= PatienceSeconds;
     }
     static std::string Waited();  // " 120 frames and 10 s"
+    // How long `settle` waits: the large model's work after its upload runs for a few hundred frames.
+    static constexpr int SettlePatienceFrames = 1200;
     // The finger id a tap presses with.
     static constexpr int FingerId = 0;
 
@@ -52,6 +56,8 @@ class ScreenCommands : public ScriptCommands {
         std::function<bool()> DrawsPixels;
         // Writes the next frame drawn to a PNG file.
         std::function<void(const std::string& path)> CaptureNextFrame;
+        // Whether the work a load leaves for later frames is done; absent: `settle` cannot run.
+        std::function<bool()> Settled = {};
     };
     explicit ScreenCommands(Deps deps) : _deps(std::move(deps)) {}
 
@@ -66,6 +72,7 @@ class ScreenCommands : public ScriptCommands {
     ScriptStep Expect(const ScriptLine& line, const ScriptTick& tick, bool shown);
     ScriptStep Shot(const ScriptLine& line, const ScriptTick& tick);
     ScriptStep Scroll(const ScriptLine& line, const ScriptTick& tick);
+    ScriptStep Settle(const ScriptTick& tick);
     void Finger(TouchPhase phase, glm::vec2 at);
     InputField* FocusedField() const;
 

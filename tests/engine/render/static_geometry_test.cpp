@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <cmath>
+
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_fixture.h"
@@ -9,6 +15,7 @@
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/null_backend.h"
+#include "engine/render/packed_normal.h"
 #include "engine/render/primitives.h"
 #include "engine/render/scene_cover.h"
 #include "engine/scene/game_object.h"
@@ -218,6 +225,71 @@ TEST_F(StaticGeometryTest, MergedVerticesLieWhereTheirMeshesPutThem) {
                 found = true;
         EXPECT_TRUE(found) << r->Object().Name();
     }
+}
+
+// Normals merge packed as the GPU reads them: a member standing unturned in its root gives the packed form of
+// its own, one turned or mirrored carries its normals round with it, and one without normals reads the zero
+// normal.
+TEST_F(StaticGeometryTest, MergedNormalsTurnWithTheirMembers) {
+    GameObject* root = world->CreateObject("Model");
+    root->GetTransform().SetLocalPosition({0, 0, 10});
+    root->AddComponent<StaticGeometry>();
+    auto material = Flat({1, 1, 1, 1});
+    auto bare = std::make_shared<Mesh>(*Primitives::BoxMesh());
+    bare->Normals.clear();
+    const struct {
+        const char* name;
+        glm::quat turn;
+        glm::vec3 scale;
+        std::shared_ptr<Mesh> mesh;
+    } cases[] = {
+        {"unturned", glm::quat(1, 0, 0, 0), glm::vec3(1), Primitives::BoxMesh()},
+        {"turned a quarter about y", glm::angleAxis(glm::half_pi<float>(), glm::vec3(0, 1, 0)), glm::vec3(1),
+         Primitives::BoxMesh()},
+        {"turned and mirrored", glm::angleAxis(0.3f, glm::vec3(1, 0, 0)), glm::vec3(-1, 1, 1),
+         Primitives::BoxMesh()},
+        {"without normals", glm::quat(1, 0, 0, 0), glm::vec3(1), bare},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        GameObject* part = root->CreateChild(cases[i].name);
+        part->GetTransform().SetLocalPosition({float(i) * 2, 0, 0});
+        part->GetTransform().SetLocalRotation(cases[i].turn);
+        part->GetTransform().SetLocalScale(cases[i].scale);
+        part->AddComponent<MeshFilter>()->Mesh = cases[i].mesh;
+        part->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
+    }
+    Frame();
+    const StaticBatch& batch = *root->GetComponent<StaticGeometry>()->Batch();
+    ASSERT_EQ(batch.Chunks().size(), 1u);
+    StaticBatch::Geometry g;
+    batch.Fill(0, g);
+    ASSERT_EQ(g.Normals.size(), g.Vertices.size());
+    size_t at = 0;
+    int seen = 0;
+    for (uint32_t id : batch.Chunks()[0].Members) {
+        const auto& m = batch.Members()[id];
+        const Mesh& mesh = *m.MeshData;
+        // Each part stands 2 m further along x than the one before.
+        const auto i = size_t(std::lround(m.Relative[3].x / 2));
+        ASSERT_LT(i, std::size(cases));
+        const auto* c = &cases[i];
+        ++seen;
+        const glm::mat3 turn = glm::mat3_cast(c->turn) * glm::mat3(glm::scale(glm::mat4(1), c->scale));
+        const glm::mat3 normalTurn = glm::transpose(glm::inverse(turn));
+        for (size_t v = 0; v < mesh.Vertices.size(); ++v) {
+            const uint32_t got = g.Normals[at + v];
+            if (c->mesh == bare)
+                EXPECT_EQ(UnpackNormal(got), glm::vec3(0)) << c->name;
+            else if (c->turn == glm::quat(1, 0, 0, 0) && c->scale == glm::vec3(1))
+                EXPECT_EQ(got, PackNormal(Primitives::BoxMesh()->Normals[v])) << c->name << " vertex " << v;
+            else
+                EXPECT_LT(glm::distance(UnpackNormal(got), normalTurn * Primitives::BoxMesh()->Normals[v]),
+                          3.0f / 511)
+                    << c->name << " vertex " << v;
+        }
+        at += mesh.Vertices.size();
+    }
+    EXPECT_EQ(seen, int(std::size(cases)));
 }
 
 // A texture set merges in half precision while every member holding it holds it so; one member in full
