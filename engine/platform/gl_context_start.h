@@ -2,7 +2,8 @@
 
 #include <memory>
 #include <string>
-#include <thread>
+
+struct SDL_Thread;
 
 namespace tommerly::engine {
 
@@ -36,10 +37,14 @@ class GlContextStart {
     Started Take();
 
   private:
-    void Make(Platform& platform, int width, int height);
+    void Make();
 
+    Platform& _platform;
+    int _width, _height;
     Started _started;
-    std::thread _thread;
+    // An SDL thread, not a std::thread: SDL keeps per-thread data (its error text) that it frees only at the
+    // end of a thread it started.
+    SDL_Thread* _thread = nullptr;
     bool _taken = false;
 };
 
