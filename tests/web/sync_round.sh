@@ -15,6 +15,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The log exists, empty, before the service starts: the loop below reads it at once (the
+# started process opens it in its own time), and never a line of a service started before.
+: >"$work/service.log"
 "$program" serve --demo --port 0 --data-dir "$work/service" --web "$site" >"$work/service.log" 2>&1 &
 service=$!
 url=""
