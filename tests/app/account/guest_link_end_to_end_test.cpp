@@ -65,8 +65,17 @@ TEST(GuestLinkEndToEnd, TheSalesSheetSharesALinkThatOpensTheGuestViewOnce) {
     ASSERT_TRUE(until([&] { return accounts->SignedIn() && !accounts->Busy(); })) << service.ErrorLog();
 
     ASSERT_TRUE(screen.Tap("Salg"));
+    // The sheet asks for the firm's houses as it opens; they come over the loopback in real time whatever
+    // the frames do, and the sheet is drawn again when they have come (a tap across that redraw would lift
+    // on a new button).
+    ASSERT_TRUE(until([&] { return !accounts->Busy() && !accounts->RefreshingHouses(); }));
+    screen.Frames(2);
     ASSERT_TRUE(screen.Tap("Del AR-lenke"));
-    ASSERT_TRUE(until([&] { return !accounts->Busy(); }));
+    ASSERT_TRUE(until([&] {
+        for (const auto& t : screen.Texts())
+            if (t.Content.find("kan åpnes én gang") != std::string::npos) return true;
+        return false;
+    }));
     ASSERT_TRUE(screen.Expect("kan åpnes én gang")) << service.ErrorLog();
     std::string link;
     for (const auto& t : screen.Texts())
